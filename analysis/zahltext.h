@@ -1,0 +1,32 @@
+#pragma once
+// Text rules for numbers: how the size field and the limit are read, and how
+// counts, sums, list entries and the percentage are written. All rules work on
+// bytes; the group and decimal separator is the point.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Lenient integer reading: never fails, a text that is no number reads as 0.
+// Leading spaces, an optional sign, decimal digits or (without a sign) a
+// hexadecimal prefix "$", "x", "X", "0x", "0X". Where reading stops early, the
+// value so far is the result, without its sign. Hexadecimal results are 32-bit
+// patterns taken as signed; decimal values read exactly up to the 64-bit range.
+std::int64_t ZahlLesen(std::string_view text) noexcept;
+
+std::string PunkteEntfernen(std::string_view text);
+
+// Inserts a point between groups of three digits, counted from the right; no
+// point follows a leading space or minus sign.
+std::string Tausenderpunkte(std::string_view text);
+
+std::string GanzzahlText(std::int64_t wert);    // "-1234"
+std::string GanzzahlText12(std::int64_t wert);  // right-aligned in 12 characters
+
+// "12.35 %": two decimals, rounded on the value's decimal digits (17 places
+// below 10, else 18 significant digits), so 12.345 gives 12.35.
+std::string ProzentText(long double wert);
+
+// The same, always through the full decimal expansion; the fast path above
+// must agree with it (kept visible for the tests).
+std::string ProzentTextGenau(long double wert);
