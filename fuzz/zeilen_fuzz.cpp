@@ -1,0 +1,164 @@
+// The line reader fed through a pipe, written by a thread in chunks of
+// fuzzer-chosen sizes, so every block boundary the reader may meet (a CR at
+// the end of one read, its LF at the start of the next, a line cut anywhere)
+// comes up. The lines it gives must be the reduced lines of a plain splitter.
+//
+// Input: byte 0 = number of chunk sizes (low 4 bits) and whether a long run
+// is inserted (bit 4); then the chunk sizes, one byte each; with bit 4 three
+// more bytes: run length in steps of 48 KiB, the run's byte, where it goes;
+// the rest is the file's content.
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sched.h>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "logleser.h"
+
+namespace {
+
+struct Zerlegt {
+    std::vector<std::size_t> stueckgroessen;
+    std::string inhalt;
+};
+
+Zerlegt Auspacken(const std::uint8_t* d, std::size_t n) {
+    Zerlegt z;
+    if (n == 0) return z;
+    std::size_t i = 1;
+    std::size_t anzahl = d[0] & 15u;
+    bool lauf = (d[0] & 16u) != 0;
+    for (std::size_t k = 0; k < anzahl && i < n; ++k, ++i)
+        z.stueckgroessen.push_back(d[i] < 128 ? d[i] + 1u : (d[i] - 127u) * 512u);
+    std::size_t laufLaenge = 0, laufStelle = 0;
+    char laufByte = 'a';
+    if (lauf && i + 3 <= n) {
+        laufLaenge = d[i] * std::size_t{48 << 10};
+        laufByte = static_cast<char>(d[i + 1]);
+        laufStelle = d[i + 2];
+        i += 3;
+    }
+    z.inhalt.assign(reinterpret_cast<const char*>(d + i), n - i);
+    if (laufLaenge > 0)
+        z.inhalt.insert(laufStelle % (z.inhalt.size() + 1), laufLaenge, laufByte);
+    return z;
+}
+
+// Splits text (up to its first Ctrl-Z) at CR LF, CR and LF; keeps the breaks
+// so the pieces can be joined again.
+void Referenz(std::string_view text, std::vector<std::string_view>& zeilen,
+              std::vector<std::string_view>& umbrueche) {
+    text = text.substr(0, text.find('\x1a'));
+    std::size_t a = 0;
+    while (a < text.size()) {
+        std::size_t e = text.find_first_of("\r\n", a);
+        if (e == std::string_view::npos) {
+            zeilen.push_back(text.substr(a));
+            umbrueche.push_back({});
+            break;
+        }
+        std::size_t b = text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n' ? 2 : 1;
+        zeilen.push_back(text.substr(a, e - a));
+        umbrueche.push_back(text.substr(e, b));
+        a = e + b;
+    }
+}
+
+std::string_view Reduziert(std::string_view zeile) {
+    std::size_t q = zeile.find('"');
+    return q == std::string_view::npos ? zeile.substr(0, 1000) : zeile.substr(q, 1001);
+}
+
+[[noreturn]] void Fehler(const char* was, std::size_t zeile) {
+    std::fprintf(stderr, "%s (Zeile %zu)\n", was, zeile);
+    std::abort();
+}
+
+void Schreiben(int fd, const Zerlegt& z, const std::atomic<bool>& fertig) {
+    std::size_t pos = 0, k = 0;
+    while (pos < z.inhalt.size() && !fertig) {
+        // after a few hundred chunks the rest goes at once: a run of megabytes
+        // in chunks of a few bytes would take the fuzzer's whole time
+        bool gestueckelt = !z.stueckgroessen.empty() && k < 256;
+        std::size_t n = gestueckelt ? z.stueckgroessen[k++ % z.stueckgroessen.size()] : z.inhalt.size() - pos;
+        if (n > z.inhalt.size() - pos) n = z.inhalt.size() - pos;
+        std::size_t ende = pos + n;
+        while (pos < ende) {
+            ssize_t w = ::write(fd, z.inhalt.data() + pos, ende - pos);
+            if (w < 0) return;  // the reader stopped at a Ctrl-Z and closed
+            pos += static_cast<std::size_t>(w);
+        }
+        // the next chunk only once this one is taken, so each read ends here
+        int wartend = 0;
+        while (gestueckelt && !fertig && ::ioctl(fd, FIONREAD, &wartend) == 0 && wartend > 0)
+            sched_yield();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::signal(SIGPIPE, SIG_IGN);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
+    Zerlegt z = Auspacken(daten, groesse);
+
+    std::vector<std::string_view> soll, umbrueche;
+    Referenz(z.inhalt, soll, umbrueche);
+    std::string zusammen;
+    for (std::size_t i = 0; i < soll.size(); ++i) zusammen.append(soll[i]).append(umbrueche[i]);
+    if (zusammen != z.inhalt.substr(0, z.inhalt.find('\x1a'))) Fehler("Referenz gibt die Eingabe nicht wieder", 0);
+
+    int rohr[2];
+    if (::pipe2(rohr, O_CLOEXEC) != 0) std::abort();
+    std::atomic<bool> fertig{false};
+    std::thread schreiber(Schreiben, rohr[1], std::cref(z), std::cref(fertig));
+
+    std::vector<std::string> ist;
+    int zwischendurch = 0;
+    std::uint64_t gelesen = 0;
+    bool ctrlZ = z.inhalt.find('\x1a') != std::string::npos;
+    {
+        Logdatei datei("/proc/self/fd/" + std::to_string(rohr[0]));
+        ::close(rohr[0]);  // the reader holds its own end
+        datei.SetzeZwischendurch([&zwischendurch] {
+            ++zwischendurch;
+            return true;
+        });
+        while (!datei.AmEnde()) {
+            ist.emplace_back(datei.ZeileLesen());
+            if (ist.size() > soll.size()) Fehler("mehr Zeilen als die Referenz", ist.size());
+        }
+        gelesen = datei.GeleseneBytes();
+        fertig = true;
+    }
+    schreiber.join();
+    ::close(rohr[1]);
+
+    if (ist.size() != soll.size()) Fehler("weniger Zeilen als die Referenz", ist.size());
+    std::size_t laengste = 0;
+    for (std::size_t i = 0; i < soll.size(); ++i) {
+        if (ist[i] != Reduziert(soll[i])) Fehler("Zeile weicht von der Referenz ab", i + 1);
+        laengste = std::max(laengste, soll[i].size());
+    }
+    if (gelesen > z.inhalt.size() || (!ctrlZ && gelesen != z.inhalt.size()))
+        Fehler("gelesene Bytes stimmen nicht", 0);
+    // a line that never ends must still hand control back every few megabytes
+    if (laengste >= (std::size_t{6} << 20) && zwischendurch == 0) Fehler("kein Zwischendurch in langer Zeile", 0);
+    if (static_cast<std::uint64_t>(zwischendurch) > gelesen / (std::uint64_t{4} << 20) + 1)
+        Fehler("Zwischendurch zu oft", 0);
+    return 0;
+}

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "logleser.h"
+#include "testhilfen.h"
+
+namespace {
+
+std::vector<std::string> AlleZeilen(const std::filesystem::path& datei) {
+    Logdatei log(datei);
+    std::vector<std::string> zeilen;
+    while (!log.AmEnde()) zeilen.emplace_back(log.ZeileLesen());
+    return zeilen;
+}
+
+struct UmbruchFall {
+    const char* name;
+    std::string inhalt;
+    std::vector<std::string> zeilen;
+};
+
+TEST(ZeileLesen, UmbruchArten) {
+    const UmbruchFall faelle[] = {
+        {"leereDatei", "", {}},
+        {"crlf", "a\r\nb\r\n", {"a", "b"}},
+        {"crAllein", "a\rb\r", {"a", "b"}},
+        {"lfAllein", "a\nb\n", {"a", "b"}},
+        {"gemischt", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"ohneSchlussumbruch", "a\r\nb", {"a", "b"}},
+        {"zweiUmbruecheGebenLeereZeile", "a\r\n\r\nb", {"a", "", "b"}},
+        {"lfCrSindZweiUmbrueche", "a\n\rb", {"a", "", "b"}},
+        {"crCrLf", "a\r\r\nb", {"a", "", "b"}},
+        {"nurUmbrueche", "\r\n\r\n\n", {"", "", ""}},
+        {"ctrlZBeendetDatei", "a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},
+        {"ctrlZAmAnfang", "\x1a" "a\r\n", {}},
+        {"ctrlZNachUmbruch", "a\r\n\x1a\r\n", {"a"}},
+        {"nulBytesBleiben", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+    };
+    TempOrdner ordner;
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        auto zeilen = AlleZeilen(ordner.Datei(fall.name, fall.inhalt));
+        EXPECT_EQ(zeilen, fall.zeilen) << Zeilen(zeilen);
+    }
+}
+
+// Lines that reach across the reader's block of 1 MiB, or are many blocks
+// long, keep exactly what field extraction needs and lose no neighbour.
+TEST(ZeileLesen, LangeZeilenUeberBlockgrenzen) {
+    const std::string kopf = "10.0.0.1 - - [15/Dec/2026:00:00:00 +0100] ";
+    const std::string anfrage = "\"GET http://www.example.com/gross.iso HTTP/1.1\" 200 4700000000 \"-\"";
+    std::string inhalt;
+    std::vector<std::string> erwartet;
+    // short lines up to just before the first block's end, then one that straddles it
+    while (inhalt.size() < (std::size_t{1} << 20) - 40) {
+        inhalt += kopf + anfrage + "\r\n";
+        erwartet.push_back(anfrage);
+    }
+    inhalt += kopf + anfrage + "\r";  // the CR ends one block, the LF may start the next
+    erwartet.push_back(anfrage);
+    inhalt += "\n";
+    // 3 MiB of junk before the quote: the kept part starts at the quote
+    inhalt += std::string(3 << 20, 'x') + anfrage + std::string(2000, 'y') + "\n";
+    erwartet.push_back((anfrage + std::string(2000, 'y')).substr(0, 1001));
+    // 3 MiB without any quote: its first 1000 bytes
+    inhalt += std::string(3 << 20, 'z') + "\r\n";
+    erwartet.push_back(std::string(1000, 'z'));
+    inhalt += "letzte";
+    erwartet.push_back("letzte");
+
+    TempOrdner ordner;
+    auto zeilen = AlleZeilen(ordner.Datei("lang.log", inhalt));
+    ASSERT_EQ(zeilen.size(), erwartet.size());
+    for (std::size_t i = 0; i < zeilen.size(); ++i) ASSERT_EQ(zeilen[i], erwartet[i]) << "Zeile " << i + 1;
+    EXPECT_EQ(ZeileZerlegen(zeilen[zeilen.size() - 3]).Groesse, 4700000000);
+}
+
+TEST(ZeileLesen, ZwischendurchBeendetEndloseZeile) {
+    TempOrdner ordner;
+    auto datei = ordner.Datei("endlos.log", std::string(20 << 20, 'x'));
+    Logdatei log(datei);
+    int aufrufe = 0;
+    log.SetzeZwischendurch([&] { return ++aufrufe < 2; });
+    ASSERT_FALSE(log.AmEnde());
+    EXPECT_EQ(log.ZeileLesen(), std::string(1000, 'x'));
+    EXPECT_EQ(aufrufe, 2);
+    EXPECT_LT(log.GeleseneBytes(), std::uint64_t{20} << 20);
+}
+
+struct ZerlegFall {
+    const char* name;
+    std::string zeile;
+    std::string adresse;
+    std::int64_t groesse;
+};
+
+TEST(ZeileZerlegen, Felder) {
+    const std::string lang(1200, 'a');
+    const ZerlegFall faelle[] = {
+        {"normal", R"(10.0.0.1 - - [x] "GET http://a.de/b.html HTTP/1.0" 200 1234 "-" "Agent")",
+         "http://a.de/b.html", 1234},
+        {"abfrageAbgeschnitten", R"(h "GET http://a.de/s?q=1 HTTP/1.0" 200 5 -)", "http://a.de/s", 5},
+        {"fragezeichenNurImProtokoll", R"(h "GET http://a.de/s HTTP/1.0?" 200 5 -)", "http://a.de/s", 5},
+        {"groesseLetztesFeld", R"(h "GET http://a.de/ HTTP/1.0" 200 5)", "http://a.de/", 0},
+        {"groesseMinus", R"(h "CONNECT a.de:443 HTTP/1.1" 200 - )", "a.de:443", 0},
+        {"groesseMinusAmEnde", R"(h "CONNECT a.de:443 HTTP/1.1" 200 -)", "a.de:443", 0},
+        {"groesseHex", R"(h "GET / HTTP/1.0" 200 0x10 -)", "/", 16},
+        {"groessePlus", R"(h "GET / HTTP/1.0" 200 +5 -)", "/", 5},
+        {"groesseNegativVerliertVorzeichen", R"(h "GET / HTTP/1.0" 200 -42 -)", "/", 42},
+        {"groesse20Ziffern", R"(h "GET / HTTP/1.0" 200 12345678901234567890 -)", "/", 1234567890123456789},
+        {"groesseUeber32Bit", R"(h "GET /x.iso HTTP/1.0" 200 4700000000 -)", "/x.iso", 4700000000},
+        {"ohneAnfuehrungszeichen", "10.0.0.1 - - [x] kaputte Zeile ohne Anfuehrungszeichen", "-", 0},
+        {"leer", "", "", 0},
+        {"nurAnfuehrungszeichen", "\"", "", 0},
+        {"adresseOhneLeerzeichenDahinter", "h \"GET /a?b", "", 0},
+        {"ohneMethode", R"(h "/a" 200 7 -)", "200", 7},
+        {"groesseHinter1000Zeichen", std::string("h \"GET /") + lang + " HTTP/1.0\" 200 99 -", "", 0},
+        {"adresseKnappInnerhalb", std::string("h \"GET /") + std::string(980, 'a') + " HTTP/1.0\" 200 99 -",
+         std::string("/") + std::string(980, 'a'), 0},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Anfrage anfrage = ZeileZerlegen(fall.zeile);
+        EXPECT_EQ(anfrage.Adresse, fall.adresse);
+        EXPECT_EQ(anfrage.Groesse, fall.groesse);
+    }
+}
+
+struct FehlerFall {
+    int code;
+    const char* text;
+};
+
+TEST(EAFehler, TexteJeCode) {
+    const FehlerFall faelle[] = {
+        {2, "Datei nicht gefunden"},         {3, "Ungültiger Dateiname"},
+        {4, "Zu viele geöffnete Dateien"},   {5, "Dateizugriff verweigert"},
+        {100, "Versuch hinter dem Dateiende zu lesen"},
+        {101, "Zu wenig Speicherplatz"},     {106, "Ungültige numerische Eingabe"},
+        {32, "E/A-Fehler 32"},               {0, "E/A-Fehler 0"},
+    };
+    for (const auto& fall : faelle) EXPECT_EQ(EAFehlerText(fall.code), fall.text);
+}
+
+TEST(EAFehler, SystemcodesAufTabelle) {
+    const FehlerFall faelle[] = {
+        {ENOENT, "Datei nicht gefunden"},    {ENOTDIR, "Ungültiger Dateiname"},
+        {EMFILE, "Zu viele geöffnete Dateien"}, {EACCES, "Dateizugriff verweigert"},
+        {EISDIR, "Dateizugriff verweigert"}, {ENOSPC, "Zu wenig Speicherplatz"},
+        {EIO, "E/A-Fehler 5"},               {ENXIO, "E/A-Fehler 6"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.code);
+        EXPECT_STREQ(EAFehler::AusSystemfehler(fall.code).what(), fall.text);
+    }
+    EXPECT_STREQ(EAFehler::AusSystemfehler(ENOENT, true).what(), "Ungültiger Dateiname");
+}
+
+TEST(Logdatei, OeffnenScheitertMitText) {
+    TempOrdner ordner;
+    const struct {
+        const char* name;
+        std::filesystem::path pfad;
+        const char* text;
+    } faelle[] = {
+        {"fehlt", ordner.Pfad() / "fehlt.log", "Datei nicht gefunden"},
+        {"ordnerFehlt", ordner.Pfad() / "kein Ordner" / "x.log", "Ungültiger Dateiname"},
+        {"leererPfad", "", "Ungültiger Dateiname"},
+        {"ordnerAlsLog", ordner.Pfad(), "Dateizugriff verweigert"},
+    };
+    const int vorher = OffeneDateien();
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        try {
+            Logdatei log(fall.pfad);
+            ADD_FAILURE() << "geöffnet";
+        } catch (const EAFehler& fehler) {
+            EXPECT_STREQ(fehler.what(), fall.text);
+        }
+    }
+    EXPECT_EQ(OffeneDateien(), vorher);
+}
+
+TEST(Logdatei, UmlauteUndLeerzeichenImPfad) {
+    TempOrdner ordner;
+    std::filesystem::create_directories(ordner.Pfad() / "Größe Ü");
+    std::ofstream(ordner.Pfad() / "Größe Ü" / "Prüfung 1.log") << "a\r\n";
+    EXPECT_EQ(AlleZeilen(ordner.Pfad() / "Größe Ü" / "Prüfung 1.log"), std::vector<std::string>{"a"});
+}
+
+}  // namespace
