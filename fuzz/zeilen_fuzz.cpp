@@ -5,7 +5,7 @@
 //
 // Input: byte 0 = number of chunk sizes (low 4 bits) and whether a long run
 // is inserted (bit 4); then the chunk sizes, one byte each; with bit 4 three
-// more bytes: run length in steps of 48 KiB, the run's byte, where it goes;
+// more bytes: run length (b * b * 192 bytes), the run's byte, where it goes;
 // the rest is the file's content.
 
 #include <fcntl.h>
@@ -44,8 +44,10 @@ Zerlegt Auspacken(const std::uint8_t* d, std::size_t n) {
     std::size_t laufLaenge = 0, laufStelle = 0;
     char laufByte = 'a';
     if (lauf && i + 3 <= n) {
-        laufLaenge = d[i] * std::size_t{48 << 10};
-        laufByte = static_cast<char>(d[i + 1]);
+        // up to 12 MiB, mostly short; a run of line breaks would only make
+        // millions of empty lines, which short inputs cover as well
+        laufLaenge = std::size_t{d[i]} * d[i] * 192;
+        laufByte = d[i + 1] == '\r' || d[i + 1] == '\n' ? 'a' : static_cast<char>(d[i + 1]);
         laufStelle = d[i + 2];
         i += 3;
     }
@@ -96,14 +98,16 @@ void Schreiben(int fd, const Zerlegt& z, const std::atomic<bool>& fertig) {
         std::size_t ende = pos + n;
         while (pos < ende) {
             ssize_t w = ::write(fd, z.inhalt.data() + pos, ende - pos);
-            if (w < 0) return;  // the reader stopped at a Ctrl-Z and closed
+            if (w < 0) break;  // the reader stopped at a Ctrl-Z and closed
             pos += static_cast<std::size_t>(w);
         }
+        if (pos < ende) break;
         // the next chunk only once this one is taken, so each read ends here
         int wartend = 0;
         while (gestueckelt && !fertig && ::ioctl(fd, FIONREAD, &wartend) == 0 && wartend > 0)
             sched_yield();
     }
+    ::close(fd);  // the end of the file for the reader
 }
 
 }  // namespace
@@ -146,7 +150,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
         fertig = true;
     }
     schreiber.join();
-    ::close(rohr[1]);
 
     if (ist.size() != soll.size()) Fehler("weniger Zeilen als die Referenz", ist.size());
     std::size_t laengste = 0;
