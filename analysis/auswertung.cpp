@@ -55,7 +55,7 @@ void Auswertung(const std::filesystem::path& pfad, Anzeige& anzeige) {
         zaehler.Zeilennummer = Aufsummieren(zaehler.Zeilennummer, 1);
         if (zaehler.Zeilennummer % 10000 == 0) AnzeigeAktualisieren(zaehler, anzeige);
 
-        Anfrage anfrage = ZeileZerlegen(zeile);
+        Anfrage anfrage = ZeileZerlegenGepolstert(zeile);
         zaehler.BytesGesamt = Aufsummieren(zaehler.BytesGesamt, anfrage.Groesse);
         if (anfrage.Groesse > grenze) {
             anzeige.EintragHinzufuegen(ListenEintrag(anfrage.Groesse, anfrage.Adresse));

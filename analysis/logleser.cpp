@@ -14,13 +14,15 @@
 #include <unistd.h>
 #endif
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
 
-constexpr std::size_t Blockgroesse = std::size_t{1} << 20;
+constexpr std::size_t Blockgroesse = std::size_t{256} << 10;
 // how much of an overlong line is skipped between two calls of zwischendurch
 constexpr std::uint64_t ZwischendurchAlle = std::uint64_t{4} << 20;
 
@@ -28,23 +30,42 @@ constexpr char CR = 13;
 constexpr char LF = 10;
 constexpr char CtrlZ = 26;
 
-// The first CR, LF or Ctrl-Z in [p, ende), or ende.
+// The first CR, LF or Ctrl-Z in [p, ende), or ende. Every byte of the log
+// passes through here, so it compares 32 bytes at a time.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define NETZKAMM_AVX2 1
+__attribute__((target("avx2"))) const char* SucheZeilenendeAvx2(const char* p, const char* ende) noexcept {
+    const __m256i cr = _mm256_set1_epi8(CR);
+    const __m256i lf = _mm256_set1_epi8(LF);
+    const __m256i ctrlz = _mm256_set1_epi8(CtrlZ);
+    for (; ende - p >= 32; p += 32) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        __m256i treffer = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf)),
+                                          _mm256_cmpeq_epi8(v, ctrlz));
+        auto maske = static_cast<unsigned>(_mm256_movemask_epi8(treffer));
+        if (maske != 0) return p + __builtin_ctz(maske);
+    }
+    for (; p != ende; ++p)
+        if (*p == CR || *p == LF || *p == CtrlZ) return p;
+    return ende;
+}
+const bool mitAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 const char* SucheZeilenende(const char* p, const char* ende) noexcept {
+#if defined(NETZKAMM_AVX2)
+    if (mitAvx2) return SucheZeilenendeAvx2(p, ende);
+#endif
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8(CR);
     const __m128i lf = _mm_set1_epi8(LF);
     const __m128i ctrlz = _mm_set1_epi8(CtrlZ);
-    while (ende - p >= 32) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-        __m128i ta = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, cr), _mm_cmpeq_epi8(a, lf)),
-                                  _mm_cmpeq_epi8(a, ctrlz));
-        __m128i tb = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf)),
-                                  _mm_cmpeq_epi8(b, ctrlz));
-        unsigned maske = static_cast<unsigned>(_mm_movemask_epi8(ta)) |
-                         (static_cast<unsigned>(_mm_movemask_epi8(tb)) << 16);
+    for (; ende - p >= 16; p += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i treffer = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                       _mm_cmpeq_epi8(v, ctrlz));
+        auto maske = static_cast<unsigned>(_mm_movemask_epi8(treffer));
         if (maske != 0) return p + __builtin_ctz(maske);
-        p += 32;
     }
 #endif
     for (; p != ende; ++p)
@@ -52,9 +73,58 @@ const char* SucheZeilenende(const char* p, const char* ende) noexcept {
     return ende;
 }
 
+// The fields of a line are a few bytes apart: sixteen bytes at a time, inline,
+// find the next mark sooner than a library call built for long distances.
+inline std::size_t Finde(std::string_view text, char zeichen) noexcept {
+    const char* p = text.data();
+    const char* const ende = p + text.size();
+#if defined(__SSE2__)
+    const __m128i gesucht = _mm_set1_epi8(zeichen);
+    for (; ende - p >= 16; p += 16) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto maske = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, gesucht)));
+        if (maske != 0) return static_cast<std::size_t>(p - text.data()) + static_cast<std::size_t>(__builtin_ctz(maske));
+    }
+#endif
+    for (; p != ende; ++p)
+        if (*p == zeichen) return static_cast<std::size_t>(p - text.data());
+    return std::string_view::npos;
+}
+
+// The first space, the first double quote, and the first question mark if it
+// comes before that space, in one pass.
+inline void FindeMarken(std::string_view text, std::size_t& leer, std::size_t& quote, std::size_t& frage) noexcept {
+    constexpr auto npos = std::string_view::npos;
+    leer = quote = frage = npos;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i leerzeichen = _mm_set1_epi8(' ');
+    const __m128i anfuehrung = _mm_set1_epi8('"');
+    const __m128i fragezeichen = _mm_set1_epi8('?');
+    for (; i + 16 <= text.size(); i += 16) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        auto l = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, leerzeichen)));
+        auto q = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, anfuehrung)));
+        auto f = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, fragezeichen)));
+        if (leer == npos) {
+            if (frage == npos && f != 0) frage = i + static_cast<std::size_t>(__builtin_ctz(f));
+            if (l != 0) leer = i + static_cast<std::size_t>(__builtin_ctz(l));
+        }
+        if (quote == npos && q != 0) quote = i + static_cast<std::size_t>(__builtin_ctz(q));
+        if (leer != npos && quote != npos) break;
+    }
+#endif
+    for (; i < text.size() && (leer == npos || quote == npos); ++i) {
+        if (text[i] == '?' && leer == npos && frage == npos) frage = i;
+        if (text[i] == ' ' && leer == npos) leer = i;
+        if (text[i] == '"' && quote == npos) quote = i;
+    }
+    if (frage > leer) frage = npos;
+}
+
 // What field extraction can look at of a whole line.
 std::string_view Reduziert(std::string_view zeile) noexcept {
-    std::size_t quote = zeile.find('"');
+    std::size_t quote = Finde(zeile, '"');
     if (quote == std::string_view::npos) return zeile.substr(0, FeldFenster);
     return zeile.substr(quote, FeldFenster + 1);
 }
@@ -69,28 +139,177 @@ Anfrage ZeileZerlegen(std::string_view zeile) noexcept {
         return text.substr(std::min(stelle, text.size()), FeldFenster);
     };
 
-    std::size_t quote = zeile.find('"');
+    std::size_t quote = Finde(zeile, '"');
     std::string_view rest = quote == npos ? zeile.substr(0, FeldFenster) : nach(zeile, quote + 1);
 
-    std::size_t leer = rest.find(' ');
+    std::size_t leer = Finde(rest, ' ');
     if (leer != npos) rest = nach(rest, leer + 1);  // drops the method
 
-    Anfrage anfrage;
-    leer = rest.find(' ');
-    if (leer != npos) {
-        anfrage.Adresse = rest.substr(0, leer);
-        std::size_t frage = anfrage.Adresse.find('?');
-        if (frage != npos) anfrage.Adresse = anfrage.Adresse.substr(0, frage);
-    }
+    // the address ends at the first space, or at a question mark before it;
+    // the request ends at the first quote
+    std::size_t frage;
+    FindeMarken(rest, leer, quote, frage);
 
-    quote = rest.find('"');
+    Anfrage anfrage;
+    if (leer != npos) anfrage.Adresse = rest.substr(0, std::min(leer, frage));
+
     rest = quote == npos ? nach(rest, 1) : nach(rest, quote + 2);
 
-    leer = rest.find(' ');
+    leer = Finde(rest, ' ');
     if (leer != npos) rest = nach(rest, leer + 1);  // drops the status
 
-    leer = rest.find(' ');
+    leer = Finde(rest, ' ');
     anfrage.Groesse = leer == npos ? 0 : ZahlLesen(rest.substr(0, leer + 1));
+    return anfrage;
+}
+
+namespace {
+
+// Where a line's storage may be read past its end, one pass of 16-byte
+// compares marks every space, quote and question mark of 64 bytes at a time,
+// and each cut is a bit search. The usual request, status and size lie within
+// the first 64 bytes from the quote; the next 64 are looked at only when needed.
+class Marken {
+public:
+    explicit Marken(std::string_view zeile) noexcept : zeile_(zeile) { Bilden(0); }
+
+    // The first mark at or after ab within the first 128 bytes, or npos.
+    std::size_t Leer(std::size_t ab) noexcept { return Naechstes(leer_, ab); }
+    std::size_t Quote(std::size_t ab) noexcept { return Naechstes(quote_, ab); }
+    std::size_t Frage(std::size_t ab) noexcept { return Naechstes(frage_, ab); }
+
+    // A mark not found is surely absent only where the masks saw the whole line.
+    bool Ganz() const noexcept { return zeile_.size() <= 128; }
+
+private:
+    void Bilden(int haelfte) noexcept {
+        const char* daten = zeile_.data() + 64 * haelfte;
+        std::uint64_t leer = 0, quote = 0, frage = 0;
+#if defined(NETZKAMM_AVX2)
+        if (mitAvx2) {
+            MarkenAvx2(daten, leer, quote, frage);
+        } else
+#endif
+        {
+            MarkenSse2(daten, leer, quote, frage);
+        }
+        // bytes past the line's end are not part of it
+        std::size_t gueltig = zeile_.size() - std::min(zeile_.size(), std::size_t{64} * static_cast<std::size_t>(haelfte));
+        std::uint64_t maske = gueltig >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << gueltig) - 1;
+        leer_[haelfte] = leer & maske;
+        quote_[haelfte] = quote & maske;
+        frage_[haelfte] = frage & maske;
+        gebildet_ = haelfte + 1;
+    }
+
+#if defined(NETZKAMM_AVX2)
+    __attribute__((target("avx2"))) static void MarkenAvx2(const char* daten, std::uint64_t& leer,
+                                                           std::uint64_t& quote, std::uint64_t& frage) noexcept {
+        const __m256i leerzeichen = _mm256_set1_epi8(' ');
+        const __m256i anfuehrung = _mm256_set1_epi8('"');
+        const __m256i fragezeichen = _mm256_set1_epi8('?');
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(daten));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(daten + 32));
+        // (no lambda: it would not inherit the target)
+        leer = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, leerzeichen)))) << 32 |
+               static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, leerzeichen)));
+        quote = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, anfuehrung)))) << 32 |
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, anfuehrung)));
+        frage = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, fragezeichen)))) << 32 |
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, fragezeichen)));
+    }
+#endif
+
+    static void MarkenSse2(const char* daten, std::uint64_t& leer, std::uint64_t& quote,
+                           std::uint64_t& frage) noexcept {
+#if defined(__SSE2__)
+        const __m128i leerzeichen = _mm_set1_epi8(' ');
+        const __m128i anfuehrung = _mm_set1_epi8('"');
+        const __m128i fragezeichen = _mm_set1_epi8('?');
+        for (int block = 0; block < 4; ++block) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(daten + 16 * block));
+            auto bits = [&](__m128i zeichen) {
+                return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zeichen))))
+                       << (16 * block);
+            };
+            leer |= bits(leerzeichen);
+            quote |= bits(anfuehrung);
+            frage |= bits(fragezeichen);
+        }
+#else
+        for (int i = 0; i < 64; ++i) {
+            leer |= static_cast<std::uint64_t>(daten[i] == ' ') << i;
+            quote |= static_cast<std::uint64_t>(daten[i] == '"') << i;
+            frage |= static_cast<std::uint64_t>(daten[i] == '?') << i;
+        }
+#endif
+    }
+
+    std::size_t Naechstes(const std::uint64_t* maske, std::size_t ab) noexcept {
+        if (ab < 64) {
+            std::uint64_t rest = maske[0] >> ab;
+            if (rest != 0) return ab + static_cast<std::size_t>(__builtin_ctzll(rest));
+            ab = 64;
+        }
+        if (ab >= 128 || zeile_.size() <= 64) return std::string_view::npos;
+        if (gebildet_ < 2) Bilden(1);
+        std::uint64_t rest = maske[1] >> (ab - 64);
+        return rest != 0 ? ab + static_cast<std::size_t>(__builtin_ctzll(rest)) : std::string_view::npos;
+    }
+
+    std::string_view zeile_;
+    std::uint64_t leer_[2] = {}, quote_[2] = {}, frage_[2] = {};
+    int gebildet_ = 0;
+};
+
+// The size field with its closing space: nearly always a few plain digits,
+// which need none of ZahlLesen's other rules.
+std::int64_t GroesseLesen(std::string_view feld) noexcept {
+    const std::size_t ziffern = feld.size() - 1;
+    if (ziffern == 0 || ziffern > 18) return ZahlLesen(feld);
+    std::int64_t wert = 0;
+    for (std::size_t i = 0; i < ziffern; ++i) {
+        auto ziffer = static_cast<unsigned char>(feld[i] - '0');
+        if (ziffer > 9) return ZahlLesen(feld);
+        wert = wert * 10 + ziffer;
+    }
+    return wert;
+}
+
+}  // namespace
+
+Anfrage ZeileZerlegenGepolstert(std::string_view zeile) noexcept {
+    constexpr auto npos = std::string_view::npos;
+    Marken m(zeile);
+
+    const std::size_t quote = m.Quote(0);
+    if (quote == npos && !m.Ganz()) return ZeileZerlegen(zeile);
+    std::size_t rest = quote == npos ? 0 : quote + 1;
+
+    const std::size_t methodeEnde = m.Leer(rest);
+    if (methodeEnde != npos)
+        rest = methodeEnde + 1;
+    else if (!m.Ganz())
+        return ZeileZerlegen(zeile);
+
+    const std::size_t adresseEnde = m.Leer(rest);
+    const std::size_t anfrageEnde = m.Quote(rest);
+    if ((adresseEnde == npos || anfrageEnde == npos) && !m.Ganz()) return ZeileZerlegen(zeile);
+
+    Anfrage anfrage;
+    if (adresseEnde != npos)
+        anfrage.Adresse = zeile.substr(rest, std::min(m.Frage(rest), adresseEnde) - rest);
+
+    rest = std::min(zeile.size(), anfrageEnde == npos ? rest + 1 : anfrageEnde + 2);
+    const std::size_t statusEnde = m.Leer(rest);
+    if (statusEnde != npos)
+        rest = statusEnde + 1;
+    else if (!m.Ganz())
+        return ZeileZerlegen(zeile);
+
+    const std::size_t groesseEnde = m.Leer(rest);
+    if (groesseEnde == npos && !m.Ganz()) return ZeileZerlegen(zeile);
+    if (groesseEnde != npos) anfrage.Groesse = GroesseLesen(zeile.substr(rest, groesseEnde + 1 - rest));
     return anfrage;
 }
 
@@ -147,7 +366,7 @@ EAFehler EAFehler::AusSystemfehler(int systemcode, bool ordnerFehlt) {
 
 #ifdef _WIN32
 
-Logdatei::Logdatei(const std::filesystem::path& pfad) : puffer_(new char[Blockgroesse]) {
+Logdatei::Logdatei(const std::filesystem::path& pfad) : puffer_(new char[Blockgroesse + ZeilenPolster]()) {
     if (pfad.empty()) throw EAFehler(3, EAFehlerText(3));
     // read sharing only: others may read the log meanwhile, not write it
     HANDLE h = CreateFileW(pfad.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -182,7 +401,7 @@ std::size_t Lesen(void* handle, char* ziel, std::size_t max) {
 
 // Linux has no sharing modes: another program may write the log while it is
 // read; the reader then sees the file as far as it reaches.
-Logdatei::Logdatei(const std::filesystem::path& pfad) : puffer_(new char[Blockgroesse]) {
+Logdatei::Logdatei(const std::filesystem::path& pfad) : puffer_(new char[Blockgroesse + ZeilenPolster]()) {
     if (pfad.empty()) throw EAFehler(3, EAFehlerText(3));
     // non-blocking, so a named pipe without a writer does not hang the open
     int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

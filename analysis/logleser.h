@@ -26,6 +26,14 @@ inline constexpr std::size_t FeldFenster = 1000;
 
 Anfrage ZeileZerlegen(std::string_view zeile) noexcept;
 
+// How many bytes from a line's start its storage must let us read, whatever
+// the line's length; the reader's lines have them.
+inline constexpr std::size_t ZeilenPolster = 128;
+
+// The same cut as ZeileZerlegen, quicker, for a line followed in memory by
+// enough readable bytes (ZeilenPolster from its start).
+Anfrage ZeileZerlegenGepolstert(std::string_view zeile) noexcept;
+
 // A failed open or read, carrying the text the user sees.
 class EAFehler : public std::runtime_error {
 public:
@@ -57,6 +65,7 @@ public:
     // The next line, reduced to what ZeileZerlegen looks at: from its first
     // double quote on, 1001 bytes at most, or its first 1000 bytes when it has
     // none. Valid until the next call. Called only when AmEnde() is false.
+    // ZeilenPolster bytes from its start are readable (for ZeileZerlegenGepolstert).
     std::string_view ZeileLesen();
 
     // Called every few megabytes while a long line is skipped; returning false
@@ -87,7 +96,7 @@ private:
     bool crOffen_ = false;  // a CR ended the last line, its LF may follow in the next block
     std::uint64_t gelesen_ = 0;
     std::uint64_t dateigroesse_ = 0;
-    char behalten_[FeldFenster + 1];
+    char behalten_[FeldFenster + 1 + ZeilenPolster];
     std::size_t behaltenLaenge_ = 0;
     std::function<bool()> zwischendurch_;
 };

@@ -19,6 +19,16 @@ int HexZiffer(unsigned char c) noexcept {
 std::int64_t ZahlLesen(std::string_view text) noexcept {
     const char* p = text.data();
     const char* const ende = p + text.size();
+
+    // The usual size field: a few plain digits, then a space. Up to 18 digits
+    // cannot overflow; a "0x" prefix and longer numbers take the full way.
+    if (p != ende && static_cast<unsigned char>(*p - '1') < 9) {
+        std::int64_t wert = 0;
+        const char* q = p;
+        for (; q != ende && q - p < 18 && static_cast<unsigned char>(*q - '0') < 10; ++q) wert = wert * 10 + (*q - '0');
+        if (q == ende || static_cast<unsigned char>(*q - '0') >= 10) return wert;
+    }
+
     while (p != ende && *p == ' ') ++p;
 
     bool negativ = false;
@@ -55,7 +65,8 @@ std::int64_t ZahlLesen(std::string_view text) noexcept {
         unsigned char c = static_cast<unsigned char>(*p);
         if (c < '0' || c > '9') break;
         int ziffer = c - '0';
-        if (wert > (grenze - ziffer) / 10) break;  // the next digit would pass the 64-bit maximum
+        // the next digit would pass the 64-bit maximum
+        if (wert >= grenze / 10 && (wert > grenze / 10 || ziffer > grenze % 10)) break;
         wert = wert * 10 + ziffer;
         ziffernGesehen = true;
     }

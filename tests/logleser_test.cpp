@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
 #include "logleser.h"
 #include "testhilfen.h"
@@ -187,6 +188,28 @@ TEST(Logdatei, UmlauteUndLeerzeichenImPfad) {
     std::filesystem::create_directories(ordner.Pfad() / "Größe Ü");
     std::ofstream(ordner.Pfad() / "Größe Ü" / "Prüfung 1.log") << "a\r\n";
     EXPECT_EQ(AlleZeilen(ordner.Pfad() / "Größe Ü" / "Prüfung 1.log"), std::vector<std::string>{"a"});
+}
+
+}  // namespace
+
+namespace {
+
+// The quick cut for the reader's padded lines must give what the literal
+// cut gives, on lines of every shape and length around its 64/128-byte steps.
+TEST(ZeileZerlegen, GepolstertGleichWoertlich) {
+    std::mt19937 zufall(11);
+    const char alphabet[] = {' ', ' ', ' ', '"', '"', '?', '1', '2', '0', 'x', '$', '-', 'a', '/'};
+    std::vector<char> speicher(4000 + ZeilenPolster);
+    for (int i = 0; i < 300000; ++i) {
+        std::size_t laenge = zufall() % (i % 10 == 0 ? 1300 : 200);
+        for (std::size_t k = 0; k < laenge + ZeilenPolster; ++k) speicher[k] = alphabet[zufall() % sizeof alphabet];
+        std::string_view zeile(speicher.data(), laenge);
+        Anfrage woertlich = ZeileZerlegen(zeile);
+        Anfrage schnell = ZeileZerlegenGepolstert(zeile);
+        ASSERT_EQ(schnell.Adresse, woertlich.Adresse) << zeile;
+        ASSERT_EQ(schnell.Adresse.data(), woertlich.Adresse.data()) << zeile;
+        ASSERT_EQ(schnell.Groesse, woertlich.Groesse) << zeile;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Speed and memory of the console report, against wc -l and an awk one-liner
+# doing the same job, on the same file in the same run. Each time is the best
+# of a few runs with the page cache warm.
+#   bash bench/bericht.sh [ZEILEN]    (default 5000000, about 750 MB)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/abhaengigkeiten.sh --bench
+bash tools/bauen.sh >/dev/null
+
+zeilen=${1:-5000000}
+logs=bench/logs
+mkdir -p "$logs"
+log=$logs/mklog-$zeilen.log
+[ -s "$log" ] || python3 ../shared/tools/mklog.py "$zeilen" "$log"
+bericht=build/bericht/netzkamm-bericht
+
+# best of N wall-clock seconds of a command
+bestzeit() {
+  local beste=""
+  for _ in 1 2 3 4 5; do
+    local t
+    /usr/bin/time -o "$logs/zeit" -f "%e" "$@" >/dev/null 2>&1
+    t=$(tail -1 "$logs/zeit")
+    if [ -z "$beste" ] || awk -v a="$t" -v b="$beste" 'BEGIN{exit !(a<b)}'; then beste=$t; fi
+  done
+  echo "$beste"
+}
+
+cat "$log" >/dev/null  # warm the page cache
+t_wc=$(bestzeit wc -l "$log")
+t_bericht=$(bestzeit "$bericht" "$log")
+awkprogramm='{ split($3, f, " "); s += f[2]; if (f[2] > 1000000) print f[2], $2 } END { print NR, s > "/dev/stderr" }'
+t_awk=$(bestzeit sh -c "mawk -F'\"' '$awkprogramm' '$log' | sort -n")
+
+echo "Datei: $log ($(du -m "$log" | cut -f1) MB, $zeilen Zeilen)"
+echo "wc -l:            $t_wc s"
+echo "netzkamm-bericht: $t_bericht s"
+echo "mawk | sort -n:   $t_awk s"
+awk -v b="$t_bericht" -v w="$t_wc" 'BEGIN { printf "Verhaeltnis bericht/wc:  %.2f (Ziel <= 3)\n", b / w }'
+awk -v b="$t_bericht" -v a="$t_awk" 'BEGIN { printf "Verhaeltnis bericht/awk: %.3f (Ziel <= 0.2)\n", b / a }'
+
+# peak memory on a file of one single 1 GB line
+gross=$logs/eine-zeile-1g.log
+if [ ! -s "$gross" ]; then
+  { printf '10.0.0.1 - - [15/Dec/2026:00:00:00 +0100] "GET http://www.example.com/riesig HTTP/1.1" 200 4700000000 '
+    head -c 1073741824 /dev/zero | tr '\0' 'x'
+    printf '\r\n'; } > "$gross"
+fi
+/usr/bin/time -o "$logs/zeit" -f "%M" "$bericht" "$gross" >/dev/null
+spitze=$(tail -1 "$logs/zeit")
+echo "Spitzenspeicher bei einer Zeile von 1 GB: $((spitze / 1024)) MB (Ziel <= 32 MB)"
