@@ -6,7 +6,7 @@ namespace {
 
 // Small enough that an insert moves a few kilobytes, large enough that the
 // per-block overhead stays a small share of the entries.
-constexpr std::size_t MaxProBlock = 256;
+constexpr std::size_t MaxProBlock = 128;
 constexpr std::size_t MaxEintragLaenge = std::size_t{1} << 20;
 
 // Grows by a quarter rather than doubling: the list may hold millions of
@@ -23,18 +23,42 @@ SortierteListe::SortierteListe() = default;
 void SortierteListe::Leeren() {
     bloecke_.clear();
     bloecke_.shrink_to_fit();
+    schluessel_.clear();
+    schluessel_.shrink_to_fit();
     zaehlbaum_.clear();
     anzahl_ = 0;
+}
+
+SortierteListe::Schluessel SortierteListe::SchluesselVon(std::string_view eintrag) noexcept {
+    Schluessel s;
+    for (std::size_t i = 0; i < 16; ++i) {
+        std::uint64_t byte = i < eintrag.size() ? static_cast<unsigned char>(eintrag[i]) : 0;
+        (i < 8 ? s.oben : s.unten) |= byte << (8 * (7 - i % 8));
+    }
+    return s;
+}
+
+void SortierteListe::SchluesselSetzen(std::size_t block) {
+    const Block& b = bloecke_[block];
+    schluessel_[block] = SchluesselVon(b.eintrag(b.enden.size() - 1));
 }
 
 std::size_t SortierteListe::BlockFuer(std::string_view eintrag) const {
     // the first block whose last entry is greater, so equal entries go after
     // their twins; past every block, the last one
+    const Schluessel schluessel = SchluesselVon(eintrag);
     std::size_t lo = 0, hi = bloecke_.size();
     while (lo < hi) {
         std::size_t mitte = lo + (hi - lo) / 2;
-        const Block& b = bloecke_[mitte];
-        if (EintragKleiner(eintrag, b.eintrag(b.enden.size() - 1)))
+        auto vergleich = schluessel <=> schluessel_[mitte];
+        bool kleiner;
+        if (vergleich != 0) {
+            kleiner = vergleich < 0;
+        } else {
+            const Block& b = bloecke_[mitte];
+            kleiner = EintragKleiner(eintrag, b.eintrag(b.enden.size() - 1));
+        }
+        if (kleiner)
             hi = mitte;
         else
             lo = mitte + 1;
@@ -46,6 +70,7 @@ std::size_t SortierteListe::Einfuegen(std::string_view eintrag) {
     if (eintrag.size() > MaxEintragLaenge) throw std::length_error("Eintrag zu lang");
     if (bloecke_.empty()) {
         bloecke_.emplace_back();
+        schluessel_.emplace_back();
         ZaehlbaumNeu();
     }
     std::size_t nr = anzahl_ == 0 ? 0 : BlockFuer(eintrag);
@@ -70,6 +95,7 @@ std::size_t SortierteListe::Einfuegen(std::string_view eintrag) {
                        static_cast<std::uint32_t>(anfang) + laenge);
     for (std::size_t i = stelle + 1; i < block.enden.size(); ++i) block.enden[i] += laenge;
 
+    if (stelle + 1 == block.enden.size()) SchluesselSetzen(nr);
     ++anzahl_;
     ZaehlbaumAddieren(nr, 1);
     const std::size_t zeile = ZeilenVor(nr) + stelle;
@@ -92,6 +118,9 @@ void SortierteListe::Teilen(std::size_t nr) {
     alt.enden.shrink_to_fit();
 
     bloecke_.insert(bloecke_.begin() + static_cast<std::ptrdiff_t>(nr) + 1, std::move(neu));
+    schluessel_.insert(schluessel_.begin() + static_cast<std::ptrdiff_t>(nr) + 1, Schluessel{});
+    SchluesselSetzen(nr);
+    SchluesselSetzen(nr + 1);
     ZaehlbaumNeu();
 }
 
@@ -132,7 +161,8 @@ std::string_view SortierteListe::Eintrag(std::size_t zeile) const {
 }
 
 std::size_t SortierteListe::Speicherbedarf() const noexcept {
-    std::size_t summe = bloecke_.capacity() * sizeof(Block) + zaehlbaum_.capacity() * sizeof(std::size_t);
+    std::size_t summe = bloecke_.capacity() * sizeof(Block) + schluessel_.capacity() * sizeof(Schluessel) +
+                        zaehlbaum_.capacity() * sizeof(std::size_t);
     for (const Block& b : bloecke_) summe += b.daten.capacity() + b.enden.capacity() * sizeof(std::uint32_t);
     return summe;
 }

@@ -5,6 +5,7 @@
 // over the blocks finds row i in logarithmic time.
 
 #include <cstddef>
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,7 +55,18 @@ private:
     void ZaehlbaumAddieren(std::size_t block, std::ptrdiff_t delta);
     std::size_t ZeilenVor(std::size_t block) const;
 
+    // The first 16 bytes of each block's last entry, big-endian, so that the
+    // search for a block compares integers in one dense array and touches an
+    // entry only when the prefixes tie.
+    struct Schluessel {
+        std::uint64_t oben = 0, unten = 0;
+        friend auto operator<=>(const Schluessel&, const Schluessel&) = default;
+    };
+    static Schluessel SchluesselVon(std::string_view eintrag) noexcept;
+    void SchluesselSetzen(std::size_t block);
+
     std::vector<Block> bloecke_;
+    std::vector<Schluessel> schluessel_;
     std::vector<std::size_t> zaehlbaum_;  // Fenwick tree of entries per block
     std::size_t anzahl_ = 0;
 };
