@@ -3,6 +3,7 @@
 // line. Failures go to standard error with exit status 1; Ctrl-C stops the run
 // like closing the window and prints what was found so far (status 130).
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -117,7 +118,11 @@ int Bericht(const std::filesystem::path& logdatei, std::string grenzwert) {
     static char puffer[1 << 16];
     std::setvbuf(stdout, puffer, _IOFBF, sizeof puffer);
     anzeige.Ausgeben(stdout);
-    if (std::fflush(stdout) != 0) return 1;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        // a full disk must not pass for a complete report
+        std::fprintf(stderr, "%s\n", MitSchlusspunkt(EAFehler::AusSystemfehler(errno).what()).c_str());
+        return 1;
+    }
     return unterbrochen ? 130 : 0;
 }
 

@@ -61,6 +61,13 @@ TEST(Bericht, FehlerAufStandardfehler) {
     }
 }
 
+// A report that could not be written whole is a failure, not a success.
+TEST(Bericht, VolleAusgabeIstFehler) {
+    Programmlauf lauf = BerichtAusfuehren({daten + "/klein.log"}, "/dev/full");
+    EXPECT_EQ(lauf.status, 1);
+    EXPECT_EQ(lauf.fehler, "Zu wenig Speicherplatz.\n");
+}
+
 TEST(Bericht, AufrufOhneArgumente) {
     Programmlauf lauf = BerichtAusfuehren({});
     EXPECT_EQ(lauf.status, 2);

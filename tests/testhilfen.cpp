@@ -66,9 +66,9 @@ std::string Lesen(const std::filesystem::path& datei) {
 }
 }  // namespace
 
-Programmlauf BerichtAusfuehren(const std::vector<std::string>& argumente) {
+Programmlauf BerichtAusfuehren(const std::vector<std::string>& argumente, const std::string& ausgabeNach) {
     TempOrdner ordner;
-    const std::string aus = (ordner.Pfad() / "stdout").string();
+    const std::string aus = ausgabeNach.empty() ? (ordner.Pfad() / "stdout").string() : ausgabeNach;
     const std::string fehler = (ordner.Pfad() / "stderr").string();
 
     posix_spawn_file_actions_t aktionen;
@@ -91,7 +91,7 @@ Programmlauf BerichtAusfuehren(const std::vector<std::string>& argumente) {
         lauf.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&aktionen);
-    lauf.ausgabe = Lesen(aus);
+    if (ausgabeNach.empty()) lauf.ausgabe = Lesen(aus);
     lauf.fehler = Lesen(fehler);
     return lauf;
 }

@@ -48,8 +48,9 @@ struct Programmlauf {
     std::string fehler;
 };
 
-// Runs the console report with these arguments and waits for it.
-Programmlauf BerichtAusfuehren(const std::vector<std::string>& argumente);
+// Runs the console report with these arguments and waits for it; standard
+// output goes to ausgabeNach instead when one is given.
+Programmlauf BerichtAusfuehren(const std::vector<std::string>& argumente, const std::string& ausgabeNach = "");
 
 // Lines of a text, as the list shows them, for readable mismatches.
 std::string Zeilen(const std::vector<std::string>& zeilen);
