@@ -10,6 +10,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -429,6 +430,8 @@ Logdatei::Logdatei(const std::filesystem::path& pfad) : puffer_(new char[Blockgr
     if (S_ISREG(st.st_mode)) {
         dateigroesse_ = static_cast<std::uint64_t>(st.st_size);
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    } else {
+        kannSchweigen_ = true;
     }
 }
 
@@ -438,6 +441,19 @@ void Logdatei::Schliessen() noexcept {
 }
 
 bool Logdatei::Offen() const noexcept { return fd_ >= 0; }
+
+// A blocked read would outlast Ctrl-C (it is restarted) and a close request
+// (no events are serviced), so a pipe is waited for in short steps. A named
+// pipe without a writer yet waits for one, as a pipe's reader should.
+bool Logdatei::WartenBisLesbar() {
+    for (;;) {
+        pollfd bereit{fd_, POLLIN, 0};
+        int n = ::poll(&bereit, 1, 100);
+        if (n > 0) return true;
+        if (n < 0 && errno != EINTR) throw EAFehler::AusSystemfehler(errno);
+        if (zwischendurch_ && !zwischendurch_()) return false;
+    }
+}
 
 namespace {
 std::size_t Lesen(int fd, char* ziel, std::size_t max) {
@@ -467,6 +483,10 @@ bool Logdatei::Nachfuellen() {
 #ifdef _WIN32
     std::size_t n = Lesen(handle_, puffer_.get() + fuellstand_, Blockgroesse - fuellstand_);
 #else
+    if (kannSchweigen_ && !WartenBisLesbar()) {
+        dateiende_ = true;  // stopped on request: the run ends as at the file's end
+        return false;
+    }
     std::size_t n = Lesen(fd_, puffer_.get() + fuellstand_, Blockgroesse - fuellstand_);
 #endif
     if (n == 0) {

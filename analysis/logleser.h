@@ -68,9 +68,10 @@ public:
     // ZeilenPolster bytes from its start are readable (for ZeileZerlegenGepolstert).
     std::string_view ZeileLesen();
 
-    // Called every few megabytes while a long line is skipped; returning false
-    // ends that line where it stands (so a close request reaches a line that
-    // never ends).
+    // Called every few megabytes while a long line is skipped, and every tenth
+    // of a second while a pipe stays silent; returning false ends the line
+    // where it stands and the file there (so a close request reaches a line
+    // that never ends and a writer that never writes).
     void SetzeZwischendurch(std::function<bool()> zwischendurch) { zwischendurch_ = std::move(zwischendurch); }
 
     void Schliessen() noexcept;
@@ -88,6 +89,8 @@ private:
     void* handle_ = nullptr;
 #else
     int fd_ = -1;
+    bool kannSchweigen_ = false;  // a pipe or device: a read may wait for ever
+    bool WartenBisLesbar();
 #endif
     std::unique_ptr<char[]> puffer_;
     std::size_t pos_ = 0;
