@@ -1,0 +1,531 @@
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "anwendung.h"
+#include "einstellungen.h"
+#include "tform1.h"
+
+// gtest shows texts, not code units
+void PrintTo(const QString& text, std::ostream* aus) { *aus << '"' << text.toStdString() << '"'; }
+
+// openUrl hands an address to a handler object's method, found by name
+class AdressFaenger : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> adressen;
+public slots:
+    void Oeffnen(const QUrl& adresse) { adressen.push_back(adresse); }
+};
+
+namespace {
+
+const QString Daten = QStringLiteral(TESTDATEN);
+const QString KurzLog = Daten + "/fenster_kurz.log";
+const QString AussenLog = Daten + "/fenster_aussen.log";
+const QString InnenLog = Daten + "/fenster_innen.log";
+const std::vector<QString> KurzListe = {
+    "     1.000.001 http://b.example.com/gross.iso",
+    "    25.000.000 http://c.example.com/bücher/überblick.pdf",
+};
+
+std::filesystem::path Pfad(const QString& text) { return PfadAusText(text); }
+
+template <class T>
+T* Teil(const QWidget& fenster, const char* name) {
+    T* teil = fenster.findChild<T*>(QString::fromLatin1(name));
+    if (teil == nullptr) ADD_FAILURE() << "kein " << T::staticMetaObject.className() << " namens " << name;
+    return teil;
+}
+
+struct Kennzahlen {
+    QString zeilen, bytes, prozent;
+    bool operator==(const Kennzahlen&) const = default;
+};
+std::ostream& operator<<(std::ostream& aus, const Kennzahlen& k) {
+    return aus << k.zeilen.toStdString() << " | " << k.bytes.toStdString() << " | " << k.prozent.toStdString();
+}
+
+Kennzahlen Anzeige(const TForm1& f) {
+    return {Teil<QLabel>(f, "AnzeigeZeilenNummer")->text(), Teil<QLabel>(f, "AnzeigeBytesGesamt")->text(),
+            Teil<QLabel>(f, "Prozent")->text()};
+}
+
+std::vector<QString> Zeilen(const TForm1& f) {
+    const QAbstractItemModel* modell = Teil<QListView>(f, "Liste")->model();
+    std::vector<QString> zeilen;
+    for (int i = 0; i < modell->rowCount(); ++i) zeilen.push_back(modell->index(i, 0).data().toString());
+    return zeilen;
+}
+
+// Answers the modal boxes as they come up, one action per box, and keeps
+// what each box showed.
+class Antworten {
+public:
+    using Aktion = std::function<void(QWidget*)>;
+    struct Box {
+        QString art, titel, text;
+        QMessageBox::Icon symbol = QMessageBox::NoIcon;
+        int knoepfe = 0;
+        bool fensterSichtbar = false;
+    };
+
+    explicit Antworten(std::vector<Aktion> aktionen) : aktionen_(std::move(aktionen)) {
+        QObject::connect(&uhr_, &QTimer::timeout, [this] { Nachsehen(); });
+        uhr_.start(5);
+    }
+
+    std::vector<Box> boxen;
+    bool AlleBeantwortet() const { return naechste_ == aktionen_.size(); }
+    std::vector<QString> Texte() const {
+        std::vector<QString> texte;
+        for (const Box& b : boxen) texte.push_back(b.art == "QFileDialog" ? QStringLiteral("<Dialog>") : b.text);
+        return texte;
+    }
+
+private:
+    void Nachsehen() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal != beantwortet_ || !modal->isVisible()) beantwortet_ = nullptr;
+        if (modal == nullptr || modal == beantwortet_) return;
+        beantwortet_ = modal;
+        Box box{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {}, {}, 0,
+                Form1 != nullptr && Form1->isVisible()};
+        if (auto* m = qobject_cast<QMessageBox*>(modal)) {
+            box.text = m->text();
+            box.symbol = m->icon();
+            box.knoepfe = static_cast<int>(m->buttons().size());
+        }
+        boxen.push_back(box);
+        if (naechste_ < aktionen_.size())
+            aktionen_[naechste_++](modal);
+        else if (auto* d = qobject_cast<QDialog*>(modal))
+            d->reject();  // unexpected: out of the way, the test sees it in boxen
+    }
+
+    std::vector<Aktion> aktionen_;
+    std::size_t naechste_ = 0;
+    QPointer<QWidget> beantwortet_;
+    QTimer uhr_;
+};
+
+Antworten::Aktion Bestaetigen() {
+    return [](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); };
+}
+Antworten::Aktion Abbrechen() {
+    return [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); };
+}
+Antworten::Aktion Waehlen(QString datei, std::function<void()> vorher = {}) {
+    return [datei, vorher](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        // typed in, as a user would; a name that does not exist comes back too
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(datei);
+        if (vorher) vorher();
+        static_cast<QDialog*>(dialog)->accept();
+    };
+}
+
+void ButtonKlicken(TForm1& f) {
+    QTest::mouseClick(Teil<QPushButton>(f, "Button1"), Qt::LeftButton);
+    QCoreApplication::processEvents();  // the click is handled as an event of its own
+}
+
+const QString Programm = QStringLiteral("Fenster_tests");
+
+class Fenster : public ::testing::Test {
+protected:
+    void SetUp() override { Abbruch = false; }
+};
+
+// ---- the window as it starts
+
+struct Platz {
+    const char* name;
+    const char* art;
+    QRect rechteck;
+    enum { Fest, Links, Rechts } passt;  // labels fit their text from the left or the right edge
+};
+
+TEST_F(Fenster, AnfangsTexteUndGeometrie) {
+    TForm1 f;
+    f.show();
+    EXPECT_EQ(f.windowTitle(), "Netzkamm Logdateiauswertung");
+    EXPECT_EQ(f.size(), QSize(673, 456));
+    EXPECT_EQ(f.minimumSize(), f.maximumSize());
+    EXPECT_EQ(f.pos(), QPoint(259, 125));
+
+    const Platz plaetze[] = {
+        {"Image1", "QLabel", {0, 0, 57, 57}, Platz::Fest},
+        {"Label1", "QLabel", {328, 16, 111, 13}, Platz::Links},
+        {"Grenzwert", "QLineEdit", {456, 16, 73, 21}, Platz::Fest},
+        {"Button1", "QPushButton", {536, 16, 137, 33}, Platz::Fest},
+        {"Bevel1", "QFrame", {0, 48, 673, 9}, Platz::Fest},
+        {"AnzeigeZeilenNummer", "QLabel", {90, 64, 8, 13}, Platz::Rechts},
+        {"Label2", "QLabel", {104, 64, 82, 13}, Platz::Links},
+        {"AnzeigeBytesGesamt", "QLabel", {281, 64, 8, 13}, Platz::Rechts},
+        {"Label3", "QLabel", {296, 64, 109, 13}, Platz::Links},
+        {"Prozent", "QLabel", {434, 64, 39, 13}, Platz::Rechts},
+        {"Label4", "QLabel", {480, 64, 105, 13}, Platz::Links},
+        {"Liste", "QListView", {0, 88, 673, 353}, Platz::Fest},
+        {"Label6", "QLabel", {0, 442, 210, 13}, Platz::Links},
+        {"Label5", "QLabel", {336, 442, 331, 13}, Platz::Rechts},
+    };
+    for (const Platz& p : plaetze) {
+        SCOPED_TRACE(p.name);
+        QWidget* w = Teil<QWidget>(f, p.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_STREQ(w->metaObject()->className(), p.art);
+        const QRect ist = w->geometry();
+        EXPECT_EQ(ist.y(), p.rechteck.y());
+        EXPECT_EQ(ist.height(), p.rechteck.height());
+        if (p.passt != Platz::Rechts) {
+            EXPECT_EQ(ist.x(), p.rechteck.x());
+        }
+        if (p.passt != Platz::Links) {
+            EXPECT_EQ(ist.x() + ist.width(), p.rechteck.x() + p.rechteck.width());
+        }
+        if (p.passt == Platz::Fest) {
+            EXPECT_EQ(ist.width(), p.rechteck.width());
+        } else {
+            EXPECT_EQ(ist.width(), qobject_cast<QLabel*>(w)->sizeHint().width());
+        }
+    }
+
+    EXPECT_EQ(Anzeige(f), (Kennzahlen{"0", "0", "0,00 %"}));
+    EXPECT_EQ(Teil<QLineEdit>(f, "Grenzwert")->text(), "1000000");
+    EXPECT_EQ(Teil<QPushButton>(f, "Button1")->text(), "Logdatei öffnen");
+    EXPECT_EQ(Teil<QLabel>(f, "Label1")->text(), "Dateigrenzgröße (Byte):");
+    EXPECT_EQ(Teil<QLabel>(f, "Label2")->text(), "WWW-Anfragen,");
+    EXPECT_EQ(Teil<QLabel>(f, "Label3")->text(), "Byte Gesamtdownload,");
+    EXPECT_EQ(Teil<QLabel>(f, "Label4")->text(), "über Dateigrenzgröße.");
+    EXPECT_EQ(Teil<QLabel>(f, "Label6")->text(), QString::fromUtf8(Einstellungen::Homepage));
+    EXPECT_EQ(Teil<QLabel>(f, "Label5")->text(), QString::fromUtf8(Einstellungen::Hinweis));
+    EXPECT_TRUE(Zeilen(f).empty());
+}
+
+TEST_F(Fenster, SchriftenFarbenZeiger) {
+    TForm1 f;
+    EXPECT_EQ(f.font().family(), "MS Sans Serif");
+    EXPECT_EQ(f.font().pointSize(), 8);
+    const QColor blaugruen(0, 128, 128);
+    for (const char* name : {"AnzeigeZeilenNummer", "AnzeigeBytesGesamt", "Prozent"}) {
+        SCOPED_TRACE(name);
+        QLabel* label = Teil<QLabel>(f, name);
+        EXPECT_TRUE(label->font().bold());
+        EXPECT_EQ(label->palette().color(label->foregroundRole()), blaugruen);
+        EXPECT_TRUE(label->alignment() & Qt::AlignRight);
+    }
+    QLabel* link = Teil<QLabel>(f, "Label6");
+    EXPECT_EQ(link->palette().color(link->foregroundRole()), QColor(0, 0, 255));
+    EXPECT_TRUE(link->font().underline());
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    QLabel* logo = Teil<QLabel>(f, "Image1");
+    EXPECT_EQ(logo->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(logo->pixmap().deviceIndependentSize(), QSizeF(57, 57));
+    QImage bild = logo->pixmap().toImage();
+    EXPECT_NE(bild.pixelColor(28, 28), bild.pixelColor(0, 0)) << "das Logo ist leer";
+    EXPECT_EQ(Teil<QLabel>(f, "Label5")->font().pointSize(), 6);
+    EXPECT_EQ(f.palette().color(QPalette::Window), f.palette().color(QPalette::Button));
+}
+
+TEST_F(Fenster, Tabulatorreihenfolge) {
+    TForm1 f;
+    std::vector<QString> reihe;
+    QWidget* w = Teil<QWidget>(f, "Button1");
+    do {
+        if (w->focusPolicy() & Qt::TabFocus) reihe.push_back(w->objectName());
+        w = w->nextInFocusChain();
+    } while (w != Teil<QWidget>(f, "Button1") && reihe.size() < 20);
+    EXPECT_EQ(reihe, (std::vector<QString>{"Button1", "Grenzwert", "Liste"}));
+}
+
+// ---- runs
+
+struct GrenzFall {
+    const char* name;
+    const char* grenzwert;
+    Kennzahlen kennzahlen;
+    std::vector<QString> liste;
+};
+
+TEST_F(Fenster, LaufFuelltKennzahlenUndListe) {
+    const GrenzFall faelle[] = {
+        {"Vorgabe", "1000000", {"5", "28.000.000", "92.86 %"}, KurzListe},
+        {"mit Punkten", "10.000.000", {"5", "28.000.000", "89.29 %"}, {KurzListe[1]}},
+        {"keine Zahl", "viel", {"5", "28.000.000", "100.00 %"},
+         {"      999.999 http://d.example.com/", "     1.000.000 http://a.example.com/klein.html", KurzListe[0],
+          KurzListe[1]}},
+    };
+    for (const GrenzFall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        TForm1 f;
+        Teil<QLineEdit>(f, "Grenzwert")->setText(fall.grenzwert);
+        Antworten antworten({Bestaetigen()});
+        Auswertung(Pfad(KurzLog), f);
+        EXPECT_EQ(Anzeige(f), fall.kennzahlen);
+        EXPECT_EQ(Zeilen(f), fall.liste);
+        ASSERT_EQ(antworten.boxen.size(), 1u);
+        const Antworten::Box& box = antworten.boxen[0];
+        EXPECT_EQ(box.titel, "Info");
+        EXPECT_EQ(box.text, "Fertig!");
+        EXPECT_EQ(box.symbol, QMessageBox::NoIcon);
+        EXPECT_EQ(box.knoepfe, 1);
+        EXPECT_TRUE(box.fensterSichtbar);
+        EXPECT_EQ(Teil<QListView>(f, "Liste")->sizeHintForRow(0), 13);
+    }
+}
+
+TEST_F(Fenster, EintraegeBleibenBytes) {
+    TForm1 f;
+    Antworten antworten({Bestaetigen()});
+    Auswertung(Pfad(KurzLog), f);
+    EXPECT_EQ(f.ListenModell().Eintraege().Eintrag(1), "    25.000.000 http://c.example.com/b\xc3\xbc" "cher/\xc3\xbc" "berblick.pdf");
+}
+
+TEST_F(Fenster, DateiAusDemDialog) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("Ordner mit Ümlaut"));
+    const QString kopie = tmp.path() + "/Ordner mit Ümlaut/Log äöü ß.log";
+    ASSERT_TRUE(QFile::copy(KurzLog, kopie));
+
+    TForm1 f;
+    f.show();
+    Antworten antworten({Waehlen(kopie), Bestaetigen()});
+    ButtonKlicken(f);
+    EXPECT_EQ(antworten.Texte(), (std::vector<QString>{"<Dialog>", "Fertig!"}));
+    EXPECT_EQ(Anzeige(f), (Kennzahlen{"5", "28.000.000", "92.86 %"}));
+    EXPECT_EQ(Zeilen(f), KurzListe);
+}
+
+TEST_F(Fenster, DialogAbbrechenAendertNichts) {
+    TForm1 f;
+    f.show();
+    Antworten antworten({Bestaetigen(), Abbrechen()});
+    Auswertung(Pfad(KurzLog), f);
+    const Kennzahlen vorher = Anzeige(f);
+    ButtonKlicken(f);
+    EXPECT_EQ(antworten.Texte(), (std::vector<QString>{"Fertig!", "<Dialog>"}));
+    EXPECT_EQ(Anzeige(f), vorher);
+    EXPECT_EQ(Zeilen(f), KurzListe);
+}
+
+TEST_F(Fenster, FehlendeDateiZeigtFehlerUndLaesstErgebnisse) {
+    QTemporaryDir tmp;
+    TForm1 f;
+    f.show();
+    Antworten antworten({Bestaetigen(), Waehlen(tmp.path() + "/gibt-es-nicht.log"), Bestaetigen()});
+    Auswertung(Pfad(KurzLog), f);
+    ButtonKlicken(f);
+    ASSERT_EQ(antworten.Texte(), (std::vector<QString>{"Fertig!", "<Dialog>", "Datei nicht gefunden."}));
+    const Antworten::Box& fehler = antworten.boxen[2];
+    EXPECT_EQ(fehler.titel, Programm);
+    EXPECT_EQ(fehler.symbol, QMessageBox::Critical);
+    EXPECT_EQ(fehler.knoepfe, 1);
+    EXPECT_EQ(Anzeige(f), (Kennzahlen{"5", "28.000.000", "92.86 %"}));
+    EXPECT_EQ(Zeilen(f), KurzListe);
+}
+
+TEST_F(Fenster, LaufImLaufGehtMitEigenenZaehlernWeiter) {
+    TForm1 f;
+    Antworten antworten({Waehlen(InnenLog), Bestaetigen(), Bestaetigen()});
+    // the first servicing of events comes after the outer run's first line
+    QTimer::singleShot(0, &f, [&f] { f.Button1Click(); });
+    Auswertung(Pfad(AussenLog), f);
+    EXPECT_EQ(antworten.Texte(), (std::vector<QString>{"<Dialog>", "Fertig!", "Fertig!"}));
+    EXPECT_EQ(Zeilen(f), (std::vector<QString>{"     3.000.000 http://aussen.example.com/zwei.iso",
+                                               "     5.000.000 http://innen.example.com/fuenf.iso"}));
+    EXPECT_EQ(Anzeige(f), (Kennzahlen{"3", "5.000.500", "99.99 %"}));
+}
+
+// ---- how list and figures show what they are given
+
+TEST_F(Fenster, EintraegeStehenNachGroesse) {
+    const std::vector<std::string> sortiert = {
+        ListenEintrag(654321, "http://x.example.com/sechs"),
+        ListenEintrag(7654321, "http://x.example.com/sieben-a"),
+        ListenEintrag(7654321, "http://x.example.com/sieben-b"),
+        ListenEintrag(87654321, "http://x.example.com/acht"),
+    };
+    std::vector<QString> erwartet;
+    for (const std::string& e : sortiert) erwartet.push_back(QString::fromStdString(e));
+
+    TForm1 f;
+    std::vector<std::size_t> reihenfolge = {0, 1, 2, 3};
+    do {
+        f.ListeLeeren();
+        for (std::size_t i : reihenfolge) f.EintragHinzufuegen(sortiert[i]);
+        f.Nachzeichnen();
+        EXPECT_EQ(Zeilen(f), erwartet) << "eingefügt in der Reihenfolge " << reihenfolge[0] << reihenfolge[1]
+                                       << reihenfolge[2] << reihenfolge[3];
+    } while (std::next_permutation(reihenfolge.begin(), reihenfolge.end()));
+}
+
+TEST_F(Fenster, KennzahlWaechstNachLinks) {
+    struct Zahl {
+        Kennzahl welche;
+        const char* name;
+        int rechts;
+        const char* beschriftung;
+    };
+    const Zahl zahlen[] = {{Kennzahl::ZeilenNummer, "AnzeigeZeilenNummer", 98, "Label2"},
+                           {Kennzahl::BytesGesamt, "AnzeigeBytesGesamt", 289, "Label3"},
+                           {Kennzahl::Prozent, "Prozent", 473, "Label4"}};
+    TForm1 f;
+    f.show();
+    for (const Zahl& z : zahlen) {
+        SCOPED_TRACE(z.name);
+        QLabel* label = Teil<QLabel>(f, z.name);
+        int breite = 0;
+        for (const char* text : {"1", "12", "1.234", "12.345", "12.345.678"}) {
+            SCOPED_TRACE(text);
+            f.KennzahlSetzen(z.welche, text);
+            f.Nachzeichnen();
+            EXPECT_EQ(label->text(), text);
+            EXPECT_EQ(label->x() + label->width(), z.rechts);
+            EXPECT_GT(label->width(), breite);
+            EXPECT_GE(label->width(), label->sizeHint().width());
+            EXPECT_LT(label->x() + label->width(), Teil<QLabel>(f, z.beschriftung)->x());
+            breite = label->width();
+        }
+    }
+}
+
+TEST_F(Fenster, LinksOeffnenDieAdressen) {
+    TForm1 f;
+    f.show();
+    AdressFaenger faenger;
+    QDesktopServices::setUrlHandler("https", &faenger, "Oeffnen");
+    QTest::mouseClick(Teil<QLabel>(f, "Label6"), Qt::LeftButton);
+    QTest::mouseClick(Teil<QLabel>(f, "Image1"), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler("https");
+    EXPECT_EQ(faenger.adressen, (std::vector<QUrl>{QUrl(QString::fromUtf8(Einstellungen::Homepage)),
+                                                    QUrl(QString::fromUtf8(Einstellungen::Logoseite))}));
+}
+
+TEST(Programmtitel, ErsterBuchstabeGross) {
+    const std::pair<const char*, const char*> faelle[] = {
+        {"/usr/bin/netzkamm-auswertung", "Netzkamm-auswertung"},
+        {"C:/Programme/NETZKAMM-AUSWERTUNG.EXE", "Netzkamm-auswertung"},
+        {"/opt/x/über.prüfung.bin", "Über.prüfung"},
+    };
+    for (const auto& [datei, titel] : faelle) EXPECT_EQ(Programmtitel(QString::fromUtf8(datei)), QString::fromUtf8(titel));
+}
+
+// ---- start and end of the program
+
+TEST(Programmparameter, BytesBleibenUnveraendert) {
+#ifndef _WIN32
+    std::string umlaut = "/tmp/Ordner mit \xc3\x9cmlaut/Log \xc3\xa4.log";
+    std::string latin1 = "/tmp/alt\xe4.log";  // no UTF-8: still reaches the reader byte for byte
+    std::string zweites = "zweites";
+    char programm[] = "netzkamm-auswertung";
+    char* argv[] = {programm, umlaut.data(), latin1.data(), zweites.data(), nullptr};
+    const auto parameter = Programmparameter(4, argv);
+    ASSERT_EQ(parameter.size(), 3u);
+    EXPECT_EQ(parameter[0].native(), umlaut);
+    EXPECT_EQ(parameter[1].native(), latin1);
+    EXPECT_EQ(PfadAusText(QString::fromUtf8(umlaut)).native(), umlaut);
+#endif
+}
+
+struct StartFall {
+    const char* name;
+    std::vector<QString> parameter;
+    std::vector<QString> boxen;
+    Kennzahlen kennzahlen;
+};
+
+TEST_F(Fenster, Parameterauswertung) {
+    const StartFall faelle[] = {
+        {"ohne", {}, {}, {"0", "0", "0,00 %"}},
+        {"ein Log", {KurzLog}, {"Fertig!"}, {"5", "28.000.000", "92.86 %"}},
+        {"nur das erste", {InnenLog, KurzLog}, {"Fertig!"}, {"1", "5.000.000", "100.00 %"}},
+        {"fehlt", {Daten + "/fenster_fehlt.log"}, {"Datei nicht gefunden."}, {"0", "0", "0,00 %"}},
+    };
+    for (const StartFall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        std::vector<std::filesystem::path> parameter;
+        for (const QString& p : fall.parameter) parameter.push_back(Pfad(p));
+        Antworten antworten({Bestaetigen()});
+        TForm1 f(parameter);
+        EXPECT_EQ(antworten.Texte(), fall.boxen);
+        for (const Antworten::Box& box : antworten.boxen) {
+            EXPECT_TRUE(box.fensterSichtbar);
+            EXPECT_EQ(box.titel, box.text == "Fertig!" ? QStringLiteral("Info") : Programm);
+        }
+        EXPECT_EQ(Anzeige(f), fall.kennzahlen);
+        f.AlsHauptfensterZeigen();
+        EXPECT_TRUE(f.isVisible());
+    }
+}
+
+TEST_F(Fenster, SchliessenImStartlaufVerstecktNur) {
+    Antworten antworten({Bestaetigen()});
+    // fires at the run's first servicing of events, after line 1
+    QTimer::singleShot(0, [] { Form1->close(); });
+    TForm1 f({Pfad(KurzLog)});
+    EXPECT_EQ(antworten.Texte(), (std::vector<QString>{"Fertig!"}));
+    EXPECT_EQ(Anzeige(f).zeilen, "1");
+    EXPECT_FALSE(f.isVisible());
+    f.AlsHauptfensterZeigen();
+    EXPECT_TRUE(f.isVisible());
+}
+
+struct EndeFall {
+    const char* name;
+    bool mitLauf;
+    std::vector<QString> boxen;
+};
+
+TEST_F(Fenster, SchliessenBeendetDasProgramm) {
+    const EndeFall faelle[] = {
+        {"ohne Lauf", false, {}},
+        // the run stops after its first line, and its box must still be confirmed
+        {"im Lauf", true, {"<Dialog>", "Fertig!"}},
+    };
+    for (const EndeFall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        TForm1 f;
+        f.AlsHauptfensterZeigen();
+        std::vector<Antworten::Aktion> aktionen;
+        if (fall.mitLauf) {
+            aktionen = {Waehlen(KurzLog, [&f] { QTimer::singleShot(0, &f, [&f] { f.close(); }); }), Bestaetigen()};
+            QTimer::singleShot(0, &f, [&f] { QTest::mouseClick(Teil<QPushButton>(f, "Button1"), Qt::LeftButton); });
+        } else {
+            QTimer::singleShot(0, &f, [&f] { f.close(); });
+        }
+        Antworten antworten(std::move(aktionen));
+        // guards against a loop that never ends; not a measure of anything
+        QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        EXPECT_EQ(antworten.Texte(), fall.boxen);
+        EXPECT_TRUE(antworten.AlleBeantwortet());
+        EXPECT_FALSE(f.isVisible());
+        if (fall.mitLauf) {
+            EXPECT_EQ(Anzeige(f).zeilen, "1");
+        }
+    }
+}
+
+}  // namespace
+
+#include "fenster_test.moc"

@@ -1,0 +1,91 @@
+#include "anwendung.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QMessageBox>
+#include <exception>
+#include <string>
+
+#include "auswertung.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
+TAnwendung::TAnwendung(int& argc, char** argv) : QApplication(argc, argv) {
+    // the window's end is ours to decide (see Beenden)
+    setQuitOnLastWindowClosed(false);
+    // where the form's font is missing, a sans-serif of about its widths
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+}
+
+bool TAnwendung::notify(QObject* empfaenger, QEvent* ereignis) {
+    ++tiefe_;
+    bool ergebnis = false;
+    try {
+        ergebnis = QApplication::notify(empfaenger, ereignis);
+    } catch (const std::exception& fehler) {
+        FehlerZeigen(fehler.what());
+    }
+    if (--tiefe_ == 0 && endeAngefordert_) {
+        endeAngefordert_ = false;
+        quit();
+    }
+    return ergebnis;
+}
+
+void TAnwendung::Beenden() {
+    if (tiefe_ == 0)
+        quit();
+    else
+        endeAngefordert_ = true;
+}
+
+void TAnwendung::FehlerZeigen(std::string_view meldung) {
+    // our messages are written in UTF-8, whatever the system's code page
+    const std::string text = MitSchlusspunkt(std::string(meldung));
+    QMessageBox box(QMessageBox::Critical, Programmtitel(applicationFilePath()),
+                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok);
+    box.exec();
+}
+
+void ProgrammBeenden() {
+    if (auto* anwendung = dynamic_cast<TAnwendung*>(QCoreApplication::instance()))
+        anwendung->Beenden();
+    else
+        QCoreApplication::quit();
+}
+
+QString Programmtitel(const QString& programmdatei) {
+    QString name = QFileInfo(programmdatei).completeBaseName().toLower();
+    if (!name.isEmpty()) name[0] = name[0].toUpper();
+    return name;
+}
+
+std::vector<std::filesystem::path> Programmparameter(int argc, char** argv) {
+    std::vector<std::filesystem::path> parameter;
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    int anzahl = 0;
+    if (wchar_t** argumente = CommandLineToArgvW(GetCommandLineW(), &anzahl)) {
+        for (int i = 1; i < anzahl; ++i) parameter.emplace_back(argumente[i]);
+        LocalFree(argumente);
+    }
+#else
+    for (int i = 1; i < argc; ++i) parameter.emplace_back(std::string(argv[i]));
+#endif
+    return parameter;
+}
+
+std::filesystem::path PfadAusText(const QString& text) {
+#ifdef _WIN32
+    return std::filesystem::path(text.toStdWString());
+#else
+    const QByteArray bytes = QFile::encodeName(text);
+    return std::filesystem::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+#endif
+}
