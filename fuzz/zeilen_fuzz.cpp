@@ -4,8 +4,9 @@
 // comes up. The lines it gives must be the reduced lines of a plain splitter.
 //
 // Input: byte 0 = number of chunk sizes (low 4 bits) and whether a long run
-// is inserted (bit 4); then the chunk sizes, one byte each; with bit 4 three
-// more bytes: run length (b * b * 192 bytes), the run's byte, where it goes;
+// is inserted (bits 4 and 5 both set); then the chunk sizes, one byte each;
+// with a run three more bytes: its length (b * b * b * 3 / 4 bytes), its byte,
+// where it goes;
 // the rest is the file's content.
 
 #include <fcntl.h>
@@ -38,15 +39,16 @@ Zerlegt Auspacken(const std::uint8_t* d, std::size_t n) {
     if (n == 0) return z;
     std::size_t i = 1;
     std::size_t anzahl = d[0] & 15u;
-    bool lauf = (d[0] & 16u) != 0;
+    // runs are slow to feed, so only every fourth input has one
+    bool lauf = (d[0] & 0x30u) == 0x30u;
     for (std::size_t k = 0; k < anzahl && i < n; ++k, ++i)
         z.stueckgroessen.push_back(d[i] < 128 ? d[i] + 1u : (d[i] - 127u) * 512u);
     std::size_t laufLaenge = 0, laufStelle = 0;
     char laufByte = 'a';
     if (lauf && i + 3 <= n) {
-        // up to 12 MiB, mostly short; a run of line breaks would only make
+        // up to 12 MiB, mostly shorter; a run of line breaks would only make
         // millions of empty lines, which short inputs cover as well
-        laufLaenge = std::size_t{d[i]} * d[i] * 192;
+        laufLaenge = std::size_t{d[i]} * d[i] * d[i] * 3 / 4;
         laufByte = d[i + 1] == '\r' || d[i + 1] == '\n' ? 'a' : static_cast<char>(d[i + 1]);
         laufStelle = d[i + 2];
         i += 3;

@@ -24,10 +24,8 @@ if [ ! -f "$bau/CMakeCache.txt" ]; then
 fi
 cmake --build "$bau" -j2 >"$bau/bauen.log" 2>&1 || { tail -n 50 "$bau/bauen.log"; exit 1; }
 
-# Qt and fontconfig keep caches until the process ends; those are their
-# leaks, not ours, and only theirs are suppressed
+# leak checks on, and nothing suppressed: the window's tests end clean
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1
-export LSAN_OPTIONS=suppressions=${NETZKAMM_LSAN:-$PWD/tools/lsan-qt.supp}:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$bau" --output-on-failure -j2 --timeout 600
 echo "$stand" >"$bau/gruen"
