@@ -13,6 +13,7 @@
 #include "sortierteliste.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #define isatty _isatty
@@ -135,6 +136,9 @@ constexpr const char* Aufruf =
 
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
+    // lines end in LF here too: scripts parse the output byte for byte
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     if (argc < 2 || argc > 3) {
         std::fputs(Aufruf, stderr);
         return 2;
