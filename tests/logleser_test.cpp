@@ -186,7 +186,7 @@ TEST(Logdatei, OeffnenScheitertMitText) {
 TEST(Logdatei, UmlauteUndLeerzeichenImPfad) {
     TempOrdner ordner;
     std::filesystem::create_directories(ordner.Pfad() / "Größe Ü");
-    std::ofstream(ordner.Pfad() / "Größe Ü" / "Prüfung 1.log") << "a\r\n";
+    std::ofstream(ordner.Pfad() / "Größe Ü" / "Prüfung 1.log", std::ios::binary) << "a\r\n";
     EXPECT_EQ(AlleZeilen(ordner.Pfad() / "Größe Ü" / "Prüfung 1.log"), std::vector<std::string>{"a"});
 }
 
