@@ -2,17 +2,23 @@
 
 #include "sortierteliste.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 TempOrdner::TempOrdner() {
     std::random_device zufall;
@@ -66,6 +72,69 @@ std::string Lesen(const std::filesystem::path& datei) {
 }
 }  // namespace
 
+#ifdef _WIN32
+
+namespace {
+std::wstring Breit(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
+}
+
+// One argument as the C runtime of the child splits it again.
+std::wstring Gequotet(const std::wstring& argument) {
+    std::wstring text = L"\"";
+    std::size_t rueckstriche = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++rueckstriche;
+        } else {
+            if (c == L'"') text.append(rueckstriche + 1, L'\\');
+            rueckstriche = 0;
+        }
+        text.push_back(c);
+    }
+    text.append(rueckstriche, L'\\');
+    return text + L"\"";
+}
+
+HANDLE Vererbbar(const std::string& pfad, DWORD zugriff, DWORD anlegen) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    return CreateFileW(Breit(pfad).c_str(), zugriff, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, anlegen,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+}  // namespace
+
+Programmlauf BerichtAusfuehren(const std::vector<std::string>& argumente, const std::string& ausgabeNach) {
+    TempOrdner ordner;
+    const std::string aus = ausgabeNach.empty() ? (ordner.Pfad() / "stdout").string() : ausgabeNach;
+    const std::string fehler = (ordner.Pfad() / "stderr").string();
+
+    std::wstring befehl = Gequotet(Breit(BERICHT_PROGRAMM));
+    for (const std::string& a : argumente) befehl += L" " + Gequotet(Breit(a));
+
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = Vererbbar("NUL", GENERIC_READ, OPEN_EXISTING);
+    start.hStdOutput = Vererbbar(aus, GENERIC_WRITE, CREATE_ALWAYS);
+    start.hStdError = Vererbbar(fehler, GENERIC_WRITE, CREATE_ALWAYS);
+    PROCESS_INFORMATION prozess{};
+    Programmlauf lauf;
+    if (CreateProcessW(nullptr, befehl.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &prozess)) {
+        WaitForSingleObject(prozess.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(prozess.hProcess, &code);
+        lauf.status = static_cast<int>(code);
+        CloseHandle(prozess.hProcess);
+        CloseHandle(prozess.hThread);
+    }
+    for (HANDLE h : {start.hStdInput, start.hStdOutput, start.hStdError}) CloseHandle(h);
+    if (ausgabeNach.empty()) lauf.ausgabe = Lesen(aus);
+    lauf.fehler = Lesen(fehler);
+    return lauf;
+}
+
+#else
+
 Programmlauf BerichtAusfuehren(const std::vector<std::string>& argumente, const std::string& ausgabeNach) {
     TempOrdner ordner;
     const std::string aus = ausgabeNach.empty() ? (ordner.Pfad() / "stdout").string() : ausgabeNach;
@@ -96,6 +165,8 @@ Programmlauf BerichtAusfuehren(const std::vector<std::string>& argumente, const 
     return lauf;
 }
 
+#endif
+
 std::string Zeilen(const std::vector<std::string>& zeilen) {
     std::string text;
     for (const std::string& z : zeilen) text += "[" + z + "]\n";
@@ -103,7 +174,13 @@ std::string Zeilen(const std::vector<std::string>& zeilen) {
 }
 
 int OffeneDateien() {
+#ifdef _WIN32
+    DWORD anzahl = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &anzahl);
+    return static_cast<int>(anzahl);
+#else
     int anzahl = 0;
     for ([[maybe_unused]] auto& eintrag : std::filesystem::directory_iterator("/proc/self/fd")) ++anzahl;
     return anzahl;
+#endif
 }
