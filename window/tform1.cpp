@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QUrl>
+#include <algorithm>
 
 #include "anwendung.h"
 #include "einstellungen.h"
@@ -96,7 +97,7 @@ TForm1::TForm1(std::vector<std::filesystem::path> parameter, QWidget* eltern)
             [this] { QCoreApplication::postEvent(this, new QEvent(KlickEreignis)); });
 
     zeichenUhr_.setSingleShot(true);
-    connect(&zeichenUhr_, &QTimer::timeout, this, &TForm1::Nachzeichnen);
+    connect(&zeichenUhr_, &QTimer::timeout, this, [this] { Zeichnen(false); });
     Nachzeichnen();
 
     QEvent erzeugt(ErzeugtEreignis);
@@ -220,15 +221,22 @@ void TForm1::FertigMelden() {
 }
 
 void TForm1::Vormerken() {
-    if (zeichenUhr_.isActive()) return;
-    const auto seit = Uhr::now() - letztesZeichnen_;
-    const auto warten = seit >= Bildabstand ? 0ms : std::chrono::ceil<std::chrono::milliseconds>(Bildabstand - seit);
-    zeichenUhr_.start(warten);
+    const auto faellig = letztesZeichnen_ + Bildabstand;
+    if (zeichenUhr_.isActive() && geplant_ <= faellig) return;
+    Planen(faellig, Uhr::now());
 }
 
-void TForm1::Nachzeichnen() {
+void TForm1::Planen(Uhr::time_point wann, Uhr::time_point jetzt) {
+    geplant_ = wann;
+    zeichenUhr_.start(wann <= jetzt ? 0ms : std::chrono::ceil<std::chrono::milliseconds>(wann - jetzt));
+}
+
+void TForm1::Nachzeichnen() { Zeichnen(true); }
+
+void TForm1::Zeichnen(bool listeJetzt) {
     zeichenUhr_.stop();
-    letztesZeichnen_ = Uhr::now();
+    const auto jetzt = Uhr::now();
+    letztesZeichnen_ = jetzt;
     for (std::size_t i = 0; i < kennzahlLabel_.size(); ++i) {
         if (!kennzahlNeu_[i]) continue;
         kennzahlNeu_[i] = false;
@@ -238,11 +246,18 @@ void TForm1::Nachzeichnen() {
         label->setGeometry(rechterRand_[i] - breite, label->y(), breite, label->height());
         label->repaint();
     }
-    if (modell_.Ausstehend()) {
-        modell_.Veroeffentlichen();
-        // laid out now rather than on the next pass of the event loop, so
-        // the rows are there when the list is drawn
-        Liste->doItemsLayout();
-        Liste->viewport()->repaint();
+    if (!modell_.Ausstehend()) return;
+    if (!listeJetzt && jetzt < naechsteListe_) {
+        Planen(naechsteListe_, jetzt);
+        return;
     }
+    modell_.Veroeffentlichen();
+    // laid out now rather than on the next pass of the event loop, so the
+    // rows are there when the list is drawn
+    Liste->doItemsLayout();
+    Liste->viewport()->repaint();
+    // Laying out takes time in proportion to the rows: a growing list is drawn
+    // less often, so that it never takes more than a tenth of the run.
+    const auto ende = Uhr::now();
+    naechsteListe_ = ende + std::max<Uhr::duration>(Bildabstand, 9 * (ende - jetzt));
 }

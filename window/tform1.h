@@ -62,6 +62,8 @@ private:
     using Uhr = std::chrono::steady_clock;
 
     void Vormerken();
+    void Planen(std::chrono::steady_clock::time_point wann, std::chrono::steady_clock::time_point jetzt);
+    void Zeichnen(bool listeJetzt);
     void BildAusSvg();
 
     std::vector<std::filesystem::path> parameter_;
@@ -76,6 +78,8 @@ private:
 
     Uhr::time_point naechsteVerarbeitung_{};
     Uhr::time_point letztesZeichnen_{};
+    Uhr::time_point naechsteListe_{};
+    Uhr::time_point geplant_{};  // when zeichenUhr_ fires
     QTimer zeichenUhr_;
 };
 
