@@ -217,7 +217,6 @@ void TForm1::FertigMelden() {
     Nachzeichnen();
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Info"), QStringLiteral("Fertig!"), QMessageBox::Ok, this);
     box.exec();
-    naechsteVerarbeitung_ = Uhr::time_point{};
 }
 
 void TForm1::Vormerken() {
