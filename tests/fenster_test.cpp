@@ -83,6 +83,8 @@ public:
         QMessageBox::Icon symbol = QMessageBox::NoIcon;
         int knoepfe = 0;
         bool fensterSichtbar = false;
+        Kennzahlen kennzahlen;  // what the window showed when the box came up
+        std::size_t zeilen = 0;
     };
 
     explicit Antworten(std::vector<Aktion> aktionen) : aktionen_(std::move(aktionen)) {
@@ -105,7 +107,11 @@ private:
         if (modal == nullptr || modal == beantwortet_) return;
         beantwortet_ = modal;
         Box box{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {}, {}, 0,
-                Form1 != nullptr && Form1->isVisible()};
+                Form1 != nullptr && Form1->isVisible(), {}, 0};
+        if (Form1 != nullptr) {
+            box.kennzahlen = Anzeige(*Form1);
+            box.zeilen = Zeilen(*Form1).size();
+        }
         if (auto* m = qobject_cast<QMessageBox*>(modal)) {
             box.text = m->text();
             box.symbol = m->icon();
@@ -289,6 +295,8 @@ TEST_F(Fenster, LaufFuelltKennzahlenUndListe) {
         EXPECT_EQ(box.symbol, QMessageBox::NoIcon);
         EXPECT_EQ(box.knoepfe, 1);
         EXPECT_TRUE(box.fensterSichtbar);
+        EXPECT_EQ(box.kennzahlen, fall.kennzahlen);
+        EXPECT_EQ(box.zeilen, fall.liste.size());
         EXPECT_EQ(Teil<QListView>(f, "Liste")->sizeHintForRow(0), 13);
     }
 }
