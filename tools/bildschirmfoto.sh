@@ -11,7 +11,13 @@ set -euo pipefail
 wurzel=$(cd "$(dirname "$0")/.." && pwd)
 log=${1:-}
 bild=${2:-bildschirmfoto.png}
-programm=${3:-$wurzel/build-fenster/window/netzkamm-auswertung}
+programm=${3:-}
+if [[ -z $programm ]]; then
+  for ordner in build build-fenster; do
+    programm=$wurzel/$ordner/window/netzkamm-auswertung
+    [[ -x $programm ]] && break
+  done
+fi
 arbeit=$(mktemp -d)
 trap 'rm -rf "$arbeit"' EXIT
 
