@@ -4,8 +4,8 @@
 // comes up. The lines it gives must be the reduced lines of a plain splitter.
 //
 // Input: byte 0 = number of chunk sizes (low 4 bits) and whether a long run
-// is inserted (bits 4 and 5 both set); then the chunk sizes, one byte each;
-// with a run three more bytes: its length (b * b * b * 3 / 4 bytes), its byte,
+// is inserted (bits 4 to 6 all set); then the chunk sizes, one byte each;
+// with a run three more bytes: its length (b * b * b / 2 bytes), its byte,
 // where it goes;
 // the rest is the file's content.
 
@@ -39,16 +39,16 @@ Zerlegt Auspacken(const std::uint8_t* d, std::size_t n) {
     if (n == 0) return z;
     std::size_t i = 1;
     std::size_t anzahl = d[0] & 15u;
-    // runs are slow to feed, so only every fourth input has one
-    bool lauf = (d[0] & 0x30u) == 0x30u;
+    // runs are slow to feed, so only every eighth input has one
+    bool lauf = (d[0] & 0x70u) == 0x70u;
     for (std::size_t k = 0; k < anzahl && i < n; ++k, ++i)
         z.stueckgroessen.push_back(d[i] < 128 ? d[i] + 1u : (d[i] - 127u) * 512u);
     std::size_t laufLaenge = 0, laufStelle = 0;
     char laufByte = 'a';
     if (lauf && i + 3 <= n) {
-        // up to 12 MiB, mostly shorter; a run of line breaks would only make
+        // up to 8 MiB, mostly shorter; a run of line breaks would only make
         // millions of empty lines, which short inputs cover as well
-        laufLaenge = std::size_t{d[i]} * d[i] * d[i] * 3 / 4;
+        laufLaenge = std::size_t{d[i]} * d[i] * d[i] / 2;
         laufByte = d[i + 1] == '\r' || d[i + 1] == '\n' ? 'a' : static_cast<char>(d[i + 1]);
         laufStelle = d[i + 2];
         i += 3;
@@ -145,7 +145,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
             return true;
         });
         while (!datei.AmEnde()) {
-            ist.emplace_back(datei.ZeileLesen());
+            std::string_view zeile = datei.ZeileLesen();
+            // the run cuts the reader's lines with the padded cut, which reads
+            // ZeilenPolster bytes from the line's start
+            Anfrage schnell = ZeileZerlegenGepolstert(zeile), genau = ZeileZerlegen(zeile);
+            if (schnell.Adresse != genau.Adresse || schnell.Groesse != genau.Groesse)
+                Fehler("gepolsterter Schnitt weicht ab", ist.size() + 1);
+            ist.emplace_back(zeile);
             if (ist.size() > soll.size()) Fehler("mehr Zeilen als die Referenz", ist.size());
         }
         gelesen = datei.GeleseneBytes();

@@ -1,7 +1,10 @@
-// ZeileZerlegen against the field cuts done step by step on copies, and
-// against itself on the part of the line that the reader keeps.
+// ZeileZerlegen against the field cuts done step by step on copies, against
+// its quick padded form, and against itself on the part of the line that the
+// reader keeps.
 
+#include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +75,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     Modellergebnis soll = Modell(std::string(zeile));
     if (ist.Adresse != soll.adresse) Fehler("Adresse weicht vom Modell ab", zeile);
     if (ist.Groesse != soll.groesse) Fehler("Groesse weicht vom Modell ab", zeile);
+
+    // the quick cut the run uses agrees, whatever lies in the padding behind
+    // the line (an exact allocation, so a read past the padding is caught)
+    for (char fuellung : {'"', ' ', '?'}) {
+        std::size_t platz = std::max(zeile.size(), ZeilenPolster);
+        std::unique_ptr<char[]> gepolstert(new char[platz]);
+        std::fill_n(gepolstert.get(), platz, fuellung);
+        std::copy(zeile.begin(), zeile.end(), gepolstert.get());
+        Anfrage schnell = ZeileZerlegenGepolstert(std::string_view(gepolstert.get(), zeile.size()));
+        if (std::string_view(schnell.Adresse) != ist.Adresse || schnell.Groesse != ist.Groesse)
+            Fehler("gepolsterter Schnitt weicht ab", zeile);
+    }
 
     // the cut never looks past the bytes the reader keeps
     std::string behalten(Reduziert(zeile));
