@@ -10,9 +10,16 @@
 #include <QSvgRenderer>
 #include <QUrl>
 #include <algorithm>
+#include <ctime>
 
 #include "anwendung.h"
 #include "einstellungen.h"
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#endif
 
 TForm1* Form1 = nullptr;
 
@@ -28,6 +35,22 @@ constexpr auto Bildabstand = 16ms;
 // loop, without passing through the button's or the constructor's code.
 const QEvent::Type KlickEreignis = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type ErzeugtEreignis = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// A clock that costs a few nanoseconds to read but moves only every few
+// milliseconds. A run asks after every line whether events are due; the
+// steady clock, asked that often, took a sixth of a run's time.
+std::uint64_t GrobeZeit() noexcept {
+#if defined(__linux__)
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000000u + static_cast<std::uint64_t>(t.tv_nsec);
+#elif defined(_WIN32)
+    return GetTickCount64();
+#else
+    static std::uint64_t aufrufe = 0;
+    return ++aufrufe;  // no such clock: the steady clock is asked every time
+#endif
+}
 
 QString AusBytes(std::string_view text) {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
@@ -204,9 +227,15 @@ void TForm1::EintragHinzufuegen(std::string_view eintrag) {
 void TForm1::DateiGeoeffnet(const Logdatei&) {
     // the first line of a run lets events run, so the window answers at once
     naechsteVerarbeitung_ = Uhr::time_point{};
+    grobGefragt_ = 0;
 }
 
 void TForm1::EreignisseVerarbeiten() {
+    // the steady clock decides, but is asked at most once per tick of the
+    // coarse one: events run at least 10 ms apart, late by one tick at most
+    const std::uint64_t grob = GrobeZeit();
+    if (grob == grobGefragt_) return;
+    grobGefragt_ = grob;
     if (Uhr::now() < naechsteVerarbeitung_) return;
     QCoreApplication::processEvents();
     naechsteVerarbeitung_ = Uhr::now() + Verarbeitungsabstand;

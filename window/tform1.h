@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,6 +78,7 @@ private:
     std::array<bool, 3> kennzahlNeu_{};
 
     Uhr::time_point naechsteVerarbeitung_{};
+    std::uint64_t grobGefragt_ = 0;  // the coarse time when the steady clock was last asked
     Uhr::time_point letztesZeichnen_{};
     Uhr::time_point naechsteListe_{};
     Uhr::time_point geplant_{};  // when zeichenUhr_ fires
