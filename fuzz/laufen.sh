@@ -10,12 +10,12 @@ sekunden=${1:-60}
 wurzel=$(cd "$(dirname "$0")/.." && pwd)
 bau=$wurzel/build-fuzz
 
-if [ ! -f "$bau/build.ninja" ]; then
-  cmake -S "$wurzel" -B "$bau" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 \
+if [ ! -f "$bau/CMakeCache.txt" ]; then
+  cmake -S "$wurzel" -B "$bau" -DCMAKE_CXX_COMPILER=clang++-14 \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNETZKAMM_FUZZ=ON -DNETZKAMM_TESTS=OFF \
     -DNETZKAMM_FENSTER=OFF >/dev/null
 fi
-ninja -C "$bau" -j2 zahl_fuzz zerlegen_fuzz zeilen_fuzz >/dev/null
+cmake --build "$bau" -j2 --target zahl_fuzz zerlegen_fuzz zeilen_fuzz >/dev/null
 
 declare -A laenge=([zahl]=64 [zerlegen]=4096 [zeilen]=4096)
 fehler=0
