@@ -1,5 +1,6 @@
 #include "sortierteliste.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -25,7 +26,8 @@ void SortierteListe::Leeren() {
     bloecke_.shrink_to_fit();
     schluessel_.clear();
     schluessel_.shrink_to_fit();
-    zaehlbaum_.clear();
+    zeilenVor_.clear();
+    zeilenVor_.shrink_to_fit();
     anzahl_ = 0;
 }
 
@@ -39,7 +41,7 @@ SortierteListe::Schluessel SortierteListe::SchluesselVon(std::string_view eintra
 }
 
 void SortierteListe::SchluesselSetzen(std::size_t block) {
-    const Block& b = bloecke_[block];
+    const Block& b = *bloecke_[block];
     schluessel_[block] = SchluesselVon(b.eintrag(b.enden.size() - 1));
 }
 
@@ -55,7 +57,7 @@ std::size_t SortierteListe::BlockFuer(std::string_view eintrag) const {
         if (vergleich != 0) {
             kleiner = vergleich < 0;
         } else {
-            const Block& b = bloecke_[mitte];
+            const Block& b = *bloecke_[mitte];
             kleiner = EintragKleiner(eintrag, b.eintrag(b.enden.size() - 1));
         }
         if (kleiner)
@@ -66,15 +68,14 @@ std::size_t SortierteListe::BlockFuer(std::string_view eintrag) const {
     return lo < bloecke_.size() ? lo : bloecke_.size() - 1;
 }
 
-std::size_t SortierteListe::Einfuegen(std::string_view eintrag) {
+void SortierteListe::Einfuegen(std::string_view eintrag) {
     if (eintrag.size() > MaxEintragLaenge) throw std::length_error("Eintrag zu lang");
     if (bloecke_.empty()) {
-        bloecke_.emplace_back();
+        bloecke_.push_back(std::make_unique<Block>());
         schluessel_.emplace_back();
-        ZaehlbaumNeu();
     }
     std::size_t nr = anzahl_ == 0 ? 0 : BlockFuer(eintrag);
-    Block& block = bloecke_[nr];
+    Block& block = *bloecke_[nr];
 
     std::size_t lo = 0, hi = block.enden.size();
     while (lo < hi) {
@@ -97,21 +98,19 @@ std::size_t SortierteListe::Einfuegen(std::string_view eintrag) {
 
     if (stelle + 1 == block.enden.size()) SchluesselSetzen(nr);
     ++anzahl_;
-    ZaehlbaumAddieren(nr, 1);
-    const std::size_t zeile = ZeilenVor(nr) + stelle;
+    zeilenVor_.clear();
     if (block.enden.size() > MaxProBlock) Teilen(nr);
-    return zeile;
 }
 
 void SortierteListe::Teilen(std::size_t nr) {
-    Block& alt = bloecke_[nr];
+    Block& alt = *bloecke_[nr];
     const std::size_t haelfte = alt.enden.size() / 2;
     const std::uint32_t schnitt = alt.enden[haelfte - 1];
 
-    Block neu;
-    neu.daten.assign(alt.daten, schnitt, std::string::npos);
-    neu.enden.reserve(alt.enden.size() - haelfte);
-    for (std::size_t i = haelfte; i < alt.enden.size(); ++i) neu.enden.push_back(alt.enden[i] - schnitt);
+    auto neu = std::make_unique<Block>();
+    neu->daten.assign(alt.daten, schnitt, std::string::npos);
+    neu->enden.reserve(alt.enden.size() - haelfte);
+    for (std::size_t i = haelfte; i < alt.enden.size(); ++i) neu->enden.push_back(alt.enden[i] - schnitt);
     alt.daten.resize(schnitt);
     alt.enden.resize(haelfte);
     alt.daten.shrink_to_fit();
@@ -121,48 +120,29 @@ void SortierteListe::Teilen(std::size_t nr) {
     schluessel_.insert(schluessel_.begin() + static_cast<std::ptrdiff_t>(nr) + 1, Schluessel{});
     SchluesselSetzen(nr);
     SchluesselSetzen(nr + 1);
-    ZaehlbaumNeu();
-}
-
-void SortierteListe::ZaehlbaumNeu() {
-    const std::size_t n = bloecke_.size();
-    zaehlbaum_.assign(n + 1, 0);
-    for (std::size_t i = 1; i <= n; ++i) {
-        zaehlbaum_[i] += bloecke_[i - 1].enden.size();
-        std::size_t eltern = i + (i & (~i + 1));
-        if (eltern <= n) zaehlbaum_[eltern] += zaehlbaum_[i];
-    }
-}
-
-void SortierteListe::ZaehlbaumAddieren(std::size_t block, std::ptrdiff_t delta) {
-    for (std::size_t i = block + 1; i < zaehlbaum_.size(); i += i & (~i + 1))
-        zaehlbaum_[i] = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(zaehlbaum_[i]) + delta);
-}
-
-std::size_t SortierteListe::ZeilenVor(std::size_t block) const {
-    std::size_t summe = 0;
-    for (std::size_t i = block; i > 0; i -= i & (~i + 1)) summe += zaehlbaum_[i];
-    return summe;
 }
 
 std::string_view SortierteListe::Eintrag(std::size_t zeile) const {
     if (zeile >= anzahl_) throw std::out_of_range("Zeile ausserhalb der Liste");
-    const std::size_t n = bloecke_.size();
-    std::size_t schritt = 1;
-    while (schritt * 2 <= n) schritt *= 2;
-    std::size_t pos = 0, rest = zeile;
-    for (; schritt > 0; schritt /= 2) {
-        if (pos + schritt <= n && zaehlbaum_[pos + schritt] <= rest) {
-            pos += schritt;
-            rest -= zaehlbaum_[pos];
+    if (zeilenVor_.empty()) {
+        zeilenVor_.reserve(bloecke_.size() + 1);
+        std::size_t summe = 0;
+        for (const auto& b : bloecke_) {
+            zeilenVor_.push_back(summe);
+            summe += b->enden.size();
         }
+        zeilenVor_.push_back(summe);
     }
-    return bloecke_[pos].eintrag(rest);
+    // the last block that starts at or before the row
+    const auto nach = std::upper_bound(zeilenVor_.begin(), zeilenVor_.end() - 1, zeile);
+    const auto nr = static_cast<std::size_t>(nach - zeilenVor_.begin()) - 1;
+    return bloecke_[nr]->eintrag(zeile - zeilenVor_[nr]);
 }
 
 std::size_t SortierteListe::Speicherbedarf() const noexcept {
-    std::size_t summe = bloecke_.capacity() * sizeof(Block) + schluessel_.capacity() * sizeof(Schluessel) +
-                        zaehlbaum_.capacity() * sizeof(std::size_t);
-    for (const Block& b : bloecke_) summe += b.daten.capacity() + b.enden.capacity() * sizeof(std::uint32_t);
+    std::size_t summe = bloecke_.capacity() * sizeof(bloecke_[0]) + bloecke_.size() * sizeof(Block) +
+                        schluessel_.capacity() * sizeof(Schluessel) +
+                        zeilenVor_.capacity() * sizeof(std::size_t);
+    for (const auto& b : bloecke_) summe += b->daten.capacity() + b->enden.capacity() * sizeof(std::uint32_t);
     return summe;
 }

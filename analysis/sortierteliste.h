@@ -1,12 +1,14 @@
 #pragma once
 // The result list: entries kept as bytes in ascending byte order, duplicates
 // kept. Built for millions of entries: entries live packed in sorted blocks of
-// a few hundred, so an insert moves only within one block, and a count tree
-// over the blocks finds row i in logarithmic time.
+// a few hundred, so an insert moves only within one block. Rows are counted
+// only when one is asked for: a run inserts a million times between two looks
+// at the list, and keeping a count tree up to date cost more than the inserts.
 
 #include <cstddef>
 #include <compare>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,13 +23,14 @@ class SortierteListe {
 public:
     SortierteListe();
 
-    // Returns the row the entry took.
-    std::size_t Einfuegen(std::string_view eintrag);
+    // After its equal entries.
+    void Einfuegen(std::string_view eintrag);
     void Leeren();
 
     std::size_t Anzahl() const noexcept { return anzahl_; }
     bool Leer() const noexcept { return anzahl_ == 0; }
-    // Valid until the next change.
+    // Valid until the next change. The first call after a change counts the
+    // rows of every block once.
     std::string_view Eintrag(std::size_t zeile) const;
 
     // Bytes held, for measuring.
@@ -35,8 +38,8 @@ public:
 
     template <class F>
     void FuerJeden(F&& f) const {
-        for (const Block& b : bloecke_)
-            for (std::size_t i = 0; i < b.enden.size(); ++i) f(b.eintrag(i));
+        for (const auto& b : bloecke_)
+            for (std::size_t i = 0; i < b->enden.size(); ++i) f(b->eintrag(i));
     }
 
 private:
@@ -51,9 +54,6 @@ private:
 
     std::size_t BlockFuer(std::string_view eintrag) const;
     void Teilen(std::size_t block);
-    void ZaehlbaumNeu();
-    void ZaehlbaumAddieren(std::size_t block, std::ptrdiff_t delta);
-    std::size_t ZeilenVor(std::size_t block) const;
 
     // The first 16 bytes of each block's last entry, big-endian, so that the
     // search for a block compares integers in one dense array and touches an
@@ -65,8 +65,10 @@ private:
     static Schluessel SchluesselVon(std::string_view eintrag) noexcept;
     void SchluesselSetzen(std::size_t block);
 
-    std::vector<Block> bloecke_;
+    // behind pointers, so a split moves 8 bytes per block after it, not the block
+    std::vector<std::unique_ptr<Block>> bloecke_;
     std::vector<Schluessel> schluessel_;
-    std::vector<std::size_t> zaehlbaum_;  // Fenwick tree of entries per block
     std::size_t anzahl_ = 0;
+    // rows before each block, and one past the last; empty when out of date
+    mutable std::vector<std::size_t> zeilenVor_;
 };

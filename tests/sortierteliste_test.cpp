@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <random>
+#include <iterator>
 #include <set>
+#include <stdexcept>
 
 #include "sortierteliste.h"
 
@@ -14,20 +16,27 @@ std::vector<std::string> Inhalt(const SortierteListe& liste) {
     return inhalt;
 }
 
-// Many entries in random order, with duplicates, across many blocks: every
-// insert reports its row, and row lookup and iteration agree with a
-// reference multiset at every step that matters.
+// Many entries in random order, with duplicates, across many blocks: after
+// every insert the entry stands at its row in a reference multiset (rows are
+// counted anew after each change), and row lookup and iteration agree with
+// the reference at every step that matters.
 TEST(SortierteListe, StimmtMitReferenzUeberein) {
     std::mt19937 zufall(3);
     SortierteListe liste;
     std::multiset<std::string> referenz;
     for (int i = 0; i < 20000; ++i) {
         std::string eintrag = std::to_string(zufall() % 5000) + "/" + std::string(zufall() % 40, 'a');
-        std::size_t zeile = liste.Einfuegen(eintrag);
+        liste.Einfuegen(eintrag);
         auto stelle = referenz.insert(eintrag);
-        // duplicates go after their twins
-        ASSERT_EQ(zeile, static_cast<std::size_t>(std::distance(referenz.begin(), stelle)) ) << eintrag;
-        ASSERT_EQ(liste.Eintrag(zeile), eintrag);
+        const auto zeile = static_cast<std::size_t>(std::distance(referenz.begin(), stelle));
+        ASSERT_EQ(liste.Anzahl(), referenz.size());
+        ASSERT_EQ(liste.Eintrag(zeile), eintrag) << zeile;
+        if (zeile > 0) {
+            ASSERT_EQ(liste.Eintrag(zeile - 1), *std::prev(stelle)) << zeile;
+        }
+        if (zeile + 1 < referenz.size()) {
+            ASSERT_EQ(liste.Eintrag(zeile + 1), *std::next(stelle)) << zeile;
+        }
         if (i % 4999 == 0) {
             std::vector<std::string> erwartet(referenz.begin(), referenz.end());
             ASSERT_EQ(Inhalt(liste), erwartet);
@@ -38,7 +47,10 @@ TEST(SortierteListe, StimmtMitReferenzUeberein) {
     EXPECT_EQ(liste.Eintrag(19999), *referenz.rbegin());
     liste.Leeren();
     EXPECT_TRUE(liste.Leer());
-    EXPECT_EQ(liste.Einfuegen("x"), 0u);
+    liste.Einfuegen("x");
+    EXPECT_EQ(liste.Anzahl(), 1u);
+    EXPECT_EQ(liste.Eintrag(0), "x");
+    EXPECT_THROW(liste.Eintrag(1), std::out_of_range);
 }
 
 TEST(SortierteListe, AufsteigendUndAbsteigendEingefuegt) {

@@ -14,11 +14,11 @@ constexpr std::size_t MaxZeilen = static_cast<std::size_t>(std::numeric_limits<i
 [[noreturn]] void Ablehnen() { throw std::runtime_error("Zeile kann nicht eingefügt werden"); }
 }  // namespace
 
-std::size_t TListenModell::Einfuegen(std::string_view eintrag) {
+void TListenModell::Einfuegen(std::string_view eintrag) {
     if (eintraege_.Anzahl() >= MaxZeilen) Ablehnen();
     // the store's own refusals become the list's one message to the user
     try {
-        return eintraege_.Einfuegen(eintrag);
+        eintraege_.Einfuegen(eintrag);
     } catch (const std::length_error&) {
         Ablehnen();
     } catch (const std::bad_alloc&) {

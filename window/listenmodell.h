@@ -13,9 +13,8 @@ class TListenModell final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    // The row the entry took in the store; the view shows it after the next
-    // Veroeffentlichen.
-    std::size_t Einfuegen(std::string_view eintrag);
+    // The view shows it after the next Veroeffentlichen.
+    void Einfuegen(std::string_view eintrag);
     void Leeren();
     // Hands the rows added since the last call to the view.
     void Veroeffentlichen();
