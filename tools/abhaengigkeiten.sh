@@ -5,14 +5,17 @@ set -euo pipefail
 
 pakete=(
   cmake g++ make pkg-config
-  libgtest-dev
+  libgtest-dev googletest
   qt6-base-dev qt6-svg-dev libgl-dev
   xvfb xauth fonts-dejavu-core fonts-liberation
-  python3
+  python3 util-linux
 )
-if [ "${1:-}" = "--bench" ]; then
-  pakete+=(mawk time imagemagick)
-fi
+case "${1:-}" in
+  --bench) pakete+=(mawk time imagemagick libxtst6) ;;
+  # the checks beyond the unit tests: sanitizers and fuzzing with clang, the
+  # Windows build with mingw-w64, run under Wine
+  --pruefen) pakete+=(clang-14 libfuzzer-14-dev libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64) ;;
+esac
 
 fehlend=()
 for p in "${pakete[@]}"; do
