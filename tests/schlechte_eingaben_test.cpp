@@ -249,7 +249,10 @@ TEST(SchlechteEingaben, DateiWaechstWaehrendDesLesens) {
     Ergebnis e = Zahlen(lauf.Ausgabe());
     EXPECT_GE(e.anzahl, 100000);
     EXPECT_LE(e.anzahl, zuletzt);
-    EXPECT_EQ(e.summe, SummeBis(e.anzahl)) << "Zeilen verloren oder doppelt gezählt";
+    // the end may fall inside a line still being written: it counts as it
+    // stands, and its size is then whole or 0
+    EXPECT_TRUE(e.summe == SummeBis(e.anzahl) || e.summe == SummeBis(e.anzahl - 1))
+        << "Zeilen verloren oder doppelt gezählt: " << e.anzahl << " Zeilen, Summe " << e.summe;
 }
 
 TEST(SchlechteEingaben, DateiSchrumpftWaehrendDesLesens) {
