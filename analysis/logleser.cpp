@@ -31,48 +31,62 @@ constexpr char CR = 13;
 constexpr char LF = 10;
 constexpr char CtrlZ = 26;
 
-// The first CR, LF or Ctrl-Z in [p, ende), or ende. Every byte of the log
-// passes through here, so it compares 32 bytes at a time.
+// The first CR, LF or Ctrl-Z in [p, ende), or ende; with mitQuote also the
+// first double quote before them. Every byte of the log passes through here,
+// so it compares 32 bytes at a time where the processor can.
+template <bool mitQuote>
+inline bool IstMarke(char c) noexcept {
+    return c == CR || c == LF || c == CtrlZ || (mitQuote && c == '"');
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define NETZKAMM_AVX2 1
-__attribute__((target("avx2"))) const char* SucheZeilenendeAvx2(const char* p, const char* ende) noexcept {
+template <bool mitQuote>
+__attribute__((target("avx2"))) const char* SucheAvx2(const char* p, const char* ende) noexcept {
     const __m256i cr = _mm256_set1_epi8(CR);
     const __m256i lf = _mm256_set1_epi8(LF);
     const __m256i ctrlz = _mm256_set1_epi8(CtrlZ);
+    const __m256i quote = _mm256_set1_epi8('"');
     for (; ende - p >= 32; p += 32) {
         __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         __m256i treffer = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf)),
                                           _mm256_cmpeq_epi8(v, ctrlz));
+        if (mitQuote) treffer = _mm256_or_si256(treffer, _mm256_cmpeq_epi8(v, quote));
         auto maske = static_cast<unsigned>(_mm256_movemask_epi8(treffer));
         if (maske != 0) return p + __builtin_ctz(maske);
     }
     for (; p != ende; ++p)
-        if (*p == CR || *p == LF || *p == CtrlZ) return p;
+        if (IstMarke<mitQuote>(*p)) return p;
     return ende;
 }
 const bool mitAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
-const char* SucheZeilenende(const char* p, const char* ende) noexcept {
+template <bool mitQuote>
+const char* Suche(const char* p, const char* ende) noexcept {
 #if defined(NETZKAMM_AVX2)
-    if (mitAvx2) return SucheZeilenendeAvx2(p, ende);
+    if (mitAvx2) return SucheAvx2<mitQuote>(p, ende);
 #endif
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8(CR);
     const __m128i lf = _mm_set1_epi8(LF);
     const __m128i ctrlz = _mm_set1_epi8(CtrlZ);
+    const __m128i quote = _mm_set1_epi8('"');
     for (; ende - p >= 16; p += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         __m128i treffer = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
                                        _mm_cmpeq_epi8(v, ctrlz));
+        if (mitQuote) treffer = _mm_or_si128(treffer, _mm_cmpeq_epi8(v, quote));
         auto maske = static_cast<unsigned>(_mm_movemask_epi8(treffer));
         if (maske != 0) return p + __builtin_ctz(maske);
     }
 #endif
     for (; p != ende; ++p)
-        if (*p == CR || *p == LF || *p == CtrlZ) return p;
+        if (IstMarke<mitQuote>(*p)) return p;
     return ende;
 }
+
+inline const char* SucheZeilenende(const char* p, const char* ende) noexcept { return Suche<false>(p, ende); }
 
 // The fields of a line are a few bytes apart: sixteen bytes at a time, inline,
 // find the next mark sooner than a library call built for long distances.
@@ -123,12 +137,6 @@ inline void FindeMarken(std::string_view text, std::size_t& leer, std::size_t& q
     if (frage > leer) frage = npos;
 }
 
-// What field extraction can look at of a whole line.
-std::string_view Reduziert(std::string_view zeile) noexcept {
-    std::size_t quote = Finde(zeile, '"');
-    if (quote == std::string_view::npos) return zeile.substr(0, FeldFenster);
-    return zeile.substr(quote, FeldFenster + 1);
-}
 
 }  // namespace
 
@@ -516,12 +524,24 @@ std::string_view Logdatei::ZeileLesen() {
     if (pos_ == fuellstand_) Nachfuellen();
 
     // Usually the whole line lies in the buffer; a line cut by the buffer's
-    // end is moved to the front and the buffer topped up once.
+    // end is moved to the front and the buffer topped up once. One pass finds
+    // the line's first quote on the way to its end.
     std::size_t gesucht = pos_;
+    std::size_t quote = std::string_view::npos;  // from the line's start
     for (;;) {
         const char* basis = puffer_.get();
-        const char* umbruch = SucheZeilenende(basis + gesucht, basis + fuellstand_);
-        if (umbruch != basis + fuellstand_ || dateiende_) {
+        const char* const ende = basis + fuellstand_;
+        const char* umbruch;
+        if (quote == std::string_view::npos) {
+            umbruch = Suche<true>(basis + gesucht, ende);
+            if (umbruch != ende && *umbruch == '"') {
+                quote = static_cast<std::size_t>(umbruch - basis) - pos_;
+                umbruch = SucheZeilenende(umbruch + 1, ende);
+            }
+        } else {
+            umbruch = SucheZeilenende(basis + gesucht, ende);
+        }
+        if (umbruch != ende || dateiende_) {
             std::string_view zeile(basis + pos_, static_cast<std::size_t>(umbruch - basis) - pos_);
             pos_ = static_cast<std::size_t>(umbruch - basis);
             if (pos_ < fuellstand_) {
@@ -536,7 +556,7 @@ std::string_view Logdatei::ZeileLesen() {
                     ++pos_;
                 }  // a Ctrl-Z stays: it ends the file
             }
-            return Reduziert(zeile);
+            return quote == std::string_view::npos ? zeile.substr(0, FeldFenster) : zeile.substr(quote, FeldFenster + 1);
         }
         if (pos_ == 0 && fuellstand_ == Blockgroesse) break;  // longer than the buffer
         std::size_t schon = fuellstand_ - pos_;
