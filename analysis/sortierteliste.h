@@ -2,8 +2,9 @@
 // The result list: entries kept as bytes in ascending byte order, duplicates
 // kept. Built for millions of entries: entries live packed in sorted blocks of
 // a few hundred, so an insert moves only within one block. Rows are counted
-// only when one is asked for: a run inserts a million times between two looks
-// at the list, and keeping a count tree up to date cost more than the inserts.
+// only when one is asked for: a run inserts thousands of times between two
+// looks at the list, and a count tree rebuilt on every split of a block cost
+// a fifth of the inserts.
 
 #include <cstddef>
 #include <compare>

@@ -92,6 +92,7 @@ awk -v v="$m_b1" -v l="$m_bleer" -v n="$eintraege" -v t="$textbytes" 'BEGIN {
   printf "3b. Speicher netzkamm-bericht je Eintrag: %.1f Byte (Ziel <= %.1f = 1.5 x %.1f + 32; Spitze %d MB, leer %d MB)\n",
     (v - l) * 1024 / n, 1.5 * t / n + 32, t / n, v / 1024, l / 1024 }'
 echo "4a. Längste Zeit ohne Ereignisse, L5: $luecke ms (Ziel <= 50; schlechteste Runde $luecke_max ms)"
+echo "    dasselbe auf L1 mit Grenze 0 (zur Auskunft, ohne Ziel): $(fenster_bestes f_l1 luecke_ms) ms"
 echo "4b. Kennzahl-Bilder je Sekunde, höchstens: $bilder (Ziel <= Bildrate $rate Hz)"
 echo "5a. Liste ans Ende blättern, L1: $(fenster_bestes f_l1 ende_ms) ms (Ziel < 20)"
 echo "5b. Liste an den Anfang blättern, L1: $(fenster_bestes f_l1 anfang_ms) ms (Ziel < 20)"

@@ -265,27 +265,35 @@ void TForm1::Zeichnen(bool listeJetzt) {
     zeichenUhr_.stop();
     const auto jetzt = Uhr::now();
     letztesZeichnen_ = jetzt;
+    // Whatever changed is drawn in one paint: on X every paint of its own
+    // waits for the display server, and four of them per frame took a tenth
+    // of a run.
+    QRegion neu;
     for (std::size_t i = 0; i < kennzahlLabel_.size(); ++i) {
         if (!kennzahlNeu_[i]) continue;
         kennzahlNeu_[i] = false;
         QLabel* label = kennzahlLabel_[i];
+        neu += label->geometry();
         label->setText(AusBytes(kennzahl_[i]));
         const int breite = label->sizeHint().width();
         label->setGeometry(rechterRand_[i] - breite, label->y(), breite, label->height());
-        label->repaint();
+        neu += label->geometry();
     }
-    if (!modell_.Ausstehend()) return;
-    if (!listeJetzt && jetzt < naechsteListe_) {
+    const bool listeZeichnen = modell_.Ausstehend() && (listeJetzt || jetzt >= naechsteListe_);
+    if (listeZeichnen) {
+        modell_.Veroeffentlichen();
+        // laid out now rather than on the next pass of the event loop, so the
+        // rows are there when the list is drawn
+        Liste->doItemsLayout();
+        neu += Liste->geometry();
+    } else if (modell_.Ausstehend()) {
         Planen(naechsteListe_, jetzt);
-        return;
     }
-    modell_.Veroeffentlichen();
-    // laid out now rather than on the next pass of the event loop, so the
-    // rows are there when the list is drawn
-    Liste->doItemsLayout();
-    Liste->viewport()->repaint();
-    // Laying out takes time in proportion to the rows: a growing list is drawn
-    // less often, so that it never takes more than a tenth of the run.
-    const auto ende = Uhr::now();
-    naechsteListe_ = ende + std::max<Uhr::duration>(Bildabstand, 9 * (ende - jetzt));
+    if (!neu.isEmpty()) repaint(neu);
+    if (listeZeichnen) {
+        // Laying out takes time in proportion to the rows: a growing list is
+        // drawn less often, so that it never takes more than a tenth of the run.
+        const auto ende = Uhr::now();
+        naechsteListe_ = ende + std::max<Uhr::duration>(Bildabstand, 9 * (ende - jetzt));
+    }
 }
