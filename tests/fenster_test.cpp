@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -532,6 +535,29 @@ TEST_F(Fenster, SchliessenBeendetDasProgramm) {
             EXPECT_EQ(Anzeige(f).zeilen, "1");
         }
     }
+}
+
+// A log whose line never ends (a device, a pipe whose writer stays silent)
+// still lets the window answer: closing it stops the run inside that line.
+TEST_F(Fenster, SchliessenInEndloserZeile) {
+    QTemporaryDir ordner;
+    const QByteArray fifo = QFile::encodeName(ordner.filePath(QStringLiteral("rohr")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    // the writer end stays open and silent after half a line
+    const int schreiber = ::open(fifo.constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(schreiber, 0);
+    const char anfang[] = "10.0.0.1 - - [15/Dec/2026:10:00:00 +0100] \"GET /";
+    ASSERT_EQ(::write(schreiber, anfang, sizeof anfang - 1), static_cast<ssize_t>(sizeof anfang - 1));
+
+    for (const char* log : {"/dev/zero", fifo.constData()}) {
+        SCOPED_TRACE(log);
+        Antworten antworten({Bestaetigen()});
+        QTimer::singleShot(300, [] { Form1->close(); });
+        TForm1 f({std::filesystem::path(log)});
+        EXPECT_EQ(antworten.Texte(), (std::vector<QString>{"Fertig!"}));
+        EXPECT_EQ(Anzeige(f).zeilen, "1");
+    }
+    ::close(schreiber);
 }
 
 }  // namespace
