@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "zahltext.h"
 
@@ -24,6 +28,8 @@
 namespace {
 
 constexpr std::size_t Blockgroesse = std::size_t{256} << 10;
+constexpr std::size_t Vorlauf = std::size_t{64} << 10;
+constexpr std::size_t Puffergroesse = Vorlauf + Blockgroesse + ZeilenPolster;
 // how much of an overlong line is skipped between two calls of zwischendurch
 constexpr std::uint64_t ZwischendurchAlle = std::uint64_t{4} << 20;
 
@@ -43,17 +49,18 @@ inline bool IstMarke(char c) noexcept {
 #define NETZKAMM_AVX2 1
 template <bool mitQuote>
 __attribute__((target("avx2"))) const char* SucheAvx2(const char* p, const char* ende) noexcept {
-    const __m256i cr = _mm256_set1_epi8(CR);
-    const __m256i lf = _mm256_set1_epi8(LF);
-    const __m256i ctrlz = _mm256_set1_epi8(CtrlZ);
+    // The breaks are the only bytes up to 26 in a usual line: one unsigned
+    // compare finds the candidates, a look at each settles it.
+    const __m256i hoechstens26 = _mm256_set1_epi8(CtrlZ);
     const __m256i quote = _mm256_set1_epi8('"');
     for (; ende - p >= 32; p += 32) {
         __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        __m256i treffer = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf)),
-                                          _mm256_cmpeq_epi8(v, ctrlz));
+        __m256i treffer = _mm256_cmpeq_epi8(_mm256_min_epu8(v, hoechstens26), v);
         if (mitQuote) treffer = _mm256_or_si256(treffer, _mm256_cmpeq_epi8(v, quote));
-        auto maske = static_cast<unsigned>(_mm256_movemask_epi8(treffer));
-        if (maske != 0) return p + __builtin_ctz(maske);
+        for (auto maske = static_cast<unsigned>(_mm256_movemask_epi8(treffer)); maske != 0; maske &= maske - 1) {
+            const char* kandidat = p + __builtin_ctz(maske);
+            if (IstMarke<mitQuote>(*kandidat)) return kandidat;
+        }
     }
     for (; p != ende; ++p)
         if (IstMarke<mitQuote>(*p)) return p;
@@ -375,7 +382,8 @@ EAFehler EAFehler::AusSystemfehler(int systemcode, bool ordnerFehlt) {
 
 #ifdef _WIN32
 
-Logdatei::Logdatei(const std::filesystem::path& pfad) : puffer_(new char[Blockgroesse + ZeilenPolster]()) {
+Logdatei::Logdatei(const std::filesystem::path& pfad)
+    : eigenerPuffer_(new char[Puffergroesse]()), puffer_(eigenerPuffer_.get()) {
     if (pfad.empty()) throw EAFehler(3, EAFehlerText(3));
     // read sharing only: others may read the log meanwhile, not write it
     HANDLE h = CreateFileW(pfad.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -394,6 +402,9 @@ void Logdatei::Schliessen() noexcept {
 
 bool Logdatei::Offen() const noexcept { return handle_ != nullptr; }
 
+// Windows keeps to plain reads in the run's own thread.
+class Logdatei::Vorleser {};
+
 namespace {
 std::size_t Lesen(void* handle, char* ziel, std::size_t max) {
     DWORD gelesen = 0;
@@ -410,7 +421,8 @@ std::size_t Lesen(void* handle, char* ziel, std::size_t max) {
 
 // Linux has no sharing modes: another program may write the log while it is
 // read; the reader then sees the file as far as it reaches.
-Logdatei::Logdatei(const std::filesystem::path& pfad) : puffer_(new char[Blockgroesse + ZeilenPolster]()) {
+Logdatei::Logdatei(const std::filesystem::path& pfad)
+    : eigenerPuffer_(new char[Puffergroesse]()), puffer_(eigenerPuffer_.get()) {
     if (pfad.empty()) throw EAFehler(3, EAFehlerText(3));
     // non-blocking, so a named pipe without a writer does not hang the open
     int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -438,12 +450,14 @@ Logdatei::Logdatei(const std::filesystem::path& pfad) : puffer_(new char[Blockgr
     if (S_ISREG(st.st_mode)) {
         dateigroesse_ = static_cast<std::uint64_t>(st.st_size);
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        vorleser_ = std::make_unique<Vorleser>(fd);
     } else {
         kannSchweigen_ = true;
     }
 }
 
 void Logdatei::Schliessen() noexcept {
+    vorleser_.reset();  // its read must be over before the file goes
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
 }
@@ -464,14 +478,99 @@ bool Logdatei::WartenBisLesbar() {
 }
 
 namespace {
-std::size_t Lesen(int fd, char* ziel, std::size_t max) {
+// the number of bytes read, or minus the error code
+ssize_t LesenOderFehler(int fd, char* ziel, std::size_t max) noexcept {
     for (;;) {
         ssize_t n = ::read(fd, ziel, max);
-        if (n >= 0) return static_cast<std::size_t>(n);
-        if (errno != EINTR) throw EAFehler::AusSystemfehler(errno);
+        if (n >= 0 || errno != EINTR) return n >= 0 ? n : -errno;
     }
 }
+
+std::size_t Lesen(int fd, char* ziel, std::size_t max) {
+    ssize_t n = LesenOderFehler(fd, ziel, max);
+    if (n < 0) throw EAFehler::AusSystemfehler(static_cast<int>(-n));
+    return static_cast<std::size_t>(n);
+}
 }  // namespace
+
+// Copying a block out of the page cache takes a quarter of a run over a warm
+// log: a second thread does it for the next blocks while the lines of this
+// one are cut. It only ever reads the file; lines, counts and failures stay
+// with the run's own thread, in the file's order.
+class Logdatei::Vorleser {
+public:
+    explicit Vorleser(int fd) : fd_(fd) {
+        for (auto& speicher : speicher_) {
+            speicher.reset(new char[Puffergroesse]());
+            frei_.push_back(speicher.get());
+        }
+        faden_ = std::thread([this] { Lesen(); });
+    }
+
+    ~Vorleser() {
+        {
+            std::lock_guard<std::mutex> sperre(mutex_);
+            halt_ = true;
+        }
+        signal_.notify_all();
+        faden_.join();
+    }
+
+    // The next block at [Vorlauf, Vorlauf + n) of its storage, waiting for
+    // it; n is 0 at the end of the file.
+    std::pair<char*, std::size_t> Naechster() {
+        std::unique_lock<std::mutex> sperre(mutex_);
+        signal_.wait(sperre, [this] { return !gelesen_.empty(); });
+        Block block = gelesen_.front();
+        gelesen_.pop_front();
+        if (block.ergebnis < 0) throw EAFehler::AusSystemfehler(static_cast<int>(-block.ergebnis));
+        return {block.speicher, static_cast<std::size_t>(block.ergebnis)};
+    }
+
+    // A block handed out before, done with, to be filled again.
+    void Zurueckgeben(char* speicher) {
+        {
+            std::lock_guard<std::mutex> sperre(mutex_);
+            frei_.push_back(speicher);
+        }
+        signal_.notify_all();
+    }
+
+private:
+    struct Block {
+        char* speicher;
+        ssize_t ergebnis;  // bytes, or minus the error code
+    };
+
+    void Lesen() {
+        for (;;) {
+            char* speicher;
+            {
+                std::unique_lock<std::mutex> sperre(mutex_);
+                signal_.wait(sperre, [this] { return halt_ || !frei_.empty(); });
+                if (halt_) return;
+                speicher = frei_.front();
+                frei_.pop_front();
+            }
+            ssize_t ergebnis = LesenOderFehler(fd_, speicher + Vorlauf, Blockgroesse);
+            {
+                std::lock_guard<std::mutex> sperre(mutex_);
+                gelesen_.push_back({speicher, ergebnis});
+            }
+            signal_.notify_all();
+            if (ergebnis <= 0) return;  // the end, or a failure the run will meet there
+        }
+    }
+
+    int fd_;
+    std::unique_ptr<char[]> speicher_[3];  // one being cut, two being read ahead
+    std::mutex mutex_;
+    std::condition_variable signal_;
+    std::deque<char*> frei_;
+    std::deque<Block> gelesen_;
+    bool halt_ = false;
+    std::thread faden_;
+};
 
 #endif
 
@@ -480,29 +579,38 @@ Logdatei::~Logdatei() { Schliessen(); }
 bool Logdatei::Nachfuellen() {
     if (!Offen()) dateiende_ = true;
     if (dateiende_) return false;
-    if (pos_ == fuellstand_) {
-        pos_ = fuellstand_ = 0;
-    } else if (pos_ > 0) {
-        std::memmove(puffer_.get(), puffer_.get() + pos_, fuellstand_ - pos_);
-        fuellstand_ -= pos_;
-        pos_ = 0;
-    }
-    if (fuellstand_ == Blockgroesse) return true;
+    // what is left of the block goes right in front of the next one
+    const std::size_t rest = fuellstand_ - pos_;
+    [[maybe_unused]] char* const vorher = puffer_;
+    std::size_t n;
 #ifdef _WIN32
-    std::size_t n = Lesen(handle_, puffer_.get() + fuellstand_, Blockgroesse - fuellstand_);
+    std::memmove(puffer_ + Vorlauf - rest, puffer_ + pos_, rest);
+    n = Lesen(handle_, puffer_ + Vorlauf, Blockgroesse);
 #else
-    if (kannSchweigen_ && !WartenBisLesbar()) {
-        dateiende_ = true;  // stopped on request: the run ends as at the file's end
-        return false;
+    if (vorleser_) {
+        auto [naechster, laenge] = vorleser_->Naechster();
+        std::memcpy(naechster + Vorlauf - rest, vorher + pos_, rest);
+        if (vorher != eigenerPuffer_.get()) vorleser_->Zurueckgeben(vorher);
+        puffer_ = naechster;
+        n = laenge;
+    } else {
+        std::memmove(puffer_ + Vorlauf - rest, puffer_ + pos_, rest);
+        if (kannSchweigen_ && !WartenBisLesbar()) {
+            dateiende_ = true;  // stopped on request: the run ends as at the file's end
+            pos_ = Vorlauf - rest;
+            fuellstand_ = Vorlauf;
+            return false;
+        }
+        n = Lesen(fd_, puffer_ + Vorlauf, Blockgroesse);
     }
-    std::size_t n = Lesen(fd_, puffer_.get() + fuellstand_, Blockgroesse - fuellstand_);
 #endif
+    pos_ = Vorlauf - rest;
+    fuellstand_ = Vorlauf + n;
+    gelesen_ += n;
     if (n == 0) {
         dateiende_ = true;
         return false;
     }
-    fuellstand_ += n;
-    gelesen_ += n;
     return true;
 }
 
@@ -529,7 +637,7 @@ std::string_view Logdatei::ZeileLesen() {
     std::size_t gesucht = pos_;
     std::size_t quote = std::string_view::npos;  // from the line's start
     for (;;) {
-        const char* basis = puffer_.get();
+        const char* basis = puffer_;
         const char* const ende = basis + fuellstand_;
         const char* umbruch;
         if (quote == std::string_view::npos) {
@@ -558,8 +666,8 @@ std::string_view Logdatei::ZeileLesen() {
             }
             return quote == std::string_view::npos ? zeile.substr(0, FeldFenster) : zeile.substr(quote, FeldFenster + 1);
         }
-        if (pos_ == 0 && fuellstand_ == Blockgroesse) break;  // longer than the buffer
-        std::size_t schon = fuellstand_ - pos_;
+        const std::size_t schon = fuellstand_ - pos_;
+        if (schon > Vorlauf) break;  // too long to carry over
         Nachfuellen();  // at the end of the file the line ends there
         gesucht = pos_ + schon;
     }
@@ -570,7 +678,7 @@ std::string_view Logdatei::ZeileLesen() {
     bool quoteGesehen = false;
     std::uint64_t naechstesZwischendurch = gelesen_ + ZwischendurchAlle;
     for (;;) {
-        const char* basis = puffer_.get();
+        const char* basis = puffer_;
         const char* anfang = basis + pos_;
         const char* umbruch = SucheZeilenende(anfang, basis + fuellstand_);
         std::string_view stueck(anfang, static_cast<std::size_t>(umbruch - anfang));

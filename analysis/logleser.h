@@ -81,6 +81,8 @@ public:
     // Size at opening; 0 where the file has none (a pipe).
     std::uint64_t Dateigroesse() const noexcept { return dateigroesse_; }
 
+    class Vorleser;
+
 private:
     bool Nachfuellen();  // false at the end of the file
     void OffenesCrAufloesen();
@@ -92,7 +94,12 @@ private:
     bool kannSchweigen_ = false;  // a pipe or device: a read may wait for ever
     bool WartenBisLesbar();
 #endif
-    std::unique_ptr<char[]> puffer_;
+    // A block of the file lies at [Vorlauf, Vorlauf + Block) of puffer_; the
+    // unread end of the block before, at most Vorlauf bytes, is put right in
+    // front of it, so a line cut by a block's end is whole again.
+    std::unique_ptr<char[]> eigenerPuffer_;
+    std::unique_ptr<Vorleser> vorleser_;  // reads the next blocks meanwhile, for regular files
+    char* puffer_ = nullptr;
     std::size_t pos_ = 0;
     std::size_t fuellstand_ = 0;
     bool dateiende_ = false;

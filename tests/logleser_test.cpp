@@ -77,6 +77,33 @@ TEST(ZeileLesen, LangeZeilenUeberBlockgrenzen) {
     EXPECT_EQ(ZeileZerlegen(zeilen[zeilen.size() - 3]).Groesse, 4700000000);
 }
 
+// Lines whose lengths sit around the reader's block and carry-over sizes
+// (powers of two from 64 KiB on), shifted against the block ends by short
+// lines, each come out whole: no byte lost at a seam, none read twice.
+TEST(ZeileLesen, ZeilenlaengenUmDieBlockgroessen) {
+    std::vector<std::size_t> laengen;
+    for (std::size_t basis : {std::size_t{1} << 16, std::size_t{1} << 18, (std::size_t{1} << 18) + (1 << 16)})
+        for (std::size_t abstand : {basis - 1, basis, basis + 1, basis - 1001, basis + 999})
+            laengen.insert(laengen.end(), {abstand, 1, 0, 37});
+    // and many of a few kilobytes, so that most block ends cut one of them
+    for (std::size_t i = 0; i < 600; ++i) laengen.push_back(1100 + i * 7919 % 3000);
+    std::string inhalt;
+    std::vector<std::string> erwartet;
+    for (std::size_t i = 0; i < laengen.size(); ++i) {
+        std::string zeile(laengen[i], ' ');
+        for (std::size_t k = 0; k < zeile.size(); ++k) zeile[k] = static_cast<char>('a' + (i + k) % 26);
+        // every other long line has its request near the end
+        if (zeile.size() > 1100 && i % 2 == 0) zeile.replace(zeile.size() - 1100, 40, "\"GET /x HTTP/1.0\" 200 7 -         ");
+        inhalt += zeile + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+        std::size_t quote = zeile.find('"');
+        erwartet.push_back(quote == std::string::npos ? zeile.substr(0, 1000) : zeile.substr(quote, 1001));
+    }
+    TempOrdner ordner;
+    auto zeilen = AlleZeilen(ordner.Datei("laengen.log", inhalt));
+    ASSERT_EQ(zeilen.size(), erwartet.size());
+    for (std::size_t i = 0; i < zeilen.size(); ++i) ASSERT_EQ(zeilen[i], erwartet[i]) << "Zeile " << i + 1;
+}
+
 TEST(ZeileLesen, ZwischendurchBeendetEndloseZeile) {
     TempOrdner ordner;
     auto datei = ordner.Datei("endlos.log", std::string(20 << 20, 'x'));
