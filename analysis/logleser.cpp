@@ -95,86 +95,35 @@ const char* Suche(const char* p, const char* ende) noexcept {
 
 inline const char* SucheZeilenende(const char* p, const char* ende) noexcept { return Suche<false>(p, ende); }
 
-// The fields of a line are a few bytes apart: sixteen bytes at a time, inline,
-// find the next mark sooner than a library call built for long distances.
-inline std::size_t Finde(std::string_view text, char zeichen) noexcept {
-    const char* p = text.data();
-    const char* const ende = p + text.size();
-#if defined(__SSE2__)
-    const __m128i gesucht = _mm_set1_epi8(zeichen);
-    for (; ende - p >= 16; p += 16) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        auto maske = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, gesucht)));
-        if (maske != 0) return static_cast<std::size_t>(p - text.data()) + static_cast<std::size_t>(__builtin_ctz(maske));
-    }
-#endif
-    for (; p != ende; ++p)
-        if (*p == zeichen) return static_cast<std::size_t>(p - text.data());
-    return std::string_view::npos;
-}
-
-// The first space, the first double quote, and the first question mark if it
-// comes before that space, in one pass.
-inline void FindeMarken(std::string_view text, std::size_t& leer, std::size_t& quote, std::size_t& frage) noexcept {
-    constexpr auto npos = std::string_view::npos;
-    leer = quote = frage = npos;
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i leerzeichen = _mm_set1_epi8(' ');
-    const __m128i anfuehrung = _mm_set1_epi8('"');
-    const __m128i fragezeichen = _mm_set1_epi8('?');
-    for (; i + 16 <= text.size(); i += 16) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        auto l = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, leerzeichen)));
-        auto q = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, anfuehrung)));
-        auto f = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, fragezeichen)));
-        if (leer == npos) {
-            if (frage == npos && f != 0) frage = i + static_cast<std::size_t>(__builtin_ctz(f));
-            if (l != 0) leer = i + static_cast<std::size_t>(__builtin_ctz(l));
-        }
-        if (quote == npos && q != 0) quote = i + static_cast<std::size_t>(__builtin_ctz(q));
-        if (leer != npos && quote != npos) break;
-    }
-#endif
-    for (; i < text.size() && (leer == npos || quote == npos); ++i) {
-        if (text[i] == '?' && leer == npos && frage == npos) frage = i;
-        if (text[i] == ' ' && leer == npos) leer = i;
-        if (text[i] == '"' && quote == npos) quote = i;
-    }
-    if (frage > leer) frage = npos;
-}
-
-
 }  // namespace
 
 // ---------------------------------------------------------------- fields
 
 Anfrage ZeileZerlegen(std::string_view zeile) noexcept {
+    // The cuts done literally, one after the other; the run takes the quick
+    // way below, which gives the same for every line.
     constexpr auto npos = std::string_view::npos;
     auto nach = [](std::string_view text, std::size_t stelle) {
         return text.substr(std::min(stelle, text.size()), FeldFenster);
     };
 
-    std::size_t quote = Finde(zeile, '"');
+    std::size_t quote = zeile.find('"');
     std::string_view rest = quote == npos ? zeile.substr(0, FeldFenster) : nach(zeile, quote + 1);
 
-    std::size_t leer = Finde(rest, ' ');
+    std::size_t leer = rest.find(' ');
     if (leer != npos) rest = nach(rest, leer + 1);  // drops the method
 
-    // the address ends at the first space, or at a question mark before it;
-    // the request ends at the first quote
-    std::size_t frage;
-    FindeMarken(rest, leer, quote, frage);
-
     Anfrage anfrage;
-    if (leer != npos) anfrage.Adresse = rest.substr(0, std::min(leer, frage));
+    leer = rest.find(' ');
+    if (leer != npos) anfrage.Adresse = rest.substr(0, std::min(leer, rest.substr(0, leer).find('?')));
 
+    quote = rest.find('"');
     rest = quote == npos ? nach(rest, 1) : nach(rest, quote + 2);
 
-    leer = Finde(rest, ' ');
+    leer = rest.find(' ');
     if (leer != npos) rest = nach(rest, leer + 1);  // drops the status
 
-    leer = Finde(rest, ' ');
+    leer = rest.find(' ');
     anfrage.Groesse = leer == npos ? 0 : ZahlLesen(rest.substr(0, leer + 1));
     return anfrage;
 }
