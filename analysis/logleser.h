@@ -81,9 +81,9 @@ public:
     // Size at opening; 0 where the file has none (a pipe).
     std::uint64_t Dateigroesse() const noexcept { return dateigroesse_; }
 
+private:
     class Vorleser;
 
-private:
     bool Nachfuellen();  // false at the end of the file
     void OffenesCrAufloesen();
 
