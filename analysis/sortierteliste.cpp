@@ -138,11 +138,3 @@ std::string_view SortierteListe::Eintrag(std::size_t zeile) const {
     const auto nr = static_cast<std::size_t>(nach - zeilenVor_.begin()) - 1;
     return bloecke_[nr]->eintrag(zeile - zeilenVor_[nr]);
 }
-
-std::size_t SortierteListe::Speicherbedarf() const noexcept {
-    std::size_t summe = bloecke_.capacity() * sizeof(bloecke_[0]) + bloecke_.size() * sizeof(Block) +
-                        schluessel_.capacity() * sizeof(Schluessel) +
-                        zeilenVor_.capacity() * sizeof(std::size_t);
-    for (const auto& b : bloecke_) summe += b->daten.capacity() + b->enden.capacity() * sizeof(std::uint32_t);
-    return summe;
-}

@@ -34,9 +34,6 @@ public:
     // rows of every block once.
     std::string_view Eintrag(std::size_t zeile) const;
 
-    // Bytes held, for measuring.
-    std::size_t Speicherbedarf() const noexcept;
-
     template <class F>
     void FuerJeden(F&& f) const {
         for (const auto& b : bloecke_)
