@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -68,17 +69,31 @@ public:
         }
     }
 
-    // Until the child holds the file open (it has then passed its set-up).
+    // Until the child holds the file open (it has then passed its set-up);
+    // false at once when it has ended without being seen with it.
     bool HatOffen(const fs::path& datei, std::chrono::seconds frist = 10s) {
         const fs::path ziel = fs::weakly_canonical(datei);
+        const std::string proc = "/proc/" + std::to_string(pid_);
         for (auto ende = std::chrono::steady_clock::now() + frist; std::chrono::steady_clock::now() < ende;) {
             std::error_code f;
-            for (const auto& eintrag : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", f))
+            for (const auto& eintrag : fs::directory_iterator(proc + "/fd", f))
                 if (fs::read_symlink(eintrag.path(), f) == ziel) return true;
-            std::this_thread::sleep_for(10ms);
+            std::string stat = Inhalt(proc + "/stat");
+            std::size_t klammer = stat.rfind(')');
+            if (klammer != std::string::npos && stat.substr(klammer + 2, 1) == "Z") return false;
+            std::this_thread::sleep_for(1ms);
         }
         return false;
     }
+
+    // Holds the child still, so the test can change its input between two
+    // of its steps.
+    void Anhalten() {
+        ::kill(pid_, SIGSTOP);
+        int s = 0;
+        ::waitpid(pid_, &s, WUNTRACED);
+    }
+    void Fortsetzen() { ::kill(pid_, SIGCONT); }
 
     void Unterbrechen() { ::kill(pid_, SIGINT); }
     pid_t Pid() const { return pid_; }
@@ -255,17 +270,11 @@ TEST(SchlechteEingaben, DateiWaechstWaehrendDesLesens) {
         << "Zeilen verloren oder doppelt gezählt: " << e.anzahl << " Zeilen, Summe " << e.summe;
 }
 
-TEST(SchlechteEingaben, DateiSchrumpftWaehrendDesLesens) {
-    TempOrdner ordner;
-    fs::path log = ordner.Pfad() / "schrumpft.log";
-    Schreiben(log, 1, 300000);
-    const auto kurz = static_cast<off_t>(Zeile(1).size() * 9 + Zeile(10).size() * 90 + Zeile(100).size() * 900 +
-                                         Zeile(1000).size() * 9000 + Zeile(10000).size() * 90000);  // 99999 lines
-    Lauf lauf({log.string()});
-    ASSERT_TRUE(lauf.HatOffen(log));
-    ASSERT_EQ(::truncate(log.c_str(), kurz), 0);
-    ASSERT_EQ(lauf.Warten(60s), 0) << lauf.Fehler();
-    Ergebnis e = Zahlen(lauf.Ausgabe());
+// Lines 1 to 99999 of the log are this long.
+const off_t laengeBis99999 = static_cast<off_t>(Zeile(1).size() * 9 + Zeile(10).size() * 90 + Zeile(100).size() * 900 +
+                                                 Zeile(1000).size() * 9000 + Zeile(10000).size() * 90000);
+
+void PruefeGeschrumpft(Ergebnis e) {
     EXPECT_GE(e.anzahl, 99999);
     EXPECT_LE(e.anzahl, 300000);
     // a line the cut went through counts as it stands; its size is then
@@ -274,17 +283,65 @@ TEST(SchlechteEingaben, DateiSchrumpftWaehrendDesLesens) {
         << e.anzahl << " Zeilen, Summe " << e.summe;
 }
 
-TEST(SchlechteEingaben, DateiGeloeschtWaehrendDesLesens) {
-    TempOrdner ordner;
-    fs::path log = ordner.Pfad() / "geloescht.log";
-    Schreiben(log, 1, 300000);
-    Lauf lauf({log.string()});
-    ASSERT_TRUE(lauf.HatOffen(log));
-    fs::remove(log);  // the open file lives on until the run closes it
-    ASSERT_EQ(lauf.Warten(60s), 0) << lauf.Fehler();
-    Ergebnis e = Zahlen(lauf.Ausgabe());
+void PruefeGeloescht(Ergebnis e) {
+    // the open file lives on until the run closes it
     EXPECT_EQ(e.anzahl, 300000);
     EXPECT_EQ(e.summe, SummeBis(300000));
+}
+
+struct AenderungFall {
+    const char* name;
+    void (*aendern)(const fs::path& log);
+    void (*pruefen)(Ergebnis e);
+};
+
+const AenderungFall aenderungen[] = {
+    {"schrumpft", [](const fs::path& log) { ASSERT_EQ(::truncate(log.c_str(), laengeBis99999), 0); }, PruefeGeschrumpft},
+    {"geloescht", [](const fs::path& log) { fs::remove(log); }, PruefeGeloescht},
+};
+
+// In the run itself the change comes at a line chosen exactly, while the
+// read-ahead holds blocks of the file as it was.
+TEST(SchlechteEingaben, DateiAendertSichWaehrendDesLaufs) {
+    for (const AenderungFall& fall : aenderungen) {
+        SCOPED_TRACE(fall.name);
+        TempOrdner ordner;
+        fs::path log = ordner.Pfad() / "log";
+        Schreiben(log, 1, 300000);
+        AufzeichnendeAnzeige anzeige;
+        anzeige.beiEreignissen = [&](int nummer) {
+            if (nummer == 50000) fall.aendern(log);
+        };
+        Abbruch = false;
+        const int vorher = OffeneDateien();
+        Auswertung(log.string(), anzeige);
+        EXPECT_EQ(OffeneDateien(), vorher);
+        fall.pruefen({ZahlLesen(PunkteEntfernen(anzeige.kennzahlen[0])),
+                      ZahlLesen(PunkteEntfernen(anzeige.kennzahlen[1]))});
+    }
+}
+
+// The same through the report, the change made while it holds the file open.
+// A machine may read the whole log before the test sees it open; then there
+// is nothing to change in between.
+TEST(SchlechteEingaben, DateiAendertSichWaehrendDesBerichts) {
+    for (const AenderungFall& fall : aenderungen) {
+        SCOPED_TRACE(fall.name);
+        TempOrdner ordner;
+        fs::path log = ordner.Pfad() / "log";
+        Schreiben(log, 1, 300000);
+        Lauf lauf({log.string()});
+        if (!lauf.HatOffen(log)) {
+            ASSERT_EQ(lauf.Warten(), 0) << lauf.Fehler();
+            std::cout << fall.name << ": der Bericht war fertig, bevor die Datei sich ändern konnte\n";
+            continue;
+        }
+        lauf.Anhalten();
+        fall.aendern(log);
+        lauf.Fortsetzen();
+        ASSERT_EQ(lauf.Warten(60s), 0) << lauf.Fehler();
+        fall.pruefen(Zahlen(lauf.Ausgabe()));
+    }
 }
 
 // ------------------------------------------- endless input and Ctrl-C
