@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -45,14 +46,19 @@ std::string Satz(const char* anzahl, const char* gesamt, const char* prozent) {
 // longer than a generous timeout, so a hang fails the test instead of the run.
 class Lauf {
 public:
-    explicit Lauf(std::vector<std::string> argumente, std::vector<std::string> vorne = {}) {
+    // Standard error goes to fehlerNach instead when one is given, e.g. a terminal.
+    explicit Lauf(std::vector<std::string> argumente, std::vector<std::string> vorne = {},
+                  const std::string& fehlerNach = "") {
         posix_spawn_file_actions_t aktionen;
         posix_spawn_file_actions_init(&aktionen);
         posix_spawn_file_actions_addopen(&aktionen, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&aktionen, 1, (ordner_.Pfad() / "aus").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&aktionen, 2, (ordner_.Pfad() / "fehler").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fehlerNach.empty())
+            posix_spawn_file_actions_addopen(&aktionen, 2, (ordner_.Pfad() / "fehler").c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        else
+            posix_spawn_file_actions_addopen(&aktionen, 2, fehlerNach.c_str(), O_WRONLY | O_NOCTTY, 0);
         std::vector<std::string> alle = std::move(vorne);
         alle.push_back(BERICHT_PROGRAMM);
         alle.insert(alle.end(), argumente.begin(), argumente.end());
@@ -211,6 +217,7 @@ TEST(SchlechteEingaben, ZeileVonEinemGigabyte) {
     Lauf lauf({log.string()});
     ASSERT_EQ(lauf.Warten(120s), 0) << lauf.Fehler();
     EXPECT_EQ(lauf.Ausgabe(), Satz("2", "4.700.000.002", "100.00 %") + "  4.700.000.000 /ende\n");
+    EXPECT_EQ(lauf.Fehler(), "") << "Fortschritt, obwohl kein Terminal";
 }
 
 // ---------------------------------------------------- files that change
@@ -368,6 +375,39 @@ TEST(SchlechteEingaben, DevZeroEndetMitStrgC) {
     ASSERT_EQ(lauf.Warten(), 130) << "hängt trotz Strg-C";
     EXPECT_EQ(lauf.Ausgabe(), Satz("1", "0", "0.00 %"));
     EXPECT_EQ(lauf.Fehler(), "");
+}
+
+// On a terminal the report shows how far it has read, and clears that line
+// before it ends, so that nothing of it stays above the shell's prompt.
+TEST(SchlechteEingaben, FortschrittAufDemTerminal) {
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    std::string gezeigt;
+    auto lesen = [&](std::chrono::milliseconds frist) {
+        pollfd p{terminal, POLLIN, 0};
+        char puffer[4096];
+        if (::poll(&p, 1, static_cast<int>(frist.count())) <= 0 || !(p.revents & POLLIN)) return false;
+        const ssize_t n = ::read(terminal, puffer, sizeof puffer);
+        if (n > 0) gezeigt.append(puffer, static_cast<std::size_t>(n));
+        return n > 0;
+    };
+    {
+        Lauf lauf({"/dev/zero"}, {}, ::ptsname(terminal));
+        for (auto ende = std::chrono::steady_clock::now() + 10s;
+             gezeigt.find(" MB/s") == std::string::npos && std::chrono::steady_clock::now() < ende;)
+            lesen(100ms);
+        lauf.Unterbrechen();
+        ASSERT_EQ(lauf.Warten(), 130);
+        while (lesen(200ms)) {
+        }
+        EXPECT_EQ(lauf.Ausgabe(), Satz("1", "0", "0.00 %"));
+    }
+    ::close(terminal);
+    EXPECT_NE(gezeigt.find(" MB gelesen, "), std::string::npos) << gezeigt;
+    ASSERT_GE(gezeigt.size(), 4u);
+    EXPECT_EQ(gezeigt.substr(gezeigt.size() - 4), "\r\033[K") << "Fortschritt nicht gelöscht: " << gezeigt;
 }
 
 struct RohrFall {
