@@ -1,0 +1,84 @@
+// liste-bench LOGDATEI [GRENZWERT]: the sorted list on the entries of a real
+// log, in the log's order, against the plain way of getting the same order
+// (collect every entry, then one stable sort). Prints one "name value" line
+// per figure:
+//
+//   eintraege          entries listed (sizes above GRENZWERT, default 0)
+//   liste_s            inserting them one by one into SortierteListe
+//   sortieren_s        the reference: a vector of texts and std::stable_sort
+//   verhaeltnis        liste_s / sortieren_s
+//   ns_je_eintrag      liste_s per entry
+//
+// The list keeps its order at every step and the reference only at the end,
+// so a ratio near 1 means keeping it sorted as it grows costs little extra.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "auswertung.h"
+#include "logleser.h"
+#include "sortierteliste.h"
+#include "zahltext.h"
+
+namespace {
+
+using Uhr = std::chrono::steady_clock;
+
+double Sekunden(Uhr::duration d) { return std::chrono::duration<double>(d).count(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs("Aufruf: liste-bench LOGDATEI [GRENZWERT]\n", stderr);
+        return 2;
+    }
+    const std::int64_t grenze = argc > 2 ? ZahlLesen(argv[2]) : 0;
+
+    std::vector<std::string> eintraege;
+    {
+        std::ifstream log(argv[1], std::ios::binary);
+        if (!log) {
+            std::fprintf(stderr, "%s: nicht lesbar\n", argv[1]);
+            return 1;
+        }
+        std::string zeile;
+        while (std::getline(log, zeile)) {
+            if (!zeile.empty() && zeile.back() == '\r') zeile.pop_back();
+            const Anfrage anfrage = ZeileZerlegen(zeile);
+            if (anfrage.Groesse > grenze) eintraege.push_back(ListenEintrag(anfrage.Groesse, anfrage.Adresse));
+        }
+    }
+
+    // best of three, each on fresh structures
+    double liste = 1e300, sortieren = 1e300;
+    bool gleich = true;
+    for (int runde = 0; runde < 3; ++runde) {
+        auto beginn = Uhr::now();
+        SortierteListe sortiert;
+        for (const std::string& e : eintraege) sortiert.Einfuegen(e);
+        liste = std::min(liste, Sekunden(Uhr::now() - beginn));
+
+        beginn = Uhr::now();
+        std::vector<std::string> referenz(eintraege);
+        std::stable_sort(referenz.begin(), referenz.end(), EintragKleiner);
+        sortieren = std::min(sortieren, Sekunden(Uhr::now() - beginn));
+
+        std::size_t i = 0;
+        sortiert.FuerJeden([&](std::string_view e) { gleich = gleich && i < referenz.size() && referenz[i++] == e; });
+        gleich = gleich && i == referenz.size();
+    }
+    if (!gleich) {
+        std::fputs("Liste und Referenz weichen voneinander ab\n", stderr);
+        return 1;
+    }
+    std::printf("eintraege %zu\nliste_s %.4f\nsortieren_s %.4f\nverhaeltnis %.2f\nns_je_eintrag %.0f\n",
+                eintraege.size(), liste, sortieren, liste / sortieren,
+                eintraege.empty() ? 0.0 : liste * 1e9 / static_cast<double>(eintraege.size()));
+    return 0;
+}
