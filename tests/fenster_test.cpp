@@ -5,10 +5,11 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QTableView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -70,7 +71,7 @@ Kennzahlen Anzeige(const TForm1& f) {
 }
 
 std::vector<QString> Zeilen(const TForm1& f) {
-    const QAbstractItemModel* modell = Teil<QListView>(f, "Liste")->model();
+    const QAbstractItemModel* modell = Teil<QTableView>(f, "Liste")->model();
     std::vector<QString> zeilen;
     for (int i = 0; i < modell->rowCount(); ++i) zeilen.push_back(modell->index(i, 0).data().toString());
     return zeilen;
@@ -193,7 +194,7 @@ TEST_F(Fenster, AnfangsTexteUndGeometrie) {
         {"Label3", "QLabel", {296, 64, 109, 13}, Platz::Links},
         {"Prozent", "QLabel", {434, 64, 39, 13}, Platz::Rechts},
         {"Label4", "QLabel", {480, 64, 105, 13}, Platz::Links},
-        {"Liste", "QListView", {0, 88, 673, 353}, Platz::Fest},
+        {"Liste", "TListe", {0, 88, 673, 353}, Platz::Fest},
         {"Label6", "QLabel", {0, 442, 210, 13}, Platz::Links},
         {"Label5", "QLabel", {336, 442, 331, 13}, Platz::Rechts},
     };
@@ -300,7 +301,7 @@ TEST_F(Fenster, LaufFuelltKennzahlenUndListe) {
         EXPECT_TRUE(box.fensterSichtbar);
         EXPECT_EQ(box.kennzahlen, fall.kennzahlen);
         EXPECT_EQ(box.zeilen, fall.liste.size());
-        EXPECT_EQ(Teil<QListView>(f, "Liste")->sizeHintForRow(0), 13);
+        EXPECT_EQ(Teil<QTableView>(f, "Liste")->rowHeight(0), 13);
     }
 }
 
@@ -309,6 +310,39 @@ TEST_F(Fenster, EintraegeBleibenBytes) {
     Antworten antworten({Bestaetigen()});
     Auswertung(Pfad(KurzLog), f);
     EXPECT_EQ(f.ListenModell().Eintraege().Eintrag(1), "    25.000.000 http://c.example.com/b\xc3\xbc" "cher/\xc3\xbc" "berblick.pdf");
+}
+
+// The list answers the keys as a list does, whatever widget it is built on.
+TEST_F(Fenster, ListeVerhaeltSichWieEineListe) {
+    TForm1 f;
+    f.show();
+    Teil<QLineEdit>(f, "Grenzwert")->setText("0");
+    Antworten antworten({Bestaetigen()});
+    Auswertung(Pfad(KurzLog), f);
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    auto* liste = Teil<QTableView>(f, "Liste");
+    const int letzte = liste->model()->rowCount() - 1;
+    ASSERT_GE(letzte, 2);
+    liste->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), liste);
+    liste->setCurrentIndex(liste->model()->index(1, 0));
+
+    QTest::keyClick(liste, Qt::Key_End);
+    EXPECT_EQ(liste->currentIndex().row(), letzte);
+    QTest::keyClick(liste, Qt::Key_Home);
+    EXPECT_EQ(liste->currentIndex().row(), 0);
+    QTest::keyClick(liste, Qt::Key_Down);
+    EXPECT_EQ(liste->currentIndex().row(), 1);
+    QTest::keyClick(liste, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(liste->selectionModel()->selectedRows().size(), 1) << "eine Zeile gewählt, wie in einer Liste";
+
+    EXPECT_EQ(liste->rowHeight(letzte), 13);
+    EXPECT_EQ(liste->columnWidth(0), liste->viewport()->width()) << "eine Spalte über die ganze Breite";
+    EXPECT_EQ(liste->horizontalScrollBar()->maximum(), 0);
+
+    QTest::keyClick(liste, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Teil<QWidget>(f, "Button1")) << "Tab verlässt die Liste";
 }
 
 TEST_F(Fenster, DateiAusDemDialog) {

@@ -1,15 +1,15 @@
 #include "listenmodell.h"
 
-#include <QSize>
+#include "liste.h"
+
 #include <QString>
 #include <limits>
 #include <new>
 #include <stdexcept>
 
 namespace {
-constexpr int Zeilenhoehe = 13;
-// the view counts rows in int
-constexpr std::size_t MaxZeilen = static_cast<std::size_t>(std::numeric_limits<int>::max());
+// the view counts rows, and the pixels of all rows, in int
+constexpr std::size_t MaxZeilen = static_cast<std::size_t>(std::numeric_limits<int>::max() / TListe::Zeilenhoehe);
 
 [[noreturn]] void Ablehnen() { throw std::runtime_error("Zeile kann nicht eingefügt werden"); }
 }  // namespace
@@ -49,15 +49,7 @@ int TListenModell::rowCount(const QModelIndex& eltern) const {
 
 QVariant TListenModell::data(const QModelIndex& index, int rolle) const {
     if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= gezeigt_) return {};
-    switch (rolle) {
-    case Qt::DisplayRole: {
-        std::string_view eintrag = eintraege_.Eintrag(static_cast<std::size_t>(index.row()));
-        return QString::fromLocal8Bit(eintrag.data(), static_cast<qsizetype>(eintrag.size()));
-    }
-    case Qt::SizeHintRole:
-        // no width: long addresses are cut at the edge, no sideways scrolling
-        return QSize(0, Zeilenhoehe);
-    default:
-        return {};
-    }
+    if (rolle != Qt::DisplayRole) return {};
+    std::string_view eintrag = eintraege_.Eintrag(static_cast<std::size_t>(index.row()));
+    return QString::fromLocal8Bit(eintrag.data(), static_cast<qsizetype>(eintrag.size()));
 }

@@ -291,7 +291,7 @@ void TForm1::Zeichnen(bool listeJetzt) {
     }
     if (!neu.isEmpty()) repaint(neu);
     if (listeZeichnen) {
-        // Laying out takes time in proportion to the rows: a growing list is
+        // Should new rows ever cost the view more than a frame, the list is
         // drawn less often, so that it never takes more than a tenth of the run.
         const auto ende = Uhr::now();
         naechsteListe_ = ende + std::max<Uhr::duration>(Bildabstand, 9 * (ende - jetzt));
