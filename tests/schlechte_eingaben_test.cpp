@@ -37,6 +37,14 @@ std::string Inhalt(const fs::path& datei) {
     return text.str();
 }
 
+// The state letter of a process ("S" asleep, "Z" ended, ...), empty when it
+// is gone.
+std::string Zustand(pid_t pid) {
+    std::string stat = Inhalt("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t klammer = stat.rfind(')');
+    return klammer == std::string::npos ? "" : stat.substr(klammer + 2, 1);
+}
+
 std::string Satz(const char* anzahl, const char* gesamt, const char* prozent) {
     return std::string(anzahl) + " WWW-Anfragen, " + gesamt + " Byte Gesamtdownload, " + prozent +
            " über Dateigrenzgröße.\n";
@@ -79,14 +87,12 @@ public:
     // false at once when it has ended without being seen with it.
     bool HatOffen(const fs::path& datei, std::chrono::seconds frist = 10s) {
         const fs::path ziel = fs::weakly_canonical(datei);
-        const std::string proc = "/proc/" + std::to_string(pid_);
+        const std::string fds = "/proc/" + std::to_string(pid_) + "/fd";
         for (auto ende = std::chrono::steady_clock::now() + frist; std::chrono::steady_clock::now() < ende;) {
             std::error_code f;
-            for (const auto& eintrag : fs::directory_iterator(proc + "/fd", f))
+            for (const auto& eintrag : fs::directory_iterator(fds, f))
                 if (fs::read_symlink(eintrag.path(), f) == ziel) return true;
-            std::string stat = Inhalt(proc + "/stat");
-            std::size_t klammer = stat.rfind(')');
-            if (klammer != std::string::npos && stat.substr(klammer + 2, 1) == "Z") return false;
+            if (Zustand(pid_) == "Z") return false;
             std::this_thread::sleep_for(1ms);
         }
         return false;
@@ -237,12 +243,16 @@ struct Ergebnis {
     std::int64_t anzahl = -1, summe = -1;
 };
 
+Ergebnis ErgebnisAus(std::string_view anzahl, std::string_view summe) {
+    return {ZahlLesen(PunkteEntfernen(anzahl)), ZahlLesen(PunkteEntfernen(summe))};
+}
+
 // The count and the total out of the report's first line.
 Ergebnis Zahlen(const std::string& ausgabe) {
     std::istringstream satz(ausgabe.substr(0, ausgabe.find('\n')));
     std::string anzahl, wort, summe;
     satz >> anzahl >> wort >> summe;
-    return {ZahlLesen(PunkteEntfernen(anzahl)), ZahlLesen(PunkteEntfernen(summe))};
+    return ErgebnisAus(anzahl, summe);
 }
 
 std::int64_t SummeBis(std::int64_t n) { return n * (n + 1) / 2; }
@@ -323,8 +333,7 @@ TEST(SchlechteEingaben, DateiAendertSichWaehrendDesLaufs) {
         const int vorher = OffeneDateien();
         Auswertung(log.string(), anzeige);
         EXPECT_EQ(OffeneDateien(), vorher);
-        fall.pruefen({ZahlLesen(PunkteEntfernen(anzeige.kennzahlen[0])),
-                      ZahlLesen(PunkteEntfernen(anzeige.kennzahlen[1]))});
+        fall.pruefen(ErgebnisAus(anzeige.kennzahlen[0], anzeige.kennzahlen[1]));
     }
 }
 
@@ -359,9 +368,7 @@ bool WartetAufMehr(pid_t pid, int schreibende) {
     for (auto ende = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < ende;) {
         int wartend = 1;
         ::ioctl(schreibende, FIONREAD, &wartend);
-        std::string stat = Inhalt("/proc/" + std::to_string(pid) + "/stat");
-        std::size_t klammer = stat.rfind(')');
-        if (wartend == 0 && klammer != std::string::npos && stat.substr(klammer + 2, 1) == "S") return true;
+        if (wartend == 0 && Zustand(pid) == "S") return true;
         std::this_thread::sleep_for(10ms);
     }
     return false;
