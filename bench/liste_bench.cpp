@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,19 +40,17 @@ int main(int argc, char** argv) {
     }
     const std::int64_t grenze = argc > 2 ? ZahlLesen(argv[2]) : 0;
 
+    // read and cut as a run does
     std::vector<std::string> eintraege;
-    {
-        std::ifstream log(argv[1], std::ios::binary);
-        if (!log) {
-            std::fprintf(stderr, "%s: nicht lesbar\n", argv[1]);
-            return 1;
-        }
-        std::string zeile;
-        while (std::getline(log, zeile)) {
-            if (!zeile.empty() && zeile.back() == '\r') zeile.pop_back();
-            const Anfrage anfrage = ZeileZerlegen(zeile);
+    try {
+        Logdatei log(argv[1]);
+        while (!log.AmEnde()) {
+            const Anfrage anfrage = ZeileZerlegenGepolstert(log.ZeileLesen());
             if (anfrage.Groesse > grenze) eintraege.push_back(ListenEintrag(anfrage.Groesse, anfrage.Adresse));
         }
+    } catch (const std::exception& fehler) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], fehler.what());
+        return 1;
     }
 
     // best of three, each on fresh structures
