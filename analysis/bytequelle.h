@@ -1,0 +1,55 @@
+#pragma once
+// Where the line splitter gets its bytes: a file, standard input, or a
+// decompressing stream over one of them. A source hands out block after block
+// in storage of its own; the splitter passes back the unfinished end of the
+// previous block, which the source puts right in front of the new bytes, so a
+// line cut by a block's end is whole again without a second copy.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
+
+// Room in front of every block for the carried-over end of the one before;
+// a line longer than this is streamed instead.
+inline constexpr std::size_t Vorlauf = std::size_t{64} << 10;
+
+// How many bytes past the end of a block are always readable, so a field cut
+// may load whole vectors near a line's end.
+inline constexpr std::size_t ZeilenPolster = 128;
+
+class Bytequelle {
+public:
+    virtual ~Bytequelle() = default;
+
+    // The next bytes: a copy of uebertrag (at most Vorlauf bytes; it may lie
+    // in the block returned before, which stays valid until this call
+    // returns), followed by what the source delivers next. Nothing new after
+    // uebertrag means the end. ZeilenPolster readable bytes follow the span.
+    // A failed read throws EAFehler.
+    virtual std::span<char> Naechster(std::string_view uebertrag) = 0;
+
+    // Bytes of the underlying file at opening, 0 where unknown (a pipe).
+    virtual std::uint64_t Groesse() const noexcept = 0;
+    // Bytes taken from the underlying file so far (compressed bytes for a
+    // decompressing source), against Groesse for a progress display.
+    virtual std::uint64_t Gelesen() const noexcept = 0;
+
+    // Called about every tenth of a second while the source waits for bytes
+    // that may never come (a silent pipe); returning false ends the source
+    // there, as at its end.
+    virtual void SetzeZwischendurch(std::function<bool()> zwischendurch) { zwischendurch_ = std::move(zwischendurch); }
+
+protected:
+    std::function<bool()> zwischendurch_;
+};
+
+// A file opened for reading; on Windows others may read it meanwhile, not
+// write it. Closed when the source goes. Throws EAFehler.
+std::unique_ptr<Bytequelle> DateiOeffnen(const std::filesystem::path& pfad);
+
+// The process's standard input (the console report's "-").
+std::unique_ptr<Bytequelle> StandardeingabeOeffnen();
