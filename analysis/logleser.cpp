@@ -28,7 +28,7 @@
 namespace {
 
 constexpr std::size_t Blockgroesse = std::size_t{256} << 10;
-constexpr std::size_t Vorlauf = std::size_t{64} << 10;
+
 constexpr std::size_t Puffergroesse = Vorlauf + Blockgroesse + ZeilenPolster;
 // how much of an overlong line is skipped between two calls of zwischendurch
 constexpr std::uint64_t ZwischendurchAlle = std::uint64_t{4} << 20;

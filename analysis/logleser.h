@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "bytequelle.h"
+
 struct Anfrage {
     std::string_view Adresse;  // points into the line it was cut from
     std::int64_t Groesse = 0;
@@ -25,10 +27,6 @@ struct Anfrage {
 inline constexpr std::size_t FeldFenster = 1000;
 
 Anfrage ZeileZerlegen(std::string_view zeile) noexcept;
-
-// How many bytes from a line's start its storage must let us read, whatever
-// the line's length; the reader's lines have them.
-inline constexpr std::size_t ZeilenPolster = 128;
 
 // The same cut as ZeileZerlegen, quicker, for a line followed in memory by
 // enough readable bytes (ZeilenPolster from its start).

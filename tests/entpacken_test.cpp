@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "entpacken.h"
+#include "entpacker.h"
+#include "komprimieren.h"
+#include "logleser.h"
+
+namespace {
+
+using namespace std::literals;
+
+// ---------------------------------------------------------------- telling the format
+
+struct ErkennungsFall {
+    const char* name;
+    std::string_view anfang;
+    bool ende;
+    std::optional<Kompression> erwartet;
+};
+
+const ErkennungsFall ErkennungsFaelle[] = {
+    {"leer_am_ende", ""sv, true, Kompression::Keine},
+    {"leer_mehr_kommt", ""sv, false, std::nullopt},
+    {"logzeile", "10.0.0.1 - - [15/Dec/2026] \"GET"sv, false, Kompression::Keine},
+    {"gzip", "\x1f\x8b\x08\x00\x00\x00"sv, false, Kompression::Gzip},
+    {"gzip_mit_namen", "\x1f\x8b\x08\x08"sv, false, Kompression::Gzip},
+    {"gzip_magie_allein_am_ende", "\x1f\x8b"sv, true, Kompression::Keine},
+    {"gzip_magie_allein_mehr_kommt", "\x1f\x8b"sv, false, std::nullopt},
+    {"gzip_ohne_deflate", "\x1f\x8b\x07\x00"sv, false, Kompression::Keine},
+    {"gzip_reservierte_flagge", "\x1f\x8b\x08\x20"sv, false, Kompression::Keine},
+    {"zstd", "\x28\xb5\x2f\xfd\x24"sv, false, Kompression::Zstd},
+    {"zstd_reserviertes_bit", "\x28\xb5\x2f\xfd\x08"sv, false, Kompression::Keine},
+    {"zstd_magie_allein_am_ende", "\x28\xb5\x2f\xfd"sv, true, Kompression::Keine},
+    {"zstd_ueberspringbarer_rahmen", "\x5e\x2a\x4d\x18"sv, false, Kompression::Zstd},
+    {"xz", "\xfd" "7zXZ\x00\x00\x04"sv, false, Kompression::Xz},
+    {"xz_magie_allein_am_ende", "\xfd" "7zXZ\x00"sv, true, Kompression::Keine},
+    {"xz_flaggen_nicht_null", "\xfd" "7zXZ\x00\x01"sv, false, Kompression::Keine},
+    {"bzip2", "BZh91AY&SY"sv, false, Kompression::Bzip2},
+    {"bzip2_leerer_strom", "BZh9\x17\x72\x45\x38\x50\x90"sv, false, Kompression::Bzip2},
+    {"bzip2_bloecke_0", "BZh01AY&SY"sv, false, Kompression::Keine},
+    {"log_beginnt_mit_BZh9", "BZh9 war hier \"GET /"sv, false, Kompression::Keine},
+    {"BZh9_allein_am_ende", "BZh9"sv, true, Kompression::Keine},
+    {"BZh9_mehr_kommt", "BZh9"sv, false, std::nullopt},
+    {"bzip2_fast", "BZh91AY&SX"sv, false, Kompression::Keine},
+};
+
+TEST(KompressionErkennen, Signaturen) {
+    for (const auto& fall : ErkennungsFaelle) {
+        SCOPED_TRACE(fall.name);
+        EXPECT_EQ(KompressionErkennen(fall.anfang, fall.ende), fall.erwartet);
+    }
+}
+
+// A plain log that only begins like a signature comes back byte for byte,
+// whether its first bytes come at once or one at a time.
+TEST(Entpackend, KlartextBleibtUnveraendert) {
+    const std::string log = Beispiellog(50);
+    const std::pair<const char*, std::string> faelle[] = {
+        {"leer", ""},
+        {"gzip_magie_allein", "\x1f\x8b"},
+        {"gzip_anfang_allein", "\x1f\x8b\x08"},
+        {"zstd_magie_allein", "\x28\xb5\x2f\xfd"},
+        {"xz_magie_allein", "\xfd" "7zXZ"s + '\0'},
+        {"BZh9_allein", "BZh9"},
+        {"BZh9_dann_log", "BZh9" + log},
+        {"BZh91AY_dann_log", "BZh91AY" + log},
+        {"gzip_magie_dann_log", "\x1f\x8b" + log},
+        {"log", log},
+    };
+    for (const auto& [name, inhalt] : faelle) {
+        for (std::size_t stueck : {1, 3, 4096}) {
+            SCOPED_TRACE(std::string(name) + " in Stücken zu " + std::to_string(stueck));
+            auto quelle = Entpackend(std::make_unique<Stueckquelle>(inhalt, std::vector<std::size_t>{stueck}));
+            EXPECT_EQ(AllesLesen(*quelle, 5), inhalt);
+            EXPECT_EQ(quelle->Gelesen(), inhalt.size());
+        }
+    }
+}
+
+// ---------------------------------------------------------------- each decompressor
+
+struct Entpackerwahl {
+    const char* name;
+    Kompression art;
+    std::unique_ptr<Entpacker> (*neu)();
+};
+
+const Entpackerwahl Entpackerwahlen[] = {
+    {"gzip_isal", Kompression::Gzip, GzipEntpackerIsal},
+    {"gzip_zlib", Kompression::Gzip, GzipEntpackerZlib},
+    {"zstd", Kompression::Zstd, ZstdEntpacker},
+    {"xz", Kompression::Xz, XzEntpacker},
+    {"bzip2", Kompression::Bzip2, Bzip2Entpacker},
+};
+
+class JeEntpacker : public testing::TestWithParam<Entpackerwahl> {
+protected:
+    void SetUp() override {
+        if (!GetParam().neu()) GTEST_SKIP() << GetParam().name << " ist in diesem Build nicht enthalten";
+        if (!Komprimiert(GetParam().art, "")) GTEST_SKIP() << "kein Packer für " << GetParam().name;
+    }
+
+    std::string Packen(std::string_view text) const { return *Komprimiert(GetParam().art, text); }
+
+    std::unique_ptr<Bytequelle> Quelle(std::string daten, std::vector<std::size_t> stuecke = {65536},
+                                       bool rohr = false) const {
+        return EntpackendMit(std::make_unique<Stueckquelle>(std::move(daten), std::move(stuecke), rohr),
+                             GetParam().art, GetParam().neu());
+    }
+
+    // the message names the damage and the format
+    void ErwarteFehler(const std::string& daten, int code, const std::vector<std::size_t>& stuecke = {65536}) const {
+        auto quelle = Quelle(daten, stuecke);
+        try {
+            AllesLesen(*quelle);
+            ADD_FAILURE() << "kein Fehler";
+        } catch (const EAFehler& fehler) {
+            EXPECT_EQ(fehler.Code(), code) << fehler.what();
+            const std::string name(KompressionName(GetParam().art));
+            const std::string text = code == FehlerBeschaedigt ? "Logdatei ist beschädigt (" + name + ")"
+                                                               : "Logdatei ist unvollständig (" + name + ")";
+            EXPECT_EQ(fehler.what(), text);
+        }
+    }
+};
+
+// Many blocks, fed in pieces of every size from one byte to a file block,
+// some carried over; progress ends at the compressed size.
+TEST_P(JeEntpacker, GibtDenLogZurueck) {
+    const std::string log = Beispiellog(20000);
+    const std::string gepackt = Packen(log);
+    struct Stueckelung {
+        const char* name;
+        std::vector<std::size_t> stuecke;
+        bool rohr;
+    };
+    const Stueckelung stueckelungen[] = {
+        {"dateibloecke", {262144}, false},
+        {"krumm_aus_einer_pipe", {1, 7, 4093, 100000}, true},
+        {"byteweiser_anfang", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 65536}, false},
+    };
+    for (const auto& [name, stuecke, rohr] : stueckelungen) {
+        SCOPED_TRACE(name);
+        auto quelle = Quelle(gepackt, stuecke, rohr);
+        EXPECT_EQ(quelle->Groesse(), rohr ? 0u : gepackt.size());
+        const std::string gelesen = AllesLesen(*quelle, 1000);
+        EXPECT_EQ(gelesen.size(), log.size());
+        EXPECT_TRUE(gelesen == log);
+        EXPECT_EQ(quelle->Gelesen(), gepackt.size());
+    }
+}
+
+TEST_P(JeEntpacker, LeererLog) {
+    auto quelle = Quelle(Packen(""));
+    EXPECT_EQ(AllesLesen(*quelle), "");
+}
+
+// `cat a b` of two compressed files is one log: both, in order.
+TEST_P(JeEntpacker, StroemeHintereinander) {
+    const std::string a = Beispiellog(3000), b = "letzte Zeile ohne Umbruch";
+    for (std::size_t stueck : {std::size_t{1}, std::size_t{65536}}) {
+        SCOPED_TRACE(stueck);
+        auto quelle = Quelle(Packen(a) + Packen("") + Packen(b), {stueck});
+        EXPECT_TRUE(AllesLesen(*quelle) == a + b);
+    }
+}
+
+TEST_P(JeEntpacker, AbgeschnittenIstUnvollstaendig) {
+    const std::string gepackt = Packen(Beispiellog(3000));
+    const std::pair<const char*, std::size_t> schnitte[] = {
+        {"nach_der_signatur", SignaturLaenge + 2},
+        {"in_der_mitte", gepackt.size() / 2},
+        {"letztes_byte_fehlt", gepackt.size() - 1},
+        {"zweiter_strom_nach_der_signatur", gepackt.size() + SignaturLaenge + 2},
+    };
+    for (const auto& [name, laenge] : schnitte) {
+        SCOPED_TRACE(name);
+        ErwarteFehler((gepackt + gepackt).substr(0, laenge), FehlerUnvollstaendig);
+    }
+}
+
+// After a complete stream only another stream may follow.
+TEST_P(JeEntpacker, MuellDahinterIstBeschaedigt) {
+    const std::string gepackt = Packen(Beispiellog(3000));
+    std::string zweiterKaputt = Packen(Beispiellog(2000));
+    zweiterKaputt.replace(zweiterKaputt.size() / 2, 16, "Muell mittendrin");
+    const std::pair<const char*, std::string> anhaenge[] = {
+        {"text", "kein Teil eines komprimierten Stroms, nur eine Zeile Text\r\n"},
+        // (xz allows zero padding in fours between and after streams)
+        {"nullen", std::string(63, '\0')},
+        {"kaputter_zweiter_strom", zweiterKaputt},
+    };
+    for (const auto& [name, anhang] : anhaenge) {
+        SCOPED_TRACE(name);
+        ErwarteFehler(gepackt + anhang, FehlerBeschaedigt);
+    }
+}
+
+// A flipped byte in the data or in the checksum is never read as a log.
+TEST_P(JeEntpacker, GekipptesByteIstBeschaedigt) {
+    const std::string gepackt = Packen(Beispiellog(3000));
+    for (std::size_t stelle : {gepackt.size() / 3, gepackt.size() / 2, gepackt.size() - 5}) {
+        SCOPED_TRACE(stelle);
+        std::string kaputt = gepackt;
+        kaputt[stelle] = static_cast<char>(kaputt[stelle] ^ 0x10);
+        ErwarteFehler(kaputt, FehlerBeschaedigt);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Entpacker, JeEntpacker, testing::ValuesIn(Entpackerwahlen),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- through the signature
+
+// Every format is recognised and read, or named as not readable in this build.
+TEST(Entpackend, JedesFormatGelesenOderAlsNichtUnterstuetztGemeldet) {
+    const std::string log = Beispiellog(200);
+    const std::pair<Kompression, std::string_view> formate[] = {
+        {Kompression::Gzip, "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03"sv},
+        {Kompression::Zstd, "\x28\xb5\x2f\xfd\x24\x00"sv},
+        {Kompression::Xz, "\xfd" "7zXZ\x00\x00\x04"sv},
+        {Kompression::Bzip2, "BZh91AY&SY"sv},
+    };
+    for (const auto& [art, signatur] : formate) {
+        const std::string name(KompressionName(art));
+        SCOPED_TRACE(name);
+        if (KompressionLesbar(art)) {
+            auto gepackt = Komprimiert(art, log);
+            ASSERT_TRUE(gepackt);
+            auto quelle = Entpackend(std::make_unique<Stueckquelle>(*gepackt, std::vector<std::size_t>{1, 2, 4096}));
+            EXPECT_TRUE(AllesLesen(*quelle, 10) == log);
+            EXPECT_EQ(quelle->Gelesen(), gepackt->size());
+            EXPECT_EQ(quelle->Groesse(), gepackt->size());
+        } else {
+            auto quelle = Entpackend(std::make_unique<Stueckquelle>(std::string(signatur) + log, std::vector<std::size_t>{}));
+            try {
+                AllesLesen(*quelle);
+                ADD_FAILURE() << "kein Fehler";
+            } catch (const EAFehler& fehler) {
+                EXPECT_EQ(fehler.Code(), FehlerNichtUnterstuetzt);
+                EXPECT_EQ(fehler.what(), "Komprimierte Logdatei (" + name + ") wird hier nicht unterstützt");
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- stopping
+
+// A compressed stream on a pipe whose writer falls silent: the run's
+// zwischendurch is asked on the run's own thread while it waits, stops it,
+// and the source then goes at once.
+TEST(Entpackend, StilleLeitungHaeltAufWunschAn) {
+    auto gepackt = Komprimiert(Kompression::Gzip, Beispiellog(20000));
+    if (!gepackt) GTEST_SKIP() << "kein gzip in diesem Build";
+    const std::pair<const char*, std::size_t> faelle[] = {
+        {"vor_dem_ersten_byte", 0},
+        {"mitten_im_strom", gepackt->size() / 2},
+    };
+    for (const auto& [name, stelle] : faelle) {
+        SCOPED_TRACE(name);
+        auto roh = std::make_unique<Stueckquelle>(*gepackt, std::vector<std::size_t>{4096}, true, stelle);
+        auto gefragtImRoh = roh->zwischendurchGefragt;
+        auto quelle = Entpackend(std::move(roh));
+        const auto lauf = std::this_thread::get_id();
+        int gefragt = 0;
+        bool fremderFaden = false;
+        quelle->SetzeZwischendurch([&] {
+            fremderFaden |= std::this_thread::get_id() != lauf;
+            return ++gefragt < 3;
+        });
+        const auto beginn = std::chrono::steady_clock::now();
+        AllesLesen(*quelle, 100);
+        quelle.reset();
+        const auto dauer = std::chrono::steady_clock::now() - beginn;
+        EXPECT_EQ(gefragt, 3);
+        EXPECT_FALSE(fremderFaden);
+        EXPECT_GE(gefragtImRoh->load(), 1);
+        // a hang guard, not a speed check: three waits of a tenth of a second
+        EXPECT_LT(dauer, 5s);
+    }
+}
+
+// Going away at any point ends the decompressing thread: before the first
+// read, after one block, with blocks waiting, and on a failure.
+TEST(Entpackend, GehtJederzeit) {
+    auto gepackt = Komprimiert(Kompression::Gzip, Beispiellog(50000));
+    if (!gepackt) GTEST_SKIP() << "kein gzip in diesem Build";
+    for (int bloecke : {0, 1, 2, 100}) {
+        SCOPED_TRACE(bloecke);
+        auto quelle = Entpackend(std::make_unique<Stueckquelle>(*gepackt, std::vector<std::size_t>{65536}));
+        for (int i = 0; i < bloecke; ++i)
+            if (quelle->Naechster({}).empty()) break;
+        std::this_thread::sleep_for(20ms);  // the thread fills every free block meanwhile
+    }
+    std::string kaputt = gepackt->substr(0, gepackt->size() / 2);
+    auto quelle = Entpackend(std::make_unique<Stueckquelle>(kaputt, std::vector<std::size_t>{65536}));
+    EXPECT_THROW(AllesLesen(*quelle), EAFehler);
+}
+
+}  // namespace
