@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "entpacker.h"
-#include "logleser.h"
+#include "eafehler.h"
 
 // ---------------------------------------------------------------- formats
 
