@@ -88,6 +88,13 @@ std::string_view KompressionName(Kompression art) noexcept {
     return "";
 }
 
+void NaechsterStromOderBeschaedigt(Kompression art, std::span<const char> ein) {
+    const std::string_view anfang(ein.data(), std::min(ein.size(), SignaturLaenge));
+    for (const Signatur& s : Signaturen)
+        if (s.art == art && Vergleichen(s, anfang) != Vergleich::PasstNicht) return;
+    Beschaedigt(art);
+}
+
 void Beschaedigt(Kompression art) {
     throw EAFehler(FehlerBeschaedigt, "Logdatei ist beschädigt (" + std::string(KompressionName(art)) + ")");
 }

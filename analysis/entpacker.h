@@ -25,6 +25,11 @@ public:
 
 [[noreturn]] void Beschaedigt(Kompression art);
 
+// Whether bytes after a finished stream may begin the next one: they must
+// start like the format's signature, as far as they go. Anything else there
+// is damage, told at once, not only once the file ends.
+void NaechsterStromOderBeschaedigt(Kompression art, std::span<const char> ein);
+
 // nullptr where this build lacks the library
 std::unique_ptr<Entpacker> GzipEntpackerIsal();
 std::unique_ptr<Entpacker> GzipEntpackerZlib();

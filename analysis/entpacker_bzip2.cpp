@@ -17,6 +17,7 @@ public:
 
     bool Entpacken(std::span<const char>& ein, std::span<char>& aus, bool) override {
         if (stromEnde_ && !ein.empty()) {
+            NaechsterStromOderBeschaedigt(Kompression::Bzip2, ein);
             BZ2_bzDecompressEnd(&s_);
             Neu();
         }

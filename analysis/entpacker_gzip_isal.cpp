@@ -16,7 +16,10 @@ public:
 
     bool Entpacken(std::span<const char>& ein, std::span<char>& aus, bool) override {
         // the next member follows right behind the one that ended
-        if (gliedEnde_ && !ein.empty()) Neu();
+        if (gliedEnde_ && !ein.empty()) {
+            NaechsterStromOderBeschaedigt(Kompression::Gzip, ein);
+            Neu();
+        }
         if (gliedEnde_) return false;
         inflate_state& z = *zustand_;
         z.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(ein.data()));

@@ -20,6 +20,7 @@ public:
 
     bool Entpacken(std::span<const char>& ein, std::span<char>& aus, bool) override {
         if (gliedEnde_ && !ein.empty()) {
+            NaechsterStromOderBeschaedigt(Kompression::Gzip, ein);
             inflateReset(&z_);
             gliedEnde_ = false;
         }

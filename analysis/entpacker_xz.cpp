@@ -1,5 +1,5 @@
-// xz through liblzma; it reads streams one after another and the padding
-// between them itself, and checks the end only when told that no more comes.
+// xz through liblzma, one stream at a time: between and after streams only
+// zero bytes in fours may stand (the format's padding).
 
 #include <lzma.h>
 
@@ -12,39 +12,57 @@ namespace {
 
 class Xz final : public Entpacker {
 public:
-    Xz() {
-        if (lzma_stream_decoder(&s_, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK) throw std::bad_alloc();
-    }
+    Xz() { Neu(); }
     ~Xz() override { lzma_end(&s_); }
 
     bool Entpacken(std::span<const char>& ein, std::span<char>& aus, bool eingabeEnde) override {
-        if (fertig_) {
-            if (!ein.empty()) Beschaedigt(Kompression::Xz);
-            return false;
+        bool bewegt = false;
+        if (stromEnde_) {
+            while (!ein.empty() && ein.front() == '\0') {
+                ein = ein.subspan(1);
+                ++polster_;
+                bewegt = true;
+            }
+            if (ein.empty()) {
+                if (eingabeEnde && polster_ % 4 != 0) Beschaedigt(Kompression::Xz);
+                return bewegt;
+            }
+            if (polster_ % 4 != 0) Beschaedigt(Kompression::Xz);
+            NaechsterStromOderBeschaedigt(Kompression::Xz, ein);
+            lzma_end(&s_);
+            Neu();
         }
         s_.next_in = reinterpret_cast<const std::uint8_t*>(ein.data());
         s_.avail_in = ein.size();
         s_.next_out = reinterpret_cast<std::uint8_t*>(aus.data());
         s_.avail_out = aus.size();
-        const lzma_ret ergebnis = lzma_code(&s_, eingabeEnde ? LZMA_FINISH : LZMA_RUN);
+        const lzma_ret ergebnis = lzma_code(&s_, LZMA_RUN);
         const std::size_t genommen = ein.size() - s_.avail_in, gegeben = aus.size() - s_.avail_out;
         ein = ein.subspan(genommen);
         aus = aus.subspan(gegeben);
         switch (ergebnis) {
-            case LZMA_STREAM_END: fertig_ = true; break;
+            case LZMA_STREAM_END: stromEnde_ = true; break;
             case LZMA_OK:
-            case LZMA_BUF_ERROR: break;  // nothing moved; at the end that means cut short
+            case LZMA_BUF_ERROR: break;  // nothing moved
             case LZMA_MEM_ERROR: throw std::bad_alloc();
             default: Beschaedigt(Kompression::Xz);
         }
-        return genommen > 0 || gegeben > 0;
+        return bewegt || genommen > 0 || gegeben > 0;
     }
 
-    bool Vollstaendig() const noexcept override { return fertig_; }
+    bool Vollstaendig() const noexcept override { return stromEnde_ && polster_ % 4 == 0; }
 
 private:
+    void Neu() {
+        s_ = LZMA_STREAM_INIT;
+        if (lzma_stream_decoder(&s_, UINT64_MAX, 0) != LZMA_OK) throw std::bad_alloc();
+        stromEnde_ = false;
+        polster_ = 0;
+    }
+
     lzma_stream s_ = LZMA_STREAM_INIT;
-    bool fertig_ = false;
+    bool stromEnde_ = false;
+    std::uint64_t polster_ = 0;
 };
 
 }  // namespace

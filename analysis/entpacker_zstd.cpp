@@ -18,6 +18,7 @@ public:
     ~Zstd() override { ZSTD_freeDStream(d_); }
 
     bool Entpacken(std::span<const char>& ein, std::span<char>& aus, bool) override {
+        if (!imRahmen_ && !ein.empty()) NaechsterStromOderBeschaedigt(Kompression::Zstd, ein);
         ZSTD_inBuffer e{ein.data(), ein.size(), 0};
         ZSTD_outBuffer a{aus.data(), aus.size(), 0};
         const std::size_t ergebnis = ZSTD_decompressStream(d_, &a, &e);

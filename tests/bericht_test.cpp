@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "entpacken.h"
+#include "komprimieren.h"
 #include "testhilfen.h"
 
 namespace {
@@ -85,6 +87,64 @@ TEST(Bericht, AdressbytesUnveraendert) {
               "2 WWW-Anfragen, 4.000.000 Byte Gesamtdownload, 100.00 % über Dateigrenzgröße.\n"
               "     2.000.000 /gr\xC3\xB6\xC3\x9F" "e.bin\n"
               "     2.000.000 /gr\xF6\xDF" "e.bin\n");
+}
+
+// A compressed log gives the plain log's report byte for byte, whatever its
+// name; a format this build cannot read is named as such.
+TEST(Bericht, KomprimierteLogs) {
+    TempOrdner ordner;
+    const std::string log = Beispiellog(3000);
+    const Programmlauf klar = BerichtAusfuehren({ordner.Datei("klar.log", log).string(), "100.000"});
+    ASSERT_EQ(klar.status, 0) << klar.fehler;
+    for (Kompression art : {Kompression::Gzip, Kompression::Zstd, Kompression::Xz, Kompression::Bzip2}) {
+        const std::string name(KompressionName(art));
+        SCOPED_TRACE(name);
+        if (!KompressionLesbar(art)) {
+            // the start of a stream is enough to be told apart
+            const std::string anfang = art == Kompression::Zstd ? std::string("\x28\xb5\x2f\xfd\x24\x00", 6)
+                                       : art == Kompression::Xz  ? std::string("\xfd" "7zXZ\x00\x00\x04", 8)
+                                                                 : std::string("BZh91AY&SY");
+            const Programmlauf lauf = BerichtAusfuehren({ordner.Datei("nicht." + name, anfang + log).string()});
+            EXPECT_EQ(lauf.status, 1);
+            EXPECT_EQ(lauf.ausgabe, "");
+            EXPECT_EQ(lauf.fehler, "Komprimierte Logdatei (" + name + ") wird hier nicht unterstützt.\n");
+            continue;
+        }
+        const std::optional<std::string> gepackt = Komprimiert(art, log);
+        if (!gepackt) continue;  // readable here, but the tests cannot write it
+        for (const char* datei : {"access.log.1", "access.log"}) {
+            const Programmlauf lauf = BerichtAusfuehren({ordner.Datei(datei, *gepackt).string(), "100.000"});
+            EXPECT_EQ(lauf.status, 0) << lauf.fehler;
+            EXPECT_EQ(lauf.fehler, "");
+            EXPECT_TRUE(lauf.ausgabe == klar.ausgabe) << datei;
+        }
+    }
+}
+
+// A damaged stream is a read failure: its message, status 1, no report. (A
+// message ending in a bracket gets no full stop, as in the error box.)
+TEST(Bericht, BeschaedigteKomprimierteLogs) {
+    TempOrdner ordner;
+    const std::optional<std::string> gepackt = Komprimiert(Kompression::Gzip, Beispiellog(3000));
+    if (!gepackt) GTEST_SKIP() << "kein gzip in diesem Build";
+    std::string gekippt = *gepackt;
+    gekippt[gekippt.size() / 2] ^= 0x40;
+    const struct {
+        const char* name;
+        std::string inhalt;
+        const char* meldung;
+    } faelle[] = {
+        {"abgeschnitten", gepackt->substr(0, gepackt->size() - 3), "Logdatei ist unvollständig (gzip)\n"},
+        {"gekippt", gekippt, "Logdatei ist beschädigt (gzip)\n"},
+        {"muell_dahinter", *gepackt + "Muell", "Logdatei ist beschädigt (gzip)\n"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        const Programmlauf lauf = BerichtAusfuehren({ordner.Datei("kaputt.gz", fall.inhalt).string()});
+        EXPECT_EQ(lauf.status, 1);
+        EXPECT_EQ(lauf.ausgabe, "");
+        EXPECT_EQ(lauf.fehler, fall.meldung);
+    }
 }
 
 }  // namespace

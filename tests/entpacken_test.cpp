@@ -190,6 +190,7 @@ TEST_P(JeEntpacker, MuellDahinterIstBeschaedigt) {
     zweiterKaputt.replace(zweiterKaputt.size() / 2, 16, "Muell mittendrin");
     const std::pair<const char*, std::string> anhaenge[] = {
         {"text", "kein Teil eines komprimierten Stroms, nur eine Zeile Text\r\n"},
+        {"kurzer_text", "Muell"},
         // (xz allows zero padding in fours between and after streams)
         {"nullen", std::string(63, '\0')},
         {"kaputter_zweiter_strom", zweiterKaputt},
