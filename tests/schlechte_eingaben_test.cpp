@@ -20,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "komprimieren.h"
 #include "testhilfen.h"
 #include "zahltext.h"
 
@@ -226,6 +227,33 @@ TEST(SchlechteEingaben, ZeileVonEinemGigabyte) {
     EXPECT_EQ(lauf.Fehler(), "") << "Fortschritt, obwohl kein Terminal";
 }
 
+// The same line inside gzip, as 64 members of 16 MiB of NULs and one with the
+// request: read to its end, and stopped by Ctrl-C midway.
+TEST(SchlechteEingaben, KomprimierteZeileVonEinemGigabyte) {
+    const std::optional<std::string> nullen = Komprimiert(Kompression::Gzip, std::string(std::size_t{16} << 20, '\0'));
+    if (!nullen) GTEST_SKIP() << "kein gzip in diesem Build";
+    TempOrdner ordner;
+    fs::path log = ordner.Pfad() / "gross.log.gz";
+    {
+        std::ofstream aus(log, std::ios::binary);
+        for (int i = 0; i < 64; ++i) aus << *nullen;
+        aus << *Komprimiert(Kompression::Gzip,
+                            "\"GET /ende HTTP/1.0\" 200 4700000000 -\r\nh \"GET /b HTTP/1.0\" 200 2 -\r\n");
+    }
+    {
+        Lauf lauf({log.string()});
+        ASSERT_EQ(lauf.Warten(120s), 0) << lauf.Fehler();
+        EXPECT_EQ(lauf.Ausgabe(), Satz("2", "4.700.000.002", "100.00 %") + "  4.700.000.000 /ende\n");
+        EXPECT_EQ(lauf.Fehler(), "");
+    }
+    Lauf lauf({log.string()});
+    ASSERT_TRUE(lauf.HatOffen(log));
+    std::this_thread::sleep_for(200ms);
+    lauf.Unterbrechen();
+    ASSERT_EQ(lauf.Warten(), 130) << "hängt trotz Strg-C";
+    EXPECT_EQ(lauf.Fehler(), "");
+}
+
 // ---------------------------------------------------- files that change
 
 // Line i has size i, so a run that lost or doubled a line shows it in the
@@ -428,11 +456,18 @@ struct RohrFall {
 
 TEST(SchlechteEingaben, BenanntesRohr) {
     const std::string zwei = "h \"GET /a HTTP/1.0\" 200 3 -\r\nh \"GET /b HTTP/1.0\" 200 2000000 -\r\n";
+    const std::string gzip = Komprimiert(Kompression::Gzip, zwei).value_or("");
+    ASSERT_FALSE(gzip.empty());
     const RohrFall faelle[] = {
         // waits for a writer as a reader of a pipe does, until Ctrl-C
         {"ohneSchreiber", false, "", false, 130, Satz("0", "0", "0.00 %")},
         {"schreiberSchweigt", true, zwei, true, 130, Satz("2", "2.000.003", "100.00 %") + "     2.000.000 /b\n"},
         {"schreiberKommtSpaet", true, zwei, false, 0, Satz("2", "2.000.003", "100.00 %") + "     2.000.000 /b\n"},
+        // compressed: the lines of a stream whose end has not come yet are
+        // counted, and Ctrl-C still reaches the silent writer
+        {"gzipSchreiberSchweigt", true, gzip.substr(0, gzip.size() - 8), true, 130,
+         Satz("2", "2.000.003", "100.00 %") + "     2.000.000 /b\n"},
+        {"gzipSchreiberKommtSpaet", true, gzip, false, 0, Satz("2", "2.000.003", "100.00 %") + "     2.000.000 /b\n"},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
