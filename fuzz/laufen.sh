@@ -15,11 +15,11 @@ if [ ! -f "$bau/CMakeCache.txt" ]; then
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNETZKAMM_FUZZ=ON -DNETZKAMM_TESTS=OFF \
     -DNETZKAMM_FENSTER=OFF >/dev/null
 fi
-cmake --build "$bau" -j2 --target zahl_fuzz zerlegen_fuzz zeilen_fuzz >/dev/null
+cmake --build "$bau" -j2 --target zahl_fuzz zerlegen_fuzz zeilen_fuzz entpacken_fuzz >/dev/null
 
-declare -A laenge=([zahl]=64 [zerlegen]=4096 [zeilen]=4096)
+declare -A laenge=([zahl]=64 [zerlegen]=4096 [zeilen]=4096 [entpacken]=8192)
 fehler=0
-for ziel in zahl zerlegen zeilen; do
+for ziel in zahl zerlegen zeilen entpacken; do
   mkdir -p "$bau/korpus/$ziel" "$bau/funde/$ziel"
   if [ "$sekunden" -eq 0 ]; then
     lauf=(-runs=0)

@@ -7,6 +7,7 @@
 #include "entpacken.h"
 #include "entpacker.h"
 #include "komprimieren.h"
+#include "stueckquelle.h"
 #include "logleser.h"
 
 namespace {

@@ -9,12 +9,14 @@ pakete=(
   qt6-base-dev qt6-svg-dev libgl-dev
   xvfb xauth fonts-dejavu-core fonts-liberation
   python3 util-linux
+  libisal-dev zlib1g-dev libzstd-dev liblzma-dev libbz2-dev
 )
 case "${1:-}" in
-  --bench) pakete+=(mawk time imagemagick libxtst6) ;;
+  --bench) pakete+=(mawk time imagemagick libxtst6 gzip zstd) ;;
   # the checks beyond the unit tests: sanitizers and fuzzing with clang, the
   # Windows build with mingw-w64, run under Wine
-  --pruefen) pakete+=(clang-14 libfuzzer-14-dev libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64) ;;
+  --pruefen) pakete+=(clang-14 libfuzzer-14-dev libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64
+    libz-mingw-w64-dev) ;;
 esac
 
 fehlend=()
