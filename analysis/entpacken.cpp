@@ -240,7 +240,7 @@ public:
             return Ende(uebertrag);
         }
         char* anfang = block.speicher + Vorlauf - uebertrag.size();
-        std::memcpy(anfang, uebertrag.data(), uebertrag.size());
+        if (!uebertrag.empty()) std::memcpy(anfang, uebertrag.data(), uebertrag.size());
         // only now: uebertrag may lie in the block handed out before
         if (aktuell_ != nullptr) Zurueckgeben(aktuell_);
         aktuell_ = block.speicher;
@@ -266,7 +266,7 @@ private:
             speicher = endspeicher_.get();
         }
         char* anfang = speicher + Vorlauf - uebertrag.size();
-        std::memmove(anfang, uebertrag.data(), uebertrag.size());
+        if (!uebertrag.empty()) std::memmove(anfang, uebertrag.data(), uebertrag.size());
         return {anfang, uebertrag.size()};
     }
 

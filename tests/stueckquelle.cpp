@@ -23,7 +23,7 @@ std::span<char> Stueckquelle::Naechster(std::string_view uebertrag) {
     }
     // the block before stays until now: uebertrag may lie in it
     auto speicher = std::make_unique<char[]>(uebertrag.size() + n + ZeilenPolster);
-    std::memcpy(speicher.get(), uebertrag.data(), uebertrag.size());
+    if (!uebertrag.empty()) std::memcpy(speicher.get(), uebertrag.data(), uebertrag.size());
     std::memcpy(speicher.get() + uebertrag.size(), daten_.data() + pos_, n);
     std::memset(speicher.get() + uebertrag.size() + n, '#', ZeilenPolster);
     pos_ += n;
