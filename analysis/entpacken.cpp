@@ -202,10 +202,6 @@ public:
           groesse_(roh_->Groesse()),
           gelesen_(roh_->Gelesen()) {
         zwischendurch_ = std::move(zwischendurch);
-        for (auto& speicher : speicher_) {
-            speicher.reset(new char[Blockspeicher]());
-            frei_.push_back(speicher.get());
-        }
         faden_ = std::jthread([this](std::stop_token halt) { Laufen(halt); });
     }
 
@@ -279,6 +275,8 @@ private:
     }
 
     void Abliefern(Fertig block) {
+        // the padding behind the bytes holds nothing left over from before
+        if (block.speicher != nullptr) std::memset(block.speicher + Vorlauf + block.laenge, 0, ZeilenPolster);
         {
             std::lock_guard sperre(mutex_);
             fertig_.push_back(std::move(block));
@@ -286,9 +284,14 @@ private:
         signal_.notify_all();
     }
 
-    // nullptr once the source is going
+    // nullptr once the source is going. Blocks are made as they are first
+    // needed: a small file never needs more than one.
     char* FreierBlock(std::stop_token halt) {
         std::unique_lock sperre(mutex_);
+        if (frei_.empty() && angelegt_ < speicher_.size()) {
+            speicher_[angelegt_].reset(new char[Blockspeicher]);
+            return speicher_[angelegt_++].get();
+        }
         if (!signal_.wait(sperre, halt, [this] { return !frei_.empty(); })) return nullptr;
         char* speicher = frei_.front();
         frei_.pop_front();
@@ -356,6 +359,7 @@ private:
     std::atomic<std::uint64_t> gelesen_;
 
     std::array<std::unique_ptr<char[]>, Blockzahl> speicher_;
+    std::size_t angelegt_ = 0;
     std::unique_ptr<char[]> endspeicher_;
     char* aktuell_ = nullptr;  // the block the run has now
     bool amEnde_ = false;

@@ -28,7 +28,7 @@
 namespace {
 
 // Enough to see every path; a small input of zeros may unfold into far more.
-constexpr std::size_t Hoechstens = std::size_t{32} << 20;
+constexpr std::size_t Hoechstens = std::size_t{8} << 20;
 
 [[noreturn]] void Fehler(const char* was) {
     std::fprintf(stderr, "%s\n", was);
@@ -59,6 +59,7 @@ Ergebnis Lesen(std::string datei, std::vector<std::size_t> stuecke, int bloeckeH
             uebertrag = std::string_view(neu.data() + neu.size() - k, k);
         }
     } catch (const EAFehler& fehler) {
+        if (art == Kompression::Keine) Fehler("Fehler beim Klartext");
         const std::string name(KompressionName(art));
         const std::string text = fehler.what();
         if ((fehler.Code() != FehlerBeschaedigt && fehler.Code() != FehlerUnvollstaendig) ||
@@ -85,7 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
 
     if (roh) {
         std::string datei(reinterpret_cast<const char*>(daten + i), groesse - i);
-        Lesen(std::move(datei), std::move(stuecke), bloeckeHoechstens, art);
+        // what the first bytes make of it, whatever byte 0 said
+        const Kompression erkannt = *KompressionErkennen(std::string_view(datei).substr(0, SignaturLaenge), true);
+        const Ergebnis ergebnis = Lesen(datei, std::move(stuecke), bloeckeHoechstens, erkannt);
+        if (erkannt == Kompression::Keine &&
+            (ergebnis.fehler || (bloeckeHoechstens < 0 && ergebnis.text != datei)))
+            Fehler("Klartext nicht unverändert");
         return 0;
     }
 
@@ -94,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     i += 4;
     const std::string_view text(reinterpret_cast<const char*>(daten + i), groesse - i);
     const std::size_t mitte = text.size() * teilung / 255;
-    const std::optional<std::string> erster = Komprimiert(art, text.substr(0, mitte));
-    const std::optional<std::string> zweiter = Komprimiert(art, text.substr(mitte));
+    const std::optional<std::string> erster = Komprimiert(art, text.substr(0, mitte), true);
+    const std::optional<std::string> zweiter = Komprimiert(art, text.substr(mitte), true);
     if (!erster || !zweiter) return 0;
     std::string datei = *erster + *zweiter;
     bool beschaedigt = false;

@@ -16,14 +16,14 @@
 #include <bzlib.h>
 #endif
 
-std::optional<std::string> Komprimiert(Kompression art, std::string_view text) {
+std::optional<std::string> Komprimiert(Kompression art, std::string_view text, bool schnell) {
     std::string aus;
     switch (art) {
         case Kompression::Keine: return std::string(text);
         case Kompression::Gzip: {
 #ifdef NETZKAMM_GZIP_ZLIB
             z_stream z{};
-            if (deflateInit2(&z, 6, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
+            if (deflateInit2(&z, schnell ? 1 : 6, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
             aus.resize(deflateBound(&z, static_cast<uLong>(text.size())));
             z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
             z.avail_in = static_cast<uInt>(text.size());
@@ -41,7 +41,7 @@ std::optional<std::string> Komprimiert(Kompression art, std::string_view text) {
         case Kompression::Zstd: {
 #ifdef NETZKAMM_ZSTD
             ZSTD_CCtx* c = ZSTD_createCCtx();
-            ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, 3);
+            ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, schnell ? 1 : 3);
             ZSTD_CCtx_setParameter(c, ZSTD_c_checksumFlag, 1);
             aus.resize(ZSTD_compressBound(text.size()));
             const std::size_t n = ZSTD_compress2(c, aus.data(), aus.size(), text.data(), text.size());
@@ -57,7 +57,7 @@ std::optional<std::string> Komprimiert(Kompression art, std::string_view text) {
 #ifdef NETZKAMM_XZ
             aus.resize(lzma_stream_buffer_bound(text.size()));
             std::size_t n = 0;
-            if (lzma_easy_buffer_encode(1, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const std::uint8_t*>(text.data()),
+            if (lzma_easy_buffer_encode(schnell ? 0 : 1, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const std::uint8_t*>(text.data()),
                                         text.size(), reinterpret_cast<std::uint8_t*>(aus.data()), &n, aus.size()) != LZMA_OK)
                 return std::nullopt;
             aus.resize(n);
@@ -71,7 +71,7 @@ std::optional<std::string> Komprimiert(Kompression art, std::string_view text) {
             unsigned n = static_cast<unsigned>(text.size() + text.size() / 100 + 600);
             aus.resize(n);
             if (BZ2_bzBuffToBuffCompress(aus.data(), &n, const_cast<char*>(text.data()),
-                                         static_cast<unsigned>(text.size()), 9, 0, 0) != BZ_OK)
+                                         static_cast<unsigned>(text.size()), schnell ? 1 : 9, 0, 0) != BZ_OK)
                 return std::nullopt;
             aus.resize(n);
             return aus;

@@ -10,8 +10,9 @@
 #include "entpacken.h"
 
 // text compressed as the usual tools would (with their checksums), or
-// nullopt where this build cannot write the format
-std::optional<std::string> Komprimiert(Kompression art, std::string_view text);
+// nullopt where this build cannot write the format; schnell takes each
+// library's quickest setting, which also needs the least memory
+std::optional<std::string> Komprimiert(Kompression art, std::string_view text, bool schnell = false);
 
 // A log of the proxy's shape with every kind of line break, the same each time.
 std::string Beispiellog(std::size_t zeilen);
