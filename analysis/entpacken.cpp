@@ -379,6 +379,7 @@ public:
 
     std::span<char> Naechster(std::string_view uebertrag) override {
         if (entpackt_) return entpackt_->Naechster(uebertrag);
+        if (nichtLesbar_) NichtUnterstuetzt(*nichtLesbar_);  // the raw bytes are no log
         if (erkannt_) return roh_->Naechster(uebertrag);
         erkannt_ = true;
         // a file's start comes with nothing carried over; a caller that
@@ -393,7 +394,10 @@ public:
             if (art == Kompression::Keine) return bisher;
             if (art) {
                 auto entpacker = EntpackerFuer(*art);
-                if (!entpacker) NichtUnterstuetzt(*art);
+                if (!entpacker) {
+                    nichtLesbar_ = art;
+                    NichtUnterstuetzt(*art);
+                }
                 entpackt_ = std::make_unique<Entpackquelle>(std::move(roh_), *art, std::move(entpacker),
                                                             bisher, zwischendurch_);
                 return entpackt_->Naechster({});
@@ -420,6 +424,7 @@ private:
     std::unique_ptr<Bytequelle> roh_;
     std::unique_ptr<Bytequelle> entpackt_;
     bool erkannt_ = false;
+    std::optional<Kompression> nichtLesbar_;
 };
 
 }  // namespace
