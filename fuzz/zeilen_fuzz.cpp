@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "entpacken.h"
 #include "logleser.h"
 #include "speicherquelle.h"
 #include "zerlegen_orakel.h"
@@ -93,6 +94,8 @@ std::string_view Reduziert(std::string_view zeile) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
     Zerlegt z = Auspacken(daten, groesse);
+    // a compressed stream is the decompressing source's fuzz target's
+    if (KompressionErkennen(std::string_view(z.inhalt).substr(0, SignaturLaenge), true) != Kompression::Keine) return 0;
 
     std::vector<std::string_view> soll, umbrueche;
     Referenz(z.inhalt, soll, umbrueche);
