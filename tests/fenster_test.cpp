@@ -70,6 +70,24 @@ Kennzahlen Anzeige(const TForm1& f) {
             Teil<QLabel>(f, "Prozent")->text()};
 }
 
+// The columns, in the window's coordinates, where a label's text leaves ink:
+// what the user sees of its place, whatever the size of its box.
+struct Spalten {
+    int links = 0, rechts = -1;
+};
+Spalten Tinte(QLabel& label) {
+    const QImage bild = label.grab().toImage();
+    const QRgb grund = label.palette().color(QPalette::Window).rgb();
+    Spalten s{bild.width(), -1};
+    for (int y = 0; y < bild.height(); ++y)
+        for (int x = 0; x < bild.width(); ++x)
+            if (bild.pixel(x, y) != grund) {
+                s.links = std::min(s.links, x);
+                s.rechts = std::max(s.rechts, x);
+            }
+    return {label.x() + s.links, label.x() + s.rechts};
+}
+
 std::vector<QString> Zeilen(const TForm1& f) {
     const QAbstractItemModel* modell = Teil<QTableView>(f, "Liste")->model();
     std::vector<QString> zeilen;
@@ -215,7 +233,17 @@ TEST_F(Fenster, AnfangsTexteUndGeometrie) {
         if (p.passt == Platz::Fest) {
             EXPECT_EQ(ist.width(), p.rechteck.width());
         } else {
-            EXPECT_EQ(ist.width(), qobject_cast<QLabel*>(w)->sizeHint().width());
+            // the text fits its box and starts or ends at the edge that stays
+            QLabel& label = *qobject_cast<QLabel*>(w);
+            EXPECT_LE(label.sizeHint().width(), ist.width());
+            const Spalten tinte = Tinte(label);
+            if (p.passt == Platz::Links) {
+                EXPECT_GE(tinte.links, p.rechteck.x());
+                EXPECT_LE(tinte.links, p.rechteck.x() + 2);
+            } else {
+                EXPECT_LT(tinte.rechts, p.rechteck.x() + p.rechteck.width());
+                EXPECT_GE(tinte.rechts, p.rechteck.x() + p.rechteck.width() - 3);
+            }
         }
     }
 
@@ -439,17 +467,21 @@ TEST_F(Fenster, KennzahlWaechstNachLinks) {
     for (const Zahl& z : zahlen) {
         SCOPED_TRACE(z.name);
         QLabel* label = Teil<QLabel>(f, z.name);
-        int breite = 0;
-        for (const char* text : {"1", "12", "1.234", "12.345", "12.345.678"}) {
+        const Spalten beschriftung = Tinte(*Teil<QLabel>(f, z.beschriftung));
+        int links = z.rechts;
+        for (const char* text : {"1", "12", "1.234", "12.345", "12.345.678", "123.456.789.012"}) {
             SCOPED_TRACE(text);
             f.KennzahlSetzen(z.welche, text);
             f.Nachzeichnen();
             EXPECT_EQ(label->text(), text);
             EXPECT_EQ(label->x() + label->width(), z.rechts);
-            EXPECT_GT(label->width(), breite);
             EXPECT_GE(label->width(), label->sizeHint().width());
-            EXPECT_LT(label->x() + label->width(), Teil<QLabel>(f, z.beschriftung)->x());
-            breite = label->width();
+            const Spalten tinte = Tinte(*label);
+            EXPECT_LT(tinte.rechts, z.rechts);
+            EXPECT_GE(tinte.rechts, z.rechts - 3);
+            EXPECT_LT(tinte.links, links) << "wächst nach links";
+            EXPECT_LT(tinte.rechts + 3, beschriftung.links);
+            links = tinte.links;
         }
     }
 }

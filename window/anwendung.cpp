@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
-#include <exception>
 #include <string>
 
 #include "auswertung.h"
@@ -15,33 +14,11 @@
 #endif
 
 TAnwendung::TAnwendung(int& argc, char** argv) : QApplication(argc, argv) {
-    // the window's end is ours to decide (see Beenden)
+    // the window ends the program itself, once a run in progress is done
     setQuitOnLastWindowClosed(false);
     // where the form's font is missing, a sans-serif of about its widths
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-}
-
-bool TAnwendung::notify(QObject* empfaenger, QEvent* ereignis) {
-    ++tiefe_;
-    bool ergebnis = false;
-    try {
-        ergebnis = QApplication::notify(empfaenger, ereignis);
-    } catch (const std::exception& fehler) {
-        FehlerZeigen(fehler.what());
-    }
-    if (--tiefe_ == 0 && endeAngefordert_) {
-        endeAngefordert_ = false;
-        quit();
-    }
-    return ergebnis;
-}
-
-void TAnwendung::Beenden() {
-    if (tiefe_ == 0)
-        quit();
-    else
-        endeAngefordert_ = true;
 }
 
 void TAnwendung::FehlerZeigen(std::string_view meldung) {
@@ -50,13 +27,6 @@ void TAnwendung::FehlerZeigen(std::string_view meldung) {
     QMessageBox box(QMessageBox::Critical, Programmtitel(applicationFilePath()),
                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok);
     box.exec();
-}
-
-void ProgrammBeenden() {
-    if (auto* anwendung = dynamic_cast<TAnwendung*>(QCoreApplication::instance()))
-        anwendung->Beenden();
-    else
-        QCoreApplication::quit();
 }
 
 QString Programmtitel(const QString& programmdatei) {
