@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -144,19 +143,25 @@ std::string ProzentTextGenau(long double wert) {
     if (std::isinf(betrag)) betrag = std::numeric_limits<long double>::max();
 
     // The decimal expansion: digits and the position of the decimal point.
+    // to_chars, unlike the C library's formatting, never looks at the locale:
+    // under a German one the point would be a comma.
     std::string ziffern;
     std::ptrdiff_t punkt;  // digits before the decimal point
     char puffer[128];
     if (betrag < 10) {
-        std::snprintf(puffer, sizeof puffer, "%.17Lf", betrag);
-        std::string_view t(puffer);
+        const auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, betrag, std::chars_format::fixed, 17);
+        (void)fehler;
+        std::string_view t(puffer, static_cast<std::size_t>(ende - puffer));
         std::size_t p = t.find('.');
         ziffern.assign(t.substr(0, p));
         ziffern.append(t.substr(p + 1));
         punkt = static_cast<std::ptrdiff_t>(p);
     } else {
-        std::snprintf(puffer, sizeof puffer, "%.17Le", betrag);  // 18 significant digits
-        std::string_view t(puffer);
+        // 18 significant digits
+        const auto [ende, fehler] =
+            std::to_chars(puffer, puffer + sizeof puffer, betrag, std::chars_format::scientific, 17);
+        (void)fehler;
+        std::string_view t(puffer, static_cast<std::size_t>(ende - puffer));
         std::size_t e = t.find('e');
         ziffern.push_back(t[0]);
         ziffern.append(t.substr(2, e - 2));

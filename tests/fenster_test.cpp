@@ -13,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <QDialogButtonBox>
 #include <algorithm>
+#include <clocale>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +27,7 @@
 #include "anwendung.h"
 #include "einstellungen.h"
 #include "tform1.h"
+#include "zahltext.h"
 
 // gtest shows texts, not code units
 void PrintTo(const QString& text, std::ostream* aus) { *aus << '"' << text.toStdString() << '"'; }
@@ -626,6 +630,84 @@ TEST_F(Fenster, SchliessenInEndloserZeile) {
     ::close(schreiber);
 }
 
+// ---- a German desktop, and Qt's own texts
+
+// Qt's application object hands the environment's locale to the C library,
+// where a German one writes a decimal comma.
+TEST_F(Fenster, ProzentBleibtMitPunktUnterKommaGebietsschema) {
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "de_DE.UTF-8 fehlt: bash tools/abhaengigkeiten.sh";
+
+    // values on a rounding boundary take the full decimal expansion
+    struct Fall {
+        const char* name;
+        long double wert;
+        const char* text;
+    };
+    const Fall faelle[] = {
+        {"unter zehn", 3.125L, "3.13 %"},
+        {"ab zehn", 12.345L, "12.35 %"},
+        {"riesig", 1e20L, "100000000000000000000.00 %"},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        EXPECT_EQ(ProzentText(fall.wert), fall.text);
+    }
+
+    // 1.000.001 of 32.000.032 bytes lie above the limit
+    QTemporaryDir ordner;
+    const QString log = ordner.filePath(QStringLiteral("komma.log"));
+    QFile datei(log);
+    ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+    const auto zeile = [&datei](const char* adresse, const char* groesse) {
+        datei.write(QByteArray("10.0.0.1 - - [15/Dec/2026:10:00:00 +0100] \"GET ") + adresse + " HTTP/1.0\" 200 " +
+                    groesse + " \"-\" \"-\"\n");
+    };
+    zeile("http://a.example.com/gross.iso", "1000001");
+    for (int i = 0; i < 31; ++i) zeile("http://a.example.com/genau.bin", "1000000");
+    zeile("http://a.example.com/klein.txt", "31");
+    datei.close();
+
+    TForm1 f;
+    Antworten antworten({Bestaetigen()});
+    Auswertung(Pfad(log), f);
+    EXPECT_EQ(Anzeige(f), (Kennzahlen{"33", "32.000.032", "3.13 %"}));
+}
+
+// Qt's own texts are loaded in German whatever the desktop's language; the
+// same test runs under an English locale too.
+TEST(Deutsch, DateidialogUndFehlerbox) {
+    using Texte = std::vector<std::pair<QString, QString>>;
+    Texte dialog, box;
+    TForm1 f;
+    f.show();
+    QTemporaryDir tmp;
+    Antworten antworten({[&](QWidget* w) {
+                             auto* knoepfe = w->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                             ASSERT_NE(knoepfe, nullptr);
+                             dialog = {{"Titel", w->windowTitle()},
+                                       {"Suchen in", Teil<QLabel>(*w, "lookInLabel")->text()},
+                                       {"Dateiname", Teil<QLabel>(*w, "fileNameLabel")->text()},
+                                       {"Dateityp", Teil<QLabel>(*w, "fileTypeLabel")->text()},
+                                       {"Öffnen", knoepfe->button(QDialogButtonBox::Open)->text()},
+                                       {"Abbrechen", knoepfe->button(QDialogButtonBox::Cancel)->text()},
+                                       {"Spalte Größe", Teil<QTreeView>(*w, "treeView")->model()->headerData(
+                                                            1, Qt::Horizontal).toString()}};
+                             Waehlen(tmp.path() + "/fehlt.log")(w);
+                         },
+                         [&](QWidget* w) {
+                             box = {{"Text", qobject_cast<QMessageBox*>(w)->text()}};
+                             Bestaetigen()(w);
+                         }});
+    ButtonKlicken(f);
+    EXPECT_EQ(dialog, (Texte{{"Titel", "Öffnen"},
+                             {"Suchen in", "Suchen in:"},
+                             {"Dateiname", "Datei&name:"},
+                             {"Dateityp", "Dateien des Typs:"},
+                             {"Öffnen", "&Öffnen"},
+                             {"Abbrechen", "Abbrechen"},
+                             {"Spalte Größe", "Größe"}}));
+    EXPECT_EQ(box, (Texte{{"Text", "Datei nicht gefunden."}}));
+}
 }  // namespace
 
 #include "fenster_test.moc"

@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <string>
 
 #include "auswertung.h"
@@ -19,6 +22,15 @@ TAnwendung::TAnwendung(int& argc, char** argv) : QApplication(argc, argv) {
     // where the form's font is missing, a sans-serif of about its widths
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+
+    // Qt's own texts (the file dialog, the boxes' buttons) in German like the
+    // rest of the window, whatever language the desktop speaks
+    const QLocale deutsch(QLocale::German, QLocale::Germany);
+    QLocale::setDefault(deutsch);
+    auto* qtTexte = new QTranslator(this);
+    if (qtTexte->load(deutsch, QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qtTexte);
 }
 
 void TAnwendung::FehlerZeigen(std::string_view meldung) {
