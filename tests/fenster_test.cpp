@@ -14,7 +14,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <algorithm>
 #include <clocale>
 #include <fcntl.h>
@@ -31,6 +37,7 @@
 
 // gtest shows texts, not code units
 void PrintTo(const QString& text, std::ostream* aus) { *aus << '"' << text.toStdString() << '"'; }
+void PrintTo(const QUrl& adresse, std::ostream* aus) { *aus << adresse.toString().toStdString(); }
 
 // openUrl hands an address to a handler object's method, found by name
 class AdressFaenger : public QObject {
@@ -628,6 +635,171 @@ TEST_F(Fenster, SchliessenInEndloserZeile) {
         EXPECT_EQ(Anzeige(f).zeilen, "1");
     }
     ::close(schreiber);
+}
+
+// ---- drag and drop, copy, the list's context menu
+
+struct AblageFall {
+    const char* name;
+    QList<QUrl> adressen;
+    bool angenommen;
+    std::vector<QString> boxen;
+    Kennzahlen kennzahlen;
+};
+
+TEST_F(Fenster, DateiFallenLassen) {
+    const Kennzahlen anfang{"0", "0", "0,00 %"};
+    const AblageFall faelle[] = {
+        {"eine Datei", {QUrl::fromLocalFile(KurzLog)}, true, {"Fertig!"}, {"5", "28.000.000", "92.86 %"}},
+        {"fehlende Datei", {QUrl::fromLocalFile(Daten + "/fenster_fehlt.log")}, true, {"Datei nicht gefunden."}, anfang},
+        {"zwei Dateien", {QUrl::fromLocalFile(KurzLog), QUrl::fromLocalFile(InnenLog)}, false, {}, anfang},
+        {"Webadresse", {QUrl("https://netzkamm.example.org/zugriff.log")}, false, {}, anfang},
+        {"nur Text", {}, false, {}, anfang},
+    };
+    for (const AblageFall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        TForm1 f;
+        f.show();
+        ASSERT_NE(f.windowHandle(), nullptr);
+        Antworten antworten({Bestaetigen()});
+        QMimeData daten;
+        daten.setUrls(fall.adressen);
+        daten.setText(fall.adressen.isEmpty() ? QStringLiteral("/tmp/zugriff.log") : fall.adressen.front().toString());
+
+        // over the list, delivered by the window as a drop from the desktop is
+        const QPoint ueberDerListe(300, 200);
+        QDragEnterEvent hinein(ueberDerListe, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.windowHandle(), &hinein);
+        EXPECT_EQ(hinein.isAccepted(), fall.angenommen);
+        QDropEvent ablegen(ueberDerListe, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+        if (fall.angenommen) {
+            QCoreApplication::sendEvent(f.windowHandle(), &ablegen);
+            EXPECT_TRUE(ablegen.isAccepted());
+        } else {
+            // should one arrive all the same, the window refuses it too
+            QCoreApplication::sendEvent(&f, &ablegen);
+            EXPECT_FALSE(ablegen.isAccepted());
+        }
+        QCoreApplication::processEvents();  // the run starts once the drop is done
+        EXPECT_EQ(antworten.Texte(), fall.boxen);
+        EXPECT_EQ(Anzeige(f), fall.kennzahlen);
+    }
+}
+
+// The list with two entries, the second one with the given address.
+QString ZweiEintraege(TForm1& f, const char* adresse) {
+    f.ListeLeeren();
+    f.EintragHinzufuegen(ListenEintrag(1000001, "http://zuerst.example.com/"));
+    f.EintragHinzufuegen(ListenEintrag(2000000, adresse));
+    f.Nachzeichnen();
+    return Zeilen(f).at(1);
+}
+
+TEST_F(Fenster, StrgCKopiertDenGewaehltenEintrag) {
+    TForm1 f;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    const QString eintrag = ZweiEintraege(f, "http://b.example.com/b\xc3\xbc" "cher.pdf");
+    auto* liste = Teil<QTableView>(f, "Liste");
+    auto* grenzwert = Teil<QLineEdit>(f, "Grenzwert");
+    liste->setCurrentIndex(liste->model()->index(1, 0));
+
+    struct Fall {
+        const char* name;
+        QWidget* fokus;
+        QString kopiert;
+    };
+    const Fall faelle[] = {
+        {"in der Liste", liste, eintrag},
+        // elsewhere Ctrl+C stays the field's own
+        {"im Grenzwertfeld", grenzwert, "1000000"},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        QGuiApplication::clipboard()->clear();
+        fall.fokus->setFocus();
+        grenzwert->selectAll();
+        QTest::keyClick(fall.fokus, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), fall.kopiert);
+    }
+}
+
+// Opens the list's context menu over a row, keeps what it offers, and
+// clicks the named item (Escape when it is not enabled).
+std::vector<std::pair<QString, bool>> MenueWaehlen(QTableView* liste, int zeile, const QString& wahl) {
+    std::vector<std::pair<QString, bool>> angebot;
+    bool gesehen = false;
+    QTimer uhr;
+    QObject::connect(&uhr, &QTimer::timeout, [&] {
+        auto* menue = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menue == nullptr || gesehen) return;
+        gesehen = true;
+        QAction* gewaehlt = nullptr;
+        for (QAction* a : menue->actions()) {
+            angebot.emplace_back(a->text(), a->isEnabled());
+            if (a->text() == wahl && a->isEnabled()) gewaehlt = a;
+        }
+        if (gewaehlt != nullptr)
+            QTest::mouseClick(menue, Qt::LeftButton, {}, menue->actionGeometry(gewaehlt).center());
+        else
+            QTest::keyClick(menue, Qt::Key_Escape);
+    });
+    uhr.start(5);
+    const QPoint stelle = liste->visualRect(liste->model()->index(zeile, 0)).center();
+    QContextMenuEvent ereignis(QContextMenuEvent::Mouse, stelle, liste->viewport()->mapToGlobal(stelle));
+    QCoreApplication::sendEvent(liste->viewport(), &ereignis);
+    EXPECT_TRUE(gesehen) << "kein Kontextmenü";
+    return angebot;
+}
+
+struct MenueFall {
+    const char* name;
+    const char* adresse;
+    bool oeffenbar;
+};
+
+TEST_F(Fenster, KontextmenueDerListe) {
+    const MenueFall faelle[] = {
+        {"http", "http://a.example.com/gross.iso", true},
+        {"https mit Umlaut", "https://b.example.com/b\xc3\xbc" "cher/\xc3\xbc" "berblick.pdf", true},
+        {"ftp", "ftp://c.example.com/pub/archiv.tar.gz", true},
+        {"Schema gross", "HTTP://D.EXAMPLE.COM/E.ISO", true},
+        {"nur ein Pfad", "/iso/installation.iso", false},
+        {"ohne Rechner", "http:///iso/installation.iso", false},
+        {"Datei", "file:///etc/passwd", false},
+        {"Skript", "javascript:alert(1)", false},
+        {"leer", "", false},
+    };
+    AdressFaenger faenger;
+    for (const char* schema : {"http", "https", "ftp", "file", "javascript"})
+        QDesktopServices::setUrlHandler(schema, &faenger, "Oeffnen");
+    const std::vector<std::pair<QString, bool>> angebot = {
+        {"Eintrag kopieren", true}, {"Adresse kopieren", true}, {"Adresse im Browser öffnen", true}};
+
+    for (const MenueFall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        faenger.adressen.clear();
+        TForm1 f;
+        f.show();
+        const QString eintrag = ZweiEintraege(f, fall.adresse);
+        const QString adresse = QString::fromUtf8(fall.adresse);
+        auto* liste = Teil<QTableView>(f, "Liste");
+        liste->setCurrentIndex(liste->model()->index(0, 0));
+
+        auto erwartet = angebot;
+        erwartet[2].second = fall.oeffenbar;
+        EXPECT_EQ(MenueWaehlen(liste, 1, "Adresse kopieren"), erwartet);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), adresse);
+        EXPECT_EQ(liste->currentIndex().row(), 1) << "das Menü gilt der Zeile unter der Maus";
+
+        MenueWaehlen(liste, 1, "Eintrag kopieren");
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), eintrag);
+
+        MenueWaehlen(liste, 1, "Adresse im Browser öffnen");
+        EXPECT_EQ(faenger.adressen, fall.oeffenbar ? std::vector<QUrl>{QUrl(adresse)} : std::vector<QUrl>{});
+    }
+    for (const char* schema : {"http", "https", "ftp", "file", "javascript"}) QDesktopServices::unsetUrlHandler(schema);
 }
 
 // ---- a German desktop, and Qt's own texts

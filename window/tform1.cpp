@@ -1,10 +1,16 @@
 #include "tform1.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -13,6 +19,7 @@
 
 #include "anwendung.h"
 #include "einstellungen.h"
+#include "eintrag.h"
 #include "ui_tform1.h"
 
 TForm1* Form1 = nullptr;
@@ -21,6 +28,14 @@ namespace {
 
 QString AusBytes(std::string_view text) {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The path of the one local file a drag carries, empty for anything else.
+QString GezogeneDatei(const QMimeData* daten) {
+    if (daten == nullptr) return {};
+    const QList<QUrl> adressen = daten->urls();
+    if (adressen.size() != 1 || !adressen.front().isLocalFile()) return {};
+    return adressen.front().toLocalFile();
 }
 
 QPixmap SvgBild(const QString& datei, QSize groesse, qreal pixelverhaeltnis) {
@@ -76,6 +91,17 @@ TForm1::TForm1(std::vector<std::filesystem::path> parameter, QWidget* eltern)
     // queued, so that the run happens from the event loop, not inside the
     // button's own mouse handling
     connect(formular_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click, Qt::QueuedConnection);
+
+    formular_->Liste->addActions({formular_->EintragKopieren, formular_->AdresseKopieren, formular_->AdresseOeffnen});
+    connect(formular_->Liste, &QWidget::customContextMenuRequested, this, &TForm1::Kontextmenue);
+    connect(formular_->EintragKopieren, &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setText(AusgewaehlterEintrag()); });
+    connect(formular_->AdresseKopieren, &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setText(AdresseAusEintrag(AusgewaehlterEintrag())); });
+    connect(formular_->AdresseOeffnen, &QAction::triggered, this, [this] {
+        const QUrl adresse(AdresseAusEintrag(AusgewaehlterEintrag()));
+        if (ImBrowserOeffenbar(adresse)) ImBrowserOeffnen(adresse);
+    });
 
     Parameterauswertung();
 }
@@ -133,9 +159,46 @@ void TForm1::Parameterauswertung() {
     if (!parameter_.empty()) Laufen(parameter_.front());
 }
 
-void TForm1::startehomepage() { QDesktopServices::openUrl(QUrl(QString::fromUtf8(Einstellungen::Homepage))); }
+void TForm1::ImBrowserOeffnen(const QUrl& adresse) { QDesktopServices::openUrl(adresse); }
 
-void TForm1::startelogopage() { QDesktopServices::openUrl(QUrl(QString::fromUtf8(Einstellungen::Logoseite))); }
+void TForm1::startehomepage() { ImBrowserOeffnen(QUrl(QString::fromUtf8(Einstellungen::Homepage))); }
+
+void TForm1::startelogopage() { ImBrowserOeffnen(QUrl(QString::fromUtf8(Einstellungen::Logoseite))); }
+
+void TForm1::dragEnterEvent(QDragEnterEvent* ereignis) {
+    if (GezogeneDatei(ereignis->mimeData()).isEmpty())
+        ereignis->ignore();
+    else
+        ereignis->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* ereignis) {
+    const QString datei = GezogeneDatei(ereignis->mimeData());
+    if (datei.isEmpty()) {
+        ereignis->ignore();
+        return;
+    }
+    ereignis->acceptProposedAction();
+    // the run starts once the drop is done, so the file manager is not kept
+    // waiting for its end
+    QMetaObject::invokeMethod(this, [this, pfad = PfadAusText(datei)] { Laufen(pfad); }, Qt::QueuedConnection);
+}
+
+QString TForm1::AusgewaehlterEintrag() const {
+    const QModelIndexList gewaehlt = formular_->Liste->selectionModel()->selectedRows();
+    return gewaehlt.isEmpty() ? QString() : gewaehlt.front().data().toString();
+}
+
+void TForm1::Kontextmenue(const QPoint& stelle) {
+    // the menu is about the entry under the mouse, which becomes the selected one
+    const QModelIndex zeile = formular_->Liste->indexAt(stelle);
+    if (!zeile.isValid()) return;
+    formular_->Liste->setCurrentIndex(zeile);
+    formular_->AdresseOeffnen->setEnabled(ImBrowserOeffenbar(QUrl(AdresseAusEintrag(AusgewaehlterEintrag()))));
+    QMenu menue(this);
+    menue.addActions({formular_->EintragKopieren, formular_->AdresseKopieren, formular_->AdresseOeffnen});
+    menue.exec(formular_->Liste->viewport()->mapToGlobal(stelle));
+}
 
 bool TForm1::eventFilter(QObject* objekt, QEvent* ereignis) {
     if (ereignis->type() == QEvent::MouseButtonRelease &&

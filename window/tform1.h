@@ -18,8 +18,11 @@
 #include "listenmodell.h"
 #include "takt.h"
 
+class QDragEnterEvent;
+class QDropEvent;
 class QFileDialog;
 class QLabel;
+class QUrl;
 namespace Ui {
 class TForm1;
 }
@@ -58,8 +61,17 @@ public:
 protected:
     void closeEvent(QCloseEvent* ereignis) override;
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
+    // One local file dropped on the window is analysed as if it had been
+    // chosen with the open button; anything else is refused.
+    void dragEnterEvent(QDragEnterEvent* ereignis) override;
+    void dropEvent(QDropEvent* ereignis) override;
 
 private:
+    // The one way to the desktop's browser, for the links and the list.
+    static void ImBrowserOeffnen(const QUrl& adresse);
+    void Kontextmenue(const QPoint& stelle);
+    // The selected entry as the list shows it, empty when none is.
+    QString AusgewaehlterEintrag() const;
     // One run with its failure shown in the error box; the program ends
     // afterwards if the window was closed meanwhile.
     void Laufen(const std::filesystem::path& pfad);
