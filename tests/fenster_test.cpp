@@ -686,6 +686,34 @@ TEST_F(Fenster, DateiFallenLassen) {
     }
 }
 
+// As with the open button, a file dropped during a run gets a run of its
+// own inside the first one, which then goes on with its own counters.
+TEST_F(Fenster, FallenLassenImLauf) {
+    TForm1 f;
+    f.show();
+    Antworten antworten({Bestaetigen(), Bestaetigen()});
+    QMimeData daten;
+    daten.setUrls({QUrl::fromLocalFile(InnenLog)});
+    bool angenommen = false;
+    // the first servicing of events comes after the outer run's first line
+    QTimer::singleShot(0, &f, [&] {
+        const QPoint stelle(300, 200);
+        QDragEnterEvent hinein(stelle, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.windowHandle(), &hinein);
+        QDropEvent ablegen(stelle, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.windowHandle(), &ablegen);
+        angenommen = ablegen.isAccepted();
+        // the outer run's next servicing of events, while it still has lines to read
+        QCoreApplication::processEvents();
+    });
+    Auswertung(Pfad(AussenLog), f);
+    EXPECT_TRUE(angenommen);
+    EXPECT_EQ(antworten.Texte(), (std::vector<QString>{"Fertig!", "Fertig!"}));
+    EXPECT_EQ(Zeilen(f), (std::vector<QString>{"     3.000.000 http://aussen.example.com/zwei.iso",
+                                               "     5.000.000 http://innen.example.com/fuenf.iso"}));
+    EXPECT_EQ(Anzeige(f), (Kennzahlen{"3", "5.000.500", "99.99 %"}));
+}
+
 // The list with two entries, the second one with the given address.
 QString ZweiEintraege(TForm1& f, const char* adresse) {
     f.ListeLeeren();
