@@ -1,5 +1,5 @@
 // netzkamm-bericht LOGDATEI [GRENZWERT] [--format=text|csv|json]: the
-// window's analysis for scripts. Standard output: the figures as one sentence,
+// window's analysis for scripts, on a file or ("-") standard input. Standard output: the figures as one sentence,
 // then the list, one entry a line (or the same as CSV or JSON). Failures go to
 // standard error with exit status 1, a wrong call with 2; Ctrl-C stops the run
 // like closing the window and prints what was found so far (status 130).
@@ -17,6 +17,7 @@
 
 #include "ausgabe.h"
 #include "auswertung.h"
+#include "bytequelle.h"
 #include "sortierteliste.h"
 #include "zahltext.h"
 
@@ -117,11 +118,15 @@ private:
     std::chrono::steady_clock::time_point beginn_, zuletzt_;
 };
 
+// The log "-" is standard input (zcat alt.log.gz | netzkamm-bericht -).
 int Bericht(const std::filesystem::path& logdatei, std::string grenzwert, Format format) {
     KonsolenAnzeige anzeige(std::move(grenzwert), isatty(2) != 0);
     std::signal(SIGINT, BeiUnterbrechung);
     try {
-        Auswertung(logdatei, anzeige);
+        if (logdatei == "-")
+            Auswertung(StandardeingabeOeffnen, anzeige);
+        else
+            Auswertung(logdatei, anzeige);
     } catch (const std::exception& fehler) {
         anzeige.FortschrittLoeschen();
         std::fprintf(stderr, "%s\n", MitSchlusspunkt(fehler.what()).c_str());
@@ -151,7 +156,7 @@ constexpr const char* Hilfe =
     "alle Downloads über GRENZWERT Byte, nach Größe sortiert.\n"
     "\n"
     "Argumente:\n"
-    "  LOGDATEI          die Logdatei\n"
+    "  LOGDATEI          die Logdatei; \"-\" liest die Standardeingabe\n"
     "  GRENZWERT         Dateigrenzgröße in Byte, wie im Fenster: Punkte erlaubt,\n"
     "                    Vorgabe 1000000\n"
     "\n"

@@ -16,9 +16,20 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
 #endif
 
 namespace {
@@ -332,6 +343,113 @@ TEST(BerichtTerminal, SteuerzeichenNurAufDemTerminalMaskiert) {
     const std::string json = AufDemTerminal({"--format=json", log}, status);
     EXPECT_EQ(json, BerichtAusfuehren({"--format=json", log}).ausgabe);
     EXPECT_EQ(json.find_first_of("\x1b\x07\x7f"), std::string::npos) << json;
+}
+
+// ------------------------------------------------------- standard input
+
+std::string Lesen(const std::filesystem::path& datei) {
+    std::ifstream ein(datei, std::ios::binary);
+    std::ostringstream text;
+    text << ein.rdbuf();
+    return text.str();
+}
+
+// The report as the end of a shell pipe: "... | netzkamm-bericht ARGUMENTE".
+// The writer sends eingabe and closes the pipe, or with unterbrechen keeps it
+// open, silent, until the report has taken every byte and waits for more,
+// then sends Ctrl-C.
+Programmlauf AmEndeEinerPipe(const std::vector<std::string>& argumente, const std::string& eingabe,
+                             bool unterbrechen) {
+    using namespace std::chrono_literals;
+    TempOrdner ordner;
+    int rohr[2];
+    if (::pipe(rohr) != 0) return {};
+    posix_spawn_file_actions_t aktionen;
+    posix_spawn_file_actions_init(&aktionen);
+    posix_spawn_file_actions_adddup2(&aktionen, rohr[0], 0);
+    posix_spawn_file_actions_addclose(&aktionen, rohr[1]);
+    posix_spawn_file_actions_addopen(&aktionen, 1, (ordner.Pfad() / "aus").c_str(), O_WRONLY | O_CREAT, 0644);
+    posix_spawn_file_actions_addopen(&aktionen, 2, (ordner.Pfad() / "fehler").c_str(), O_WRONLY | O_CREAT, 0644);
+    std::vector<std::string> alle{BERICHT_PROGRAMM};
+    alle.insert(alle.end(), argumente.begin(), argumente.end());
+    std::vector<char*> argv;
+    for (std::string& a : alle) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const bool gestartet = ::posix_spawn(&pid, argv[0], &aktionen, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&aktionen);
+    Programmlauf lauf;
+    if (!gestartet) return lauf;
+
+    for (std::size_t geschrieben = 0; geschrieben < eingabe.size();) {
+        const ssize_t n = ::write(rohr[1], eingabe.data() + geschrieben, eingabe.size() - geschrieben);
+        if (n <= 0) break;
+        geschrieben += static_cast<std::size_t>(n);
+    }
+    if (unterbrechen) {
+        // every byte taken, and the report asleep: it waits for more
+        for (auto ende = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < ende;) {
+            int offen = 1;
+            ::ioctl(rohr[0], FIONREAD, &offen);
+            const std::string stat = Lesen("/proc/" + std::to_string(pid) + "/stat");
+            const std::size_t klammer = stat.rfind(')');
+            if (offen == 0 && klammer != std::string::npos && stat.substr(klammer + 2, 1) == "S") break;
+            std::this_thread::sleep_for(20ms);
+        }
+        std::this_thread::sleep_for(100ms);
+        ::kill(pid, SIGINT);
+    }
+    ::close(rohr[1]);
+    ::close(rohr[0]);
+    int status = 0;
+    for (auto ende = std::chrono::steady_clock::now() + 20s; ::waitpid(pid, &status, WNOHANG) != pid;) {
+        if (std::chrono::steady_clock::now() > ende) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    lauf.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    lauf.ausgabe = Lesen(ordner.Pfad() / "aus");
+    lauf.fehler = Lesen(ordner.Pfad() / "fehler");
+    return lauf;
+}
+
+TEST(BerichtStandardeingabe, StrichLiestDiePipe) {
+    const std::string log = daten + "/klein.log";
+    const std::string inhalt = Lesen(log);
+    const struct {
+        const char* name;
+        std::vector<std::string> argumente;  // with "-" for the log
+        std::vector<std::string> wieDatei;   // the same on the file
+    } faelle[] = {
+        {"text", {"-"}, {log}},
+        {"grenzwert", {"-", "1.000"}, {log, "1.000"}},
+        {"csv", {"--format=csv", "-"}, {"--format=csv", log}},
+        {"json", {"-", "0", "--format=json"}, {log, "0", "--format=json"}},
+        {"nachTrenner", {"--", "-"}, {log}},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Programmlauf ausDatei = BerichtAusfuehren(fall.wieDatei);
+        ASSERT_EQ(ausDatei.status, 0) << ausDatei.fehler;
+        Programmlauf ausPipe = AmEndeEinerPipe(fall.argumente, inhalt, false);
+        EXPECT_EQ(ausPipe.status, 0) << ausPipe.fehler;
+        EXPECT_EQ(ausPipe.ausgabe, ausDatei.ausgabe);
+        EXPECT_EQ(ausPipe.fehler, "");
+    }
+
+    Programmlauf leer = AmEndeEinerPipe({"-"}, "", false);
+    EXPECT_EQ(leer.status, 0);
+    EXPECT_EQ(leer.ausgabe, "0 WWW-Anfragen, 0 Byte Gesamtdownload, 0.00 % über Dateigrenzgröße.\n");
+
+    // a writer that stalls (a slow zcat, a hung ssh) still gives way to Ctrl-C
+    Programmlauf haengt = AmEndeEinerPipe({"-"}, "h \"GET /a HTTP/1.0\" 200 2000000 -\n", true);
+    EXPECT_EQ(haengt.status, 130);
+    EXPECT_EQ(haengt.ausgabe,
+              "1 WWW-Anfragen, 2.000.000 Byte Gesamtdownload, 100.00 % über Dateigrenzgröße.\n"
+              "     2.000.000 /a\n");
 }
 #endif
 
