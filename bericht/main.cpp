@@ -191,6 +191,8 @@ std::optional<int> AufrufLesen(std::vector<std::string> argumente, Aufrufdaten& 
     CLI::App app("netzkamm-bericht");
     app.set_help_flag();  // ours, in German
     app.allow_extras();   // unknown options reported below, in German
+    // a path such as /logs/a.log is an argument on Windows too, not an option
+    app.allow_windows_style_options(false);
     bool hilfe = false, version = false;
     std::string format = "text";
     std::vector<std::string> positionen;
