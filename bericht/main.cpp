@@ -1,8 +1,9 @@
 // netzkamm-bericht LOGDATEI [GRENZWERT] [--format=text|csv|json]: the
-// window's analysis for scripts, on a file or ("-") standard input. Standard output: the figures as one sentence,
-// then the list, one entry a line (or the same as CSV or JSON). Failures go to
-// standard error with exit status 1, a wrong call with 2; Ctrl-C stops the run
-// like closing the window and prints what was found so far (status 130).
+// window's analysis for scripts, on a file or ("-") standard input. Standard
+// output: the figures as one sentence, then the list, one entry a line (or the
+// same as CSV or JSON). Failures go to standard error with exit status 1, a
+// wrong call with 2; Ctrl-C stops the run like closing the window and prints
+// what was found so far (status 130).
 
 #include <algorithm>
 #include <cerrno>
