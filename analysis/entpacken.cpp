@@ -228,6 +228,9 @@ public:
         }
         if (block.fehler) {
             amEnde_ = true;
+            // Ctrl-C on `cat x.gz | ...` ends the writer too, and its stream
+            // is cut short: a run being stopped ends there, as it asked
+            if (zwischendurch_ && !zwischendurch_()) return Ende(uebertrag);
             std::rethrow_exception(block.fehler);
         }
         gelesen_.store(block.gelesen, std::memory_order_relaxed);

@@ -286,6 +286,23 @@ TEST(Entpackend, StilleLeitungHaeltAufWunschAn) {
     }
 }
 
+// Ctrl-C on `cat x.gz | ...` ends the writer too: the stream it leaves cut
+// short is no failure for a run that is being stopped.
+TEST(Entpackend, AbgeschnittenBeimAnhaltenIstKeinFehler) {
+    auto gepackt = Komprimiert(Kompression::Gzip, Beispiellog(2000));
+    if (!gepackt) GTEST_SKIP() << "kein gzip in diesem Build";
+    for (bool anhalten : {false, true}) {
+        SCOPED_TRACE(anhalten ? "angehalten" : "nicht angehalten");
+        auto quelle = Entpackend(std::make_unique<Stueckquelle>(gepackt->substr(0, gepackt->size() / 2),
+                                                                 std::vector<std::size_t>{4096}, true));
+        quelle->SetzeZwischendurch([anhalten] { return !anhalten; });
+        if (anhalten)
+            EXPECT_NO_THROW(AllesLesen(*quelle));
+        else
+            EXPECT_THROW(AllesLesen(*quelle), EAFehler);
+    }
+}
+
 // Going away at any point ends the decompressing thread: before the first
 // read, after one block, with blocks waiting, and on a failure.
 TEST(Entpackend, GehtJederzeit) {
