@@ -390,13 +390,29 @@ TEST(SchlechteEingaben, DateiAendertSichWaehrendDesBerichts) {
 
 // ------------------------------------------- endless input and Ctrl-C
 
+// Every thread of the child asleep (a decompressing one too), seen twice a
+// little apart, so a thread only waiting for a lock in passing does not count.
+bool AlleSchlafen(pid_t pid) {
+    for (int mal = 0; mal < 2; ++mal) {
+        if (mal > 0) std::this_thread::sleep_for(50ms);
+        std::error_code f;
+        for (const auto& faden : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", f)) {
+            const std::string stat = Inhalt(faden.path() / "stat");
+            const std::size_t klammer = stat.rfind(')');
+            if (klammer == std::string::npos || stat.substr(klammer + 2, 1) != "S") return false;
+        }
+        if (f) return false;
+    }
+    return true;
+}
+
 // The child is asleep with nothing left in the pipe: it has taken all that
-// was written and waits for more.
+// was written, worked through it, and waits for more.
 bool WartetAufMehr(pid_t pid, int schreibende) {
     for (auto ende = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < ende;) {
         int wartend = 1;
         ::ioctl(schreibende, FIONREAD, &wartend);
-        if (wartend == 0 && Zustand(pid) == "S") return true;
+        if (wartend == 0 && AlleSchlafen(pid)) return true;
         std::this_thread::sleep_for(10ms);
     }
     return false;
