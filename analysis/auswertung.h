@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -53,7 +55,9 @@ std::string ProzentVon(const Zaehler& zaehler);
 void AnzeigeAktualisieren(const Zaehler& zaehler, Anzeige& anzeige);
 
 // Returns once the completion box is confirmed; a failed open or read ends the
-// run with EAFehler, the file closed.
+// run with EAFehler, the file closed. oeffnen is called once, after the window
+// is shown (a file, standard input).
+void Auswertung(const std::function<std::unique_ptr<Bytequelle>()>& oeffnen, Anzeige& anzeige);
 void Auswertung(const std::filesystem::path& pfad, Anzeige& anzeige);
 
 // The text of the error box: the message, with a full stop added when its

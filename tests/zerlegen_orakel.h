@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "logleser.h"
+#include "zerlegen.h"
 
 // Adresse points into zeile.
 Anfrage ZeileZerlegenWoertlich(std::string_view zeile);
