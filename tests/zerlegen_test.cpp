@@ -5,17 +5,32 @@
 #include <string>
 #include <vector>
 
-#include "feldschnitt.h"
+#include "logleser.h"
+#include "speicherquelle.h"
+#include "zerlegen.h"
 #include "zerlegen_orakel.h"
 
 namespace {
 
-// The whole line, with ZeilenPolster bytes of marks behind it that are not
-// part of it.
-Anfrage Ganz(const std::string& zeile, std::string& speicher, char fuellung = '"') {
-    speicher.assign(zeile);
-    speicher.append(ZeilenPolster, fuellung);
-    return ZeileZerlegenGanz(std::string_view(speicher.data(), zeile.size()));
+struct Geschnitten {
+    std::string adresse;
+    std::int64_t groesse = 0;
+    bool adresseInDerZeile = true;
+};
+
+// The line as the run cuts it: read from a source that holds just this line,
+// with padding of the given byte behind it. A line that fits the reader's
+// buffer is cut whole, a longer one while it streams past.
+Geschnitten ImLauf(const std::string& zeile, char polster = '"') {
+    Logdatei log(std::make_unique<Speicherquelle>(zeile, std::vector<std::size_t>{}, 0, polster));
+    if (log.AmEnde()) return {};  // the empty line is no line
+    const GepolsterteZeile gelesen = log.ZeileLesen();
+    const Anfrage anfrage = ZeileZerlegen(gelesen);
+    const std::string_view text = gelesen.Text();
+    const bool drin = anfrage.Adresse.empty() || gelesen.Gestreamt() ||
+                      (anfrage.Adresse.data() >= text.data() &&
+                       anfrage.Adresse.data() + anfrage.Adresse.size() <= text.data() + text.size());
+    return {std::string(anfrage.Adresse), anfrage.Groesse, drin};
 }
 
 // The line fed in pieces of the given lengths (the last one takes the rest),
@@ -137,10 +152,9 @@ const std::vector<Fall>& Faelle() {
     return faelle;
 }
 
-// Every row against the literal rules, the whole-line cut and the cut fed in
+// Every row against the literal rules, the run's cut and the cut fed in
 // pieces of several sizes.
 TEST(Feldschnitt, RegelnAnIhrenGrenzen) {
-    std::string speicher;
     Feldschnitt schnitt;  // one for all rows: each line starts afresh
     for (const Fall& fall : Faelle()) {
         SCOPED_TRACE(fall.name);
@@ -148,9 +162,9 @@ TEST(Feldschnitt, RegelnAnIhrenGrenzen) {
         EXPECT_EQ(woertlich.Adresse, fall.adresse);
         EXPECT_EQ(woertlich.Groesse, fall.groesse);
 
-        Anfrage ganz = Ganz(fall.zeile, speicher);
-        EXPECT_EQ(ganz.Adresse, fall.adresse);
-        EXPECT_EQ(ganz.Groesse, fall.groesse);
+        Geschnitten imLauf = ImLauf(fall.zeile);
+        EXPECT_EQ(imLauf.adresse, fall.adresse);
+        EXPECT_EQ(imLauf.groesse, fall.groesse);
 
         for (std::size_t laenge : {1, 2, 3, 16, 999, 1000, 4096, 65536}) {
             SCOPED_TRACE(laenge);
@@ -172,7 +186,6 @@ TEST(Feldschnitt, WieDieWoertlichenRegeln) {
         "1765792800.123", "1765792800.", "87", "10.0.0.1", "TCP_MISS/200", "TCP_MISS/", "http://a.de/x?s=1",
         std::string(70, '0') + "7", std::string(990, 'a'), std::string(1010, 'q'), "-" + std::string(40, '0') + "9",
     };
-    std::string speicher;
     Feldschnitt schnitt;
     for (int i = 0; i < 60000; ++i) {
         std::string zeile;
@@ -189,12 +202,10 @@ TEST(Feldschnitt, WieDieWoertlichenRegeln) {
         }
         Anfrage woertlich = ZeileZerlegenWoertlich(zeile);
 
-        Anfrage ganz = Ganz(zeile, speicher, "\" ?"[i % 3]);
-        ASSERT_EQ(ganz.Adresse, woertlich.Adresse) << zeile;
-        ASSERT_EQ(ganz.Groesse, woertlich.Groesse) << zeile;
-        if (!ganz.Adresse.empty()) {
-            ASSERT_EQ(ganz.Adresse.data() - speicher.data(), woertlich.Adresse.data() - zeile.data()) << zeile;
-        }
+        Geschnitten imLauf = ImLauf(zeile, "\" ?"[i % 3]);
+        ASSERT_EQ(imLauf.adresse, woertlich.Adresse) << zeile;
+        ASSERT_EQ(imLauf.groesse, woertlich.Groesse) << zeile;
+        ASSERT_TRUE(imLauf.adresseInDerZeile) << zeile;
 
         std::vector<std::size_t> laengen;
         for (std::size_t summe = 0; summe < zeile.size();) laengen.push_back(1 + zufall() % (i % 3 == 0 ? 4 : 300)), summe += laengen.back();
