@@ -154,7 +154,7 @@ public:
         if (vorleser_ && !ende_) {
             auto [block, n] = vorleser_->Naechster();
             char* anfang = block + Vorlauf - uebertrag.size();
-            std::memcpy(anfang, uebertrag.data(), uebertrag.size());
+            if (!uebertrag.empty()) std::memcpy(anfang, uebertrag.data(), uebertrag.size());
             // only now: the carried-over bytes may have lain in the block before
             if (vorheriger_ != nullptr) vorleser_->Zurueckgeben(vorheriger_);
             vorheriger_ = block;
@@ -163,7 +163,7 @@ public:
             return {anfang, uebertrag.size() + n};
         }
         char* anfang = puffer_.get() + Vorlauf - uebertrag.size();
-        std::memmove(anfang, uebertrag.data(), uebertrag.size());
+        if (!uebertrag.empty()) std::memmove(anfang, uebertrag.data(), uebertrag.size());
         if (ende_ || (!vorleser_ && !WartenBisLesbar())) return {anfang, uebertrag.size()};
         const ssize_t n = LesenOderFehler(fd_.Nummer(), puffer_.get() + Vorlauf, Blockgroesse);
         if (n < 0) throw EAFehler::AusSystemfehler(static_cast<int>(-n));

@@ -56,7 +56,7 @@ public:
 
     std::span<char> Naechster(std::string_view uebertrag) override {
         char* anfang = puffer_.get() + Vorlauf - uebertrag.size();
-        std::memmove(anfang, uebertrag.data(), uebertrag.size());
+        if (!uebertrag.empty()) std::memmove(anfang, uebertrag.data(), uebertrag.size());
         if (ende_ || (rohr_ && !WartenBisLesbar())) return {anfang, uebertrag.size()};
         DWORD n = 0;
         if (!ReadFile(griff_.Handle(), puffer_.get() + Vorlauf, static_cast<DWORD>(Blockgroesse), &n, nullptr)) {

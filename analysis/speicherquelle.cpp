@@ -20,7 +20,7 @@ std::span<char> Speicherquelle::Naechster(std::string_view uebertrag) {
     // the carried-over bytes may lie in the block before: copied before it goes
     const std::size_t laenge = uebertrag.size() + n;
     std::unique_ptr<char[]> neu(new char[laenge + ZeilenPolster]);
-    std::memcpy(neu.get(), uebertrag.data(), uebertrag.size());
+    if (!uebertrag.empty()) std::memcpy(neu.get(), uebertrag.data(), uebertrag.size());
     std::memcpy(neu.get() + uebertrag.size(), inhalt_.data() + pos_, n);
     std::memset(neu.get() + laenge, polster_, ZeilenPolster);
     pos_ += n;

@@ -16,18 +16,9 @@ int HexZiffer(unsigned char c) noexcept {
 
 }  // namespace
 
-std::int64_t ZahlLesen(std::string_view text) noexcept {
+std::int64_t ZahlLesenAllgemein(std::string_view text) noexcept {
     const char* p = text.data();
     const char* const ende = p + text.size();
-
-    // The usual size field: a few plain digits, then a space. Up to 18 digits
-    // cannot overflow; a "0x" prefix and longer numbers take the full way.
-    if (p != ende && static_cast<unsigned char>(*p - '1') < 9) {
-        std::int64_t wert = 0;
-        const char* q = p;
-        for (; q != ende && q - p < 18 && static_cast<unsigned char>(*q - '0') < 10; ++q) wert = wert * 10 + (*q - '0');
-        if (q == ende || static_cast<unsigned char>(*q - '0') >= 10) return wert;
-    }
 
     while (p != ende && *p == ' ') ++p;
 

@@ -1,97 +1,85 @@
-// ZeileZerlegen against the field cuts done step by step on copies, against
-// its quick padded form, and against itself on the part of the line that the
-// reader keeps.
+// The run's field cut against the literal rules of the tests: on a line the
+// reader holds whole, whatever lies in the padding behind it; on a line fed to
+// the cut in pieces, each in storage of its own that is gone once handed over;
+// and through the reader on lines long enough to stream past its buffer.
+//
+// Input: one byte for the piece size, one that sometimes asks for a long run
+// of one of the line's own bytes (up to a few hundred kilobytes), then the line.
 
 #include <algorithm>
 #include <cstddef>
-#include <memory>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "logleser.h"
-#include "zahltext.h"
+#include "speicherquelle.h"
+#include "zerlegen_orakel.h"
 
 namespace {
-
-// at most 1000 bytes of s from position ab on
-std::string Nach(const std::string& s, std::size_t ab) {
-    return ab >= s.size() ? std::string() : s.substr(ab, 1000);
-}
-
-struct Modellergebnis {
-    std::string adresse;
-    std::int64_t groesse;
-};
-
-Modellergebnis Modell(const std::string& zeile) {
-    constexpr auto npos = std::string::npos;
-    std::size_t q = zeile.find('"');
-    std::string rest = q == npos ? zeile.substr(0, 1000) : Nach(zeile, q + 1);
-    std::size_t l = rest.find(' ');
-    if (l != npos) rest = Nach(rest, l + 1);
-
-    Modellergebnis e{std::string(), 0};
-    l = rest.find(' ');
-    if (l != npos) {
-        std::size_t f = rest.find('?');
-        e.adresse = rest.substr(0, f != npos && f < l ? f : l);
-    }
-
-    q = rest.find('"');
-    rest = q == npos ? Nach(rest, 1) : Nach(rest, q + 2);
-    l = rest.find(' ');
-    if (l != npos) rest = Nach(rest, l + 1);
-    l = rest.find(' ');
-    std::string feld = l == npos ? std::string() : rest.substr(0, l + 1);
-    e.groesse = ZahlLesen(feld);
-    return e;
-}
-
-// What the reader keeps of a line.
-std::string_view Reduziert(std::string_view zeile) {
-    std::size_t q = zeile.find('"');
-    return q == std::string_view::npos ? zeile.substr(0, 1000) : zeile.substr(q, 1001);
-}
 
 [[noreturn]] void Fehler(const char* was, std::string_view zeile) {
     std::fprintf(stderr, "%s (Zeile von %zu Bytes)\n", was, zeile.size());
     std::abort();
 }
 
+void Vergleichen(const Anfrage& ist, const Anfrage& soll, const char* wo, std::string_view zeile) {
+    if (ist.Adresse != soll.Adresse) Fehler(wo, zeile);
+    if (ist.Groesse != soll.Groesse) Fehler(wo, zeile);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
-    std::string_view zeile(reinterpret_cast<const char*>(daten), groesse);
-    Anfrage ist = ZeileZerlegen(zeile);
+    if (groesse < 3) return 0;
+    const std::size_t stueck = 1 + std::size_t{daten[0]};
+    const std::size_t wiederholung = daten[1] < 16 ? std::size_t{daten[1]} * 20000 : 0;
+    // one line: its breaks become ordinary bytes
+    std::string zeile(reinterpret_cast<const char*>(daten) + 2, groesse - 2);
+    for (char& c : zeile)
+        if (c == '\r' || c == '\n' || c == '\x1a') c = 'x';
+    if (wiederholung != 0) {
+        const std::size_t stelle = zeile.size() / 2;
+        zeile.insert(stelle, wiederholung, zeile[stelle]);
+    }
+    const Anfrage soll = ZeileZerlegenWoertlich(zeile);
 
-    // the address is a view into the line itself
-    if (!ist.Adresse.empty() &&
-        (ist.Adresse.data() < zeile.data() || ist.Adresse.data() + ist.Adresse.size() > zeile.data() + zeile.size()))
-        Fehler("Adresse zeigt nicht in die Zeile", zeile);
-
-    Modellergebnis soll = Modell(std::string(zeile));
-    if (ist.Adresse != soll.adresse) Fehler("Adresse weicht vom Modell ab", zeile);
-    if (ist.Groesse != soll.groesse) Fehler("Groesse weicht vom Modell ab", zeile);
-
-    // the quick cut the run uses agrees, whatever lies in the padding behind
-    // the line (an exact allocation, so a read past the padding is caught)
-    for (char fuellung : {'"', ' ', '?'}) {
-        std::size_t platz = std::max(zeile.size(), ZeilenPolster);
-        std::unique_ptr<char[]> gepolstert(new char[platz]);
-        std::fill_n(gepolstert.get(), platz, fuellung);
-        std::copy(zeile.begin(), zeile.end(), gepolstert.get());
-        Anfrage schnell = ZeileZerlegenGepolstert(std::string_view(gepolstert.get(), zeile.size()));
-        if (std::string_view(schnell.Adresse) != ist.Adresse || schnell.Groesse != ist.Groesse)
-            Fehler("gepolsterter Schnitt weicht ab", zeile);
+    // in pieces, each freed once handed over, so a view kept into one shows
+    {
+        Feldschnitt schnitt;
+        const std::size_t laenge = wiederholung != 0 ? stueck * 251 : stueck;
+        std::size_t pos = 0;
+        for (; zeile.size() - pos > laenge; pos += laenge) {
+            std::unique_ptr<char[]> teil(new char[laenge]);
+            std::memcpy(teil.get(), zeile.data() + pos, laenge);
+            schnitt.Weiter({teil.get(), laenge});
+        }
+        std::unique_ptr<char[]> letztes(new char[zeile.size() - pos + 1]);
+        std::memcpy(letztes.get(), zeile.data() + pos, zeile.size() - pos);
+        Vergleichen(schnitt.Letztes({letztes.get(), zeile.size() - pos}), soll, "Schnitt in Stuecken weicht ab", zeile);
     }
 
-    // the cut never looks past the bytes the reader keeps
-    std::string behalten(Reduziert(zeile));
-    Anfrage kurz = ZeileZerlegen(behalten);
-    if (kurz.Adresse != ist.Adresse || kurz.Groesse != ist.Groesse)
-        Fehler("Schnitt haengt von Bytes hinter dem Feldfenster ab", zeile);
+    // through the reader, whole or streamed, with blocks of a chosen size
+    for (char polster : {'"', ' ', '?'}) {
+        Logdatei log(std::make_unique<Speicherquelle>(zeile, std::vector<std::size_t>{stueck * 509},
+                                                      static_cast<std::size_t>(-1), polster));
+        if (log.AmEnde()) {
+            if (!zeile.empty()) Fehler("keine Zeile", zeile);
+            break;
+        }
+        const GepolsterteZeile gelesen = log.ZeileLesen();
+        const Anfrage ist = ZeileZerlegen(gelesen);
+        Vergleichen(ist, soll, gelesen.Gestreamt() ? "gestreamter Schnitt weicht ab" : "Schnitt weicht ab", zeile);
+        const std::string_view text = gelesen.Text();
+        if (!gelesen.Gestreamt() && !ist.Adresse.empty() &&
+            (ist.Adresse.data() < text.data() || ist.Adresse.data() + ist.Adresse.size() > text.data() + text.size()))
+            Fehler("Adresse zeigt nicht in die Zeile", zeile);
+        if (!log.AmEnde()) Fehler("mehr als eine Zeile", zeile);
+    }
     return 0;
 }

@@ -120,14 +120,15 @@ TEST(ZeileLesen, UmbruchArten) {
     }
 }
 
-// Lines that reach across the reader's blocks, or are many blocks long, come
-// out whole or cut as the literal rules cut them, and lose no neighbour.
+// Lines that reach across a block end of the file (the file layer's blocks
+// divide 1 MiB), or are many blocks long, come out whole or cut as the
+// literal rules cut them, and lose no neighbour.
 TEST(ZeileLesen, LangeZeilenUeberBlockgrenzen) {
     const std::string kopf = "10.0.0.1 - - [15/Dec/2026:00:00:00 +0100] ";
     const std::string anfrage = "\"GET http://www.example.com/gross.iso HTTP/1.1\" 200 4700000000 \"-\"";
     std::string inhalt;
     std::vector<std::string> erwartet;
-    // short lines up to just before the first block's end, then one that straddles it
+    // short lines up to just before 1 MiB, then one that straddles it
     while (inhalt.size() < (std::size_t{1} << 20) - 40) {
         inhalt += kopf + anfrage + "\r\n";
         erwartet.push_back(kopf + anfrage);
