@@ -123,7 +123,8 @@ GepolsterteZeile Logdatei::ZeileLesen() {
                 ++pos_;
                 if (*umbruch == CR) crOffen_ = true;
             }
-            return GepolsterteZeile(schnitt_.Letztes(stueck));
+            geschnitten_ = schnitt_.Letztes(stueck);
+            return GepolsterteZeile(geschnitten_);
         }
         schnitt_.Weiter(stueck);
         if (!Nachfuellen()) break;
@@ -132,5 +133,6 @@ GepolsterteZeile Logdatei::ZeileLesen() {
             if (!zwischendurch_()) break;
         }
     }
-    return GepolsterteZeile(schnitt_.Letztes({}));
+    geschnitten_ = schnitt_.Letztes({});
+    return GepolsterteZeile(geschnitten_);
 }

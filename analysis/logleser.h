@@ -66,5 +66,6 @@ private:
     std::uint64_t gelesenZuletzt_ = 0;
     std::uint64_t groesse_ = 0;
     Feldschnitt schnitt_;  // for lines longer than the carry-over
+    Anfrage geschnitten_;
     std::function<bool()> zwischendurch_;
 };

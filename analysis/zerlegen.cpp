@@ -27,10 +27,11 @@ class Marken {
 public:
     explicit Marken(std::string_view zeile) noexcept : zeile_(zeile) { Bilden(0); }
 
-    // The first mark at or after ab within the first 128 bytes, or npos.
-    std::size_t Leer(std::size_t ab) noexcept { return Naechstes(leer_, ab); }
-    std::size_t Quote(std::size_t ab) noexcept { return Naechstes(quote_, ab); }
-    std::size_t Frage(std::size_t ab) noexcept { return Naechstes(frage_, ab); }
+    // The first mark at or after ab and before bis, within the first 128
+    // bytes, or npos.
+    std::size_t Leer(std::size_t ab) noexcept { return Naechstes(leer_, ab, 128); }
+    std::size_t Quote(std::size_t ab) noexcept { return Naechstes(quote_, ab, 128); }
+    std::size_t Frage(std::size_t ab, std::size_t bis) noexcept { return Naechstes(frage_, ab, bis); }
 
     // A mark not found is surely absent only where the masks saw the whole line.
     bool Ganz() const noexcept { return zeile_.size() <= 128; }
@@ -47,16 +48,19 @@ private:
         gebildet_ = haelfte + 1;
     }
 
-    std::size_t Naechstes(const std::uint64_t* maske, std::size_t ab) noexcept {
+    std::size_t Naechstes(const std::uint64_t* maske, std::size_t ab, std::size_t bis) noexcept {
+        std::size_t stelle = npos;
         if (ab < 64) {
-            std::uint64_t rest = maske[0] >> ab;
-            if (rest != 0) return ab + static_cast<std::size_t>(std::countr_zero(rest));
+            const std::uint64_t rest = maske[0] >> ab;
+            if (rest != 0) stelle = ab + static_cast<std::size_t>(std::countr_zero(rest));
             ab = 64;
         }
-        if (ab >= 128 || zeile_.size() <= 64) return npos;
-        if (gebildet_ < 2) Bilden(1);
-        std::uint64_t rest = maske[1] >> (ab - 64);
-        return rest != 0 ? ab + static_cast<std::size_t>(std::countr_zero(rest)) : npos;
+        if (stelle == npos && ab < std::min<std::size_t>(bis, 128) && zeile_.size() > 64) {
+            if (gebildet_ < 2) Bilden(1);
+            const std::uint64_t rest = maske[1] >> (ab - 64);
+            if (rest != 0) stelle = ab + static_cast<std::size_t>(std::countr_zero(rest));
+        }
+        return stelle < bis ? stelle : npos;
     }
 
     std::string_view zeile_;
@@ -73,8 +77,8 @@ bool IstBuchstabe(char c) noexcept {
 
 static_assert(ZeilenPolster >= 64, "the masks read 64 bytes from a block's start");
 
-Anfrage ZeileZerlegen(GepolsterteZeile gepolstert) noexcept {
-    if (gepolstert.gestreamt_) return gepolstert.geschnitten_;
+Anfrage ZeileZerlegen(const GepolsterteZeile& gepolstert) noexcept {
+    if (gepolstert.geschnitten_ != nullptr) return *gepolstert.geschnitten_;
     const std::string_view zeile = gepolstert.Text();
     Marken m(zeile);
     auto langsam = [zeile] { return Feldschnitt().Letztes(zeile); };
@@ -93,7 +97,7 @@ Anfrage ZeileZerlegen(GepolsterteZeile gepolstert) noexcept {
     if ((adresseEnde == npos || anfrageEnde == npos) && !m.Ganz()) return langsam();
 
     Anfrage anfrage;
-    if (adresseEnde != npos) anfrage.Adresse = zeile.substr(rest, std::min(m.Frage(rest), adresseEnde) - rest);
+    if (adresseEnde != npos) anfrage.Adresse = {zeile.data() + rest, std::min(m.Frage(rest, adresseEnde), adresseEnde) - rest};
 
     rest = std::min(zeile.size(), anfrageEnde == npos ? rest + 1 : anfrageEnde + 2);
     const std::size_t statusEnde = m.Leer(rest);
@@ -104,7 +108,7 @@ Anfrage ZeileZerlegen(GepolsterteZeile gepolstert) noexcept {
     // A size field whose closing space lies beyond the masks reads the same
     // from the rest of the line: reading stops at that space at the latest.
     const std::size_t groesseEnde = m.Leer(rest);
-    anfrage.Groesse = ZahlLesen(groesseEnde == npos ? zeile.substr(rest) : zeile.substr(rest, groesseEnde + 1 - rest));
+    anfrage.Groesse = ZahlLesen({zeile.data() + rest, (groesseEnde == npos ? zeile.size() : groesseEnde + 1) - rest});
     return anfrage;
 }
 

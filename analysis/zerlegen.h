@@ -52,22 +52,21 @@ class GepolsterteZeile {
 public:
     // Empty for a streamed line.
     std::string_view Text() const noexcept { return text_; }
-    bool Gestreamt() const noexcept { return gestreamt_; }
+    bool Gestreamt() const noexcept { return geschnitten_ != nullptr; }
 
 private:
     friend class Logdatei;
-    friend Anfrage ZeileZerlegen(GepolsterteZeile zeile) noexcept;
+    friend Anfrage ZeileZerlegen(const GepolsterteZeile& zeile) noexcept;
     explicit GepolsterteZeile(std::string_view text) noexcept : text_(text) {}
-    explicit GepolsterteZeile(Anfrage geschnitten) noexcept : geschnitten_(geschnitten), gestreamt_(true) {}
+    explicit GepolsterteZeile(const Anfrage& geschnitten) noexcept : geschnitten_(&geschnitten) {}
 
     std::string_view text_;
-    Anfrage geschnitten_;
-    bool gestreamt_ = false;
+    const Anfrage* geschnitten_ = nullptr;  // the reader's, for a streamed line
 };
 
 // Adresse points into the line, or for a streamed line into the reader's
 // Feldschnitt; valid until the reader's next line.
-Anfrage ZeileZerlegen(GepolsterteZeile zeile) noexcept;
+Anfrage ZeileZerlegen(const GepolsterteZeile& zeile) noexcept;
 
 class Feldschnitt {
 public:
