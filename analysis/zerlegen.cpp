@@ -81,7 +81,10 @@ Anfrage ZeileZerlegen(const GepolsterteZeile& gepolstert) noexcept {
     if (gepolstert.geschnitten_ != nullptr) return *gepolstert.geschnitten_;
     const std::string_view zeile = gepolstert.Text();
     Marken m(zeile);
-    auto langsam = [zeile] { return Feldschnitt().Letztes(zeile); };
+    auto langsam = [zeile] {
+        Feldschnitt schnitt;
+        return schnitt.Letztes(zeile);
+    };
 
     // a line without a quote may be a Squid line: rare enough for the long way
     const std::size_t quote = m.Quote(0);
@@ -282,43 +285,54 @@ void Feldschnitt::Squidzeile::Neu() noexcept {
     groesse_.Verwerfen();
 }
 
-// One byte of the field at hand against its form: time "digits.digits",
-// elapsed "-digits" or "digits", result "letters/digits", size "digits".
-bool Feldschnitt::Squidzeile::Zeichen(char c) noexcept {
+// Bytes of the field at hand, none a space, against its form: time
+// "digits.digits", elapsed "-digits" or "digits", result "letters/digits",
+// size "digits". The state carries over to the field's next bytes.
+bool Feldschnitt::Squidzeile::Pruefen(const char* p, const char* ende) noexcept {
+    int z = zustand_;
     switch (feld_) {
         case 1:  // 1 digits, 2 the point, 3 digits after it
-            if (IstZiffer(c)) {
-                if (zustand_ == 0 || zustand_ == 2) ++zustand_;
-                return true;
+            for (; p != ende; ++p) {
+                if (IstZiffer(*p)) {
+                    if (z == 0 || z == 2) ++z;
+                } else if (*p == '.' && z == 1) {
+                    z = 2;
+                } else {
+                    return false;
+                }
             }
-            if (c != '.' || zustand_ != 1) return false;
-            zustand_ = 2;
-            return true;
+            break;
         case 2:  // 1 the minus, 2 digits
-            if (IstZiffer(c)) {
-                zustand_ = 2;
-                return true;
+            for (; p != ende; ++p) {
+                if (IstZiffer(*p))
+                    z = 2;
+                else if (*p == '-' && z == 0)
+                    z = 1;
+                else
+                    return false;
             }
-            if (c != '-' || zustand_ != 0) return false;
-            zustand_ = 1;
-            return true;
+            break;
         case 4:  // 1 letters, 2 the slash, 3 digits
-            if (IstBuchstabe(c) && zustand_ <= 1) {
-                zustand_ = 1;
-                return true;
+            for (; p != ende; ++p) {
+                if (IstBuchstabe(*p) && z <= 1)
+                    z = 1;
+                else if (*p == '/' && z == 1)
+                    z = 2;
+                else if (IstZiffer(*p) && z >= 2)
+                    z = 3;
+                else
+                    return false;
             }
-            if (c == '/' && zustand_ == 1) {
-                zustand_ = 2;
-                return true;
-            }
-            if (!IstZiffer(c) || zustand_ < 2) return false;
-            zustand_ = 3;
-            return true;
+            break;
         case 5:
-            return IstZiffer(c);
+            for (; p != ende; ++p)
+                if (!IstZiffer(*p)) return false;
+            break;
         default:
-            return true;
+            break;
     }
+    zustand_ = z;
+    return true;
 }
 
 bool Feldschnitt::Squidzeile::FeldGueltig() const noexcept {
@@ -355,13 +369,15 @@ void Feldschnitt::Squidzeile::Weiter(const char* p, const char* ende) noexcept {
                 adresse_.Beenden(p);
                 fertig_ = true;
                 return;
-            default:
-                for (; p != ende && *p != ' '; ++p)
-                    if (!Zeichen(*p)) {
-                        verworfen_ = true;
-                        return;
-                    }
+            default: {
+                const char* feldende = Finde(p, ende, ' ');
+                if (!Pruefen(p, feldende)) {
+                    verworfen_ = true;
+                    return;
+                }
+                p = feldende;
                 break;
+            }
         }
         if (p == ende) return;
         if (!FeldGueltig()) {
@@ -385,7 +401,7 @@ Anfrage Feldschnitt::Squidzeile::Ende(const char* ende) noexcept {
 
 // ---------------------------------------------------------------- the line
 
-void Feldschnitt::Teil(const char* p, const char* ende) noexcept {
+void Feldschnitt::Teil(const char* p, const char* ende, bool letztes) noexcept {
     if (beendet_) {
         beendet_ = false;
         quoteGesehen_ = false;
@@ -396,7 +412,8 @@ void Feldschnitt::Teil(const char* p, const char* ende) noexcept {
         const char* quote = Finde(p, ende, '"');
         if (quote == ende) {
             squid_.Weiter(p, ende);
-            schritte_.Weiter(p, ende);
+            // a Squid line seen whole needs no steps
+            if (!letztes || fortsetzung_ || !squid_.Erkannt()) schritte_.Weiter(p, ende);
             return;
         }
         // no Squid line, and the cut starts over after this quote
@@ -409,14 +426,16 @@ void Feldschnitt::Teil(const char* p, const char* ende) noexcept {
 
 void Feldschnitt::Weiter(std::string_view stueck) noexcept {
     const char* ende = stueck.data() + stueck.size();
-    Teil(stueck.data(), ende);
+    Teil(stueck.data(), ende, false);
+    fortsetzung_ = true;
     schritte_.Stueckende(ende);
     if (!quoteGesehen_) squid_.Stueckende(ende);
 }
 
 Anfrage Feldschnitt::Letztes(std::string_view stueck) noexcept {
     const char* ende = stueck.data() + stueck.size();
-    Teil(stueck.data(), ende);
+    Teil(stueck.data(), ende, true);
     beendet_ = true;
+    fortsetzung_ = false;
     return !quoteGesehen_ && squid_.Erkannt() ? squid_.Ende(ende) : schritte_.Ende(ende);
 }

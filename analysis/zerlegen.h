@@ -136,7 +136,7 @@ private:
         Anfrage Ende(const char* ende) noexcept;
 
     private:
-        bool Zeichen(char c) noexcept;
+        bool Pruefen(const char* p, const char* ende) noexcept;
         bool FeldGueltig() const noexcept;
 
         int feld_ = 0;  // the field at hand, counted from 1
@@ -148,9 +148,10 @@ private:
         Erfassung<64, true> groesse_;
     };
 
-    void Teil(const char* p, const char* ende) noexcept;
+    void Teil(const char* p, const char* ende, bool letztes) noexcept;
 
-    bool beendet_ = false;  // the last piece was seen: the next one starts a new line
+    bool beendet_ = false;      // the last piece was seen: the next one starts a new line
+    bool fortsetzung_ = false;  // pieces of this line came before
     bool quoteGesehen_ = false;
     Schritte schritte_;
     Squidzeile squid_;
