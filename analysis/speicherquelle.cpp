@@ -17,13 +17,23 @@ std::span<char> Speicherquelle::Naechster(std::string_view uebertrag) {
     n = std::min(n, inhalt_.size() - pos_);
     ++aufrufe_;
 
-    // the carried-over bytes may lie in the block before: copied before it goes
+    // The block is laid out to end where the padding ends the storage. The
+    // carried-over bytes may lie in the block before, in the same storage:
+    // they move first, then the new bytes go behind them.
     const std::size_t laenge = uebertrag.size() + n;
-    std::unique_ptr<char[]> neu(new char[laenge + ZeilenPolster]);
-    if (!uebertrag.empty()) std::memcpy(neu.get(), uebertrag.data(), uebertrag.size());
-    std::memcpy(neu.get() + uebertrag.size(), inhalt_.data() + pos_, n);
-    std::memset(neu.get() + laenge, polster_, ZeilenPolster);
+    if (laenge + ZeilenPolster > kapazitaet_) {
+        const std::size_t kapazitaet = std::max(laenge + ZeilenPolster, 2 * kapazitaet_);
+        std::unique_ptr<char[]> neu(new char[kapazitaet]);
+        char* const anfang = neu.get() + kapazitaet - ZeilenPolster - laenge;
+        if (!uebertrag.empty()) std::memcpy(anfang, uebertrag.data(), uebertrag.size());
+        speicher_ = std::move(neu);
+        kapazitaet_ = kapazitaet;
+    } else if (!uebertrag.empty()) {
+        std::memmove(speicher_.get() + kapazitaet_ - ZeilenPolster - laenge, uebertrag.data(), uebertrag.size());
+    }
+    char* const anfang = speicher_.get() + kapazitaet_ - ZeilenPolster - laenge;
+    std::memcpy(anfang + uebertrag.size(), inhalt_.data() + pos_, n);
+    std::memset(anfang + laenge, polster_, ZeilenPolster);
     pos_ += n;
-    block_ = std::move(neu);
-    return {block_.get(), laenge};
+    return {anfang, laenge};
 }

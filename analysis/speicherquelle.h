@@ -15,9 +15,8 @@ class Speicherquelle final : public Bytequelle {
 public:
     // Chunks of the sizes given, over and over (a 0 counts as 1); after
     // stueckeHoechstens of them, or without sizes, the rest in blocks of
-    // Restblock. Each chunk lies in storage of exactly its size plus
-    // ZeilenPolster bytes of polster, so a read past them is caught by a
-    // sanitizer.
+    // Restblock. Each block ends ZeilenPolster bytes of polster before the
+    // end of its storage, so a read past them is caught by a sanitizer.
     explicit Speicherquelle(std::string inhalt, std::vector<std::size_t> stueckgroessen = {},
                             std::size_t stueckeHoechstens = static_cast<std::size_t>(-1), char polster = ' ');
 
@@ -27,9 +26,6 @@ public:
     std::uint64_t Groesse() const noexcept override { return inhalt_.size(); }
     std::uint64_t Gelesen() const noexcept override { return pos_; }
 
-    // How often the source was asked for bytes.
-    std::size_t Aufrufe() const noexcept { return aufrufe_; }
-
 private:
     std::string inhalt_;
     std::vector<std::size_t> stueckgroessen_;
@@ -37,5 +33,6 @@ private:
     char polster_;
     std::size_t pos_ = 0;
     std::size_t aufrufe_ = 0;
-    std::unique_ptr<char[]> block_;
+    std::unique_ptr<char[]> speicher_;
+    std::size_t kapazitaet_ = 0;
 };

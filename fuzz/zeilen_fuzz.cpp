@@ -7,8 +7,8 @@
 // Input: byte 0 = number of chunk sizes (low 4 bits), whether a long run is
 // inserted (bits 4 to 6 all set) and the padding behind the last block (bit
 // 7: a double quote, else a space); then the chunk sizes, one byte each;
-// with a run three more bytes: its length (b * b * b / 2 bytes), its byte,
-// where it goes;
+// with a run three more bytes: its length (b * b * 4 bytes, up to past the
+// carry-over and a file block), its byte, where it goes;
 // the rest is the file's content.
 
 #include <algorithm>
@@ -38,7 +38,7 @@ Zerlegt Auspacken(const std::uint8_t* d, std::size_t n) {
     if (n == 0) return z;
     std::size_t i = 1;
     std::size_t anzahl = d[0] & 15u;
-    // runs are slow to feed, so only every eighth input has one
+    // only every eighth input has a run
     bool lauf = (d[0] & 0x70u) == 0x70u;
     z.polster = (d[0] & 0x80u) != 0 ? '"' : ' ';
     for (std::size_t k = 0; k < anzahl && i < n; ++k, ++i)
@@ -46,9 +46,10 @@ Zerlegt Auspacken(const std::uint8_t* d, std::size_t n) {
     std::size_t laufLaenge = 0, laufStelle = 0;
     char laufByte = 'a';
     if (lauf && i + 3 <= n) {
-        // up to 8 MiB, mostly shorter; a run of line breaks would only make
-        // millions of empty lines, which short inputs cover as well
-        laufLaenge = std::size_t{d[i]} * d[i] * d[i] / 2;
+        // a run of line breaks would only make many empty lines, which short
+        // inputs cover as well; the pacing of a line of megabytes is left to
+        // the unit tests, as such inputs would crowd out the short ones
+        laufLaenge = std::size_t{d[i]} * d[i] * 4;
         laufByte = d[i + 1] == '\r' || d[i + 1] == '\n' ? 'a' : static_cast<char>(d[i + 1]);
         laufStelle = d[i + 2];
         i += 3;
@@ -64,12 +65,16 @@ Zerlegt Auspacken(const std::uint8_t* d, std::size_t n) {
 void Referenz(std::string_view text, std::vector<std::string_view>& zeilen,
               std::vector<std::string_view>& umbrueche) {
     text = text.substr(0, text.find('\x1a'));
-    std::size_t a = 0;
+    // with the library's finds, which are not instrumented: this runs over
+    // every byte of inputs of megabytes
+    std::size_t a = 0, cr = text.find('\r'), lf = text.find('\n');
     while (a < text.size()) {
-        std::size_t e = text.find_first_of("\r\n", a);
-        if (e == std::string_view::npos) {
+        if (cr < a) cr = text.find('\r', a);
+        if (lf < a) lf = text.find('\n', a);
+        const std::size_t e = std::min({cr, lf, text.size()});
+        if (e == text.size()) {
             zeilen.push_back(text.substr(a));
-            umbrueche.push_back({});
+            umbrueche.push_back(text.substr(text.size()));
             break;
         }
         std::size_t b = text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n' ? 2 : 1;
@@ -97,9 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
 
     std::vector<std::string_view> soll, umbrueche;
     Referenz(z.inhalt, soll, umbrueche);
-    std::string zusammen;
-    for (std::size_t i = 0; i < soll.size(); ++i) zusammen.append(soll[i]).append(umbrueche[i]);
-    if (zusammen != z.inhalt.substr(0, z.inhalt.find('\x1a'))) Fehler("Referenz gibt die Eingabe nicht wieder", 0);
+    // the pieces must lie back to back and cover the input up to a Ctrl-Z
+    const char* weiter = z.inhalt.data();
+    for (std::size_t i = 0; i < soll.size(); ++i) {
+        if (soll[i].data() != weiter || umbrueche[i].data() != weiter + soll[i].size())
+            Fehler("Referenz gibt die Eingabe nicht wieder", i + 1);
+        weiter += soll[i].size() + umbrueche[i].size();
+    }
+    if (weiter != z.inhalt.data() + std::min(z.inhalt.size(), z.inhalt.find('\x1a')))
+        Fehler("Referenz gibt die Eingabe nicht wieder", 0);
 
     std::vector<std::pair<bool, std::string>> ist;  // streamed, text
     int zwischendurch = 0;
@@ -125,15 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     }
 
     if (ist.size() != soll.size()) Fehler("weniger Zeilen als die Referenz", ist.size());
-    std::size_t laengste = 0;
-    for (std::size_t i = 0; i < soll.size(); ++i) {
+    for (std::size_t i = 0; i < soll.size(); ++i)
         if (!ist[i].first && ist[i].second != AbQuote(soll[i])) Fehler("Zeile weicht von der Referenz ab", i + 1);
-        laengste = std::max(laengste, soll[i].size());
-    }
     if (gelesen > z.inhalt.size() || (!ctrlZ && gelesen != z.inhalt.size()))
         Fehler("gelesene Bytes stimmen nicht", 0);
-    // a line that never ends must still hand control back every few megabytes
-    if (laengste >= (std::size_t{6} << 20) && zwischendurch == 0) Fehler("kein Zwischendurch in langer Zeile", 0);
     if (static_cast<std::uint64_t>(zwischendurch) > gelesen / (std::uint64_t{4} << 20) + 1)
         Fehler("Zwischendurch zu oft", 0);
     return 0;
