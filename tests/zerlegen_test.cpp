@@ -36,7 +36,7 @@ Geschnitten ImLauf(const std::string& zeile, char polster = '"') {
 // The line fed in pieces of the given lengths (the last one takes the rest),
 // each in storage of its own that is spoilt once the piece is handed over, so
 // a view kept into an earlier piece shows.
-Anfrage Gestueckelt(Feldschnitt& schnitt, const std::string& zeile, const std::vector<std::size_t>& laengen) {
+Geschnitten Gestueckelt(Feldschnitt& schnitt, const std::string& zeile, const std::vector<std::size_t>& laengen) {
     std::size_t pos = 0;
     std::string stueck;
     for (std::size_t laenge : laengen) {
@@ -46,9 +46,9 @@ Anfrage Gestueckelt(Feldschnitt& schnitt, const std::string& zeile, const std::v
         std::fill(stueck.begin(), stueck.end(), ' ');
         pos += laenge;
     }
-    static std::string letztes;
-    letztes.assign(zeile, pos);
-    return schnitt.Letztes(letztes);
+    const std::string letztes = zeile.substr(pos);
+    const Anfrage anfrage = schnitt.Letztes(letztes);
+    return {std::string(anfrage.Adresse), anfrage.Groesse};
 }
 
 std::vector<std::size_t> Gleich(std::size_t laenge) { return std::vector<std::size_t>(1u << 14, laenge); }
@@ -168,9 +168,9 @@ TEST(Feldschnitt, RegelnAnIhrenGrenzen) {
 
         for (std::size_t laenge : {1, 2, 3, 16, 999, 1000, 4096, 65536}) {
             SCOPED_TRACE(laenge);
-            Anfrage stuecke = Gestueckelt(schnitt, fall.zeile, Gleich(laenge));
-            EXPECT_EQ(stuecke.Adresse, fall.adresse);
-            EXPECT_EQ(stuecke.Groesse, fall.groesse);
+            Geschnitten stuecke = Gestueckelt(schnitt, fall.zeile, Gleich(laenge));
+            EXPECT_EQ(stuecke.adresse, fall.adresse);
+            EXPECT_EQ(stuecke.groesse, fall.groesse);
         }
     }
 }
@@ -209,9 +209,9 @@ TEST(Feldschnitt, WieDieWoertlichenRegeln) {
 
         std::vector<std::size_t> laengen;
         for (std::size_t summe = 0; summe < zeile.size();) laengen.push_back(1 + zufall() % (i % 3 == 0 ? 4 : 300)), summe += laengen.back();
-        Anfrage stuecke = Gestueckelt(schnitt, zeile, laengen);
-        ASSERT_EQ(stuecke.Adresse, woertlich.Adresse) << zeile;
-        ASSERT_EQ(stuecke.Groesse, woertlich.Groesse) << zeile;
+        Geschnitten stuecke = Gestueckelt(schnitt, zeile, laengen);
+        ASSERT_EQ(stuecke.adresse, woertlich.Adresse) << zeile;
+        ASSERT_EQ(stuecke.groesse, woertlich.Groesse) << zeile;
     }
 }
 
