@@ -58,8 +58,10 @@ for abfrage in 50000 200000; do
   slog=$logs/signiert-$abfrage.log
   [ -s "$slog" ] || python3 tools/mklog.py 1000 "$slog" --query-bytes "$abfrage"
   cat "$slog" >/dev/null
-  t_swc=$(bestzeit wc -l "$slog")
-  t_sbericht=$(bestzeit "$bericht" "$slog")
+  # ten runs per timing: one takes about as long as the clock's resolution
+  zehnmal='for _ in 1 2 3 4 5 6 7 8 9 10; do "$0" "$@" >/dev/null; done'
+  t_swc=$(bestzeit sh -c "$zehnmal" wc -l "$slog" | awk '{ printf "%.3f", $1 / 10 }')
+  t_sbericht=$(bestzeit sh -c "$zehnmal" "$bericht" "$slog" | awk '{ printf "%.3f", $1 / 10 }')
   soll=$(mawk -F'"' '{ split($3, f, " "); s += f[2] } END { printf "%.0f", s }' "$slog")
   ist=$("$bericht" "$slog" | head -1 | sed -E 's/^[0-9.]+ WWW-Anfragen, ([0-9.]+) Byte.*/\1/' | tr -d .)
   echo "Signierte Adressen, Abfragen von $abfrage Byte ($(du -m "$slog" | cut -f1) MB, 1000 Zeilen):"
