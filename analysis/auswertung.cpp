@@ -31,6 +31,7 @@ void AnzeigeAktualisieren(const Zaehler& zaehler, Anzeige& anzeige) {
     anzeige.KennzahlSetzen(Kennzahl::ZeilenNummer, Tausenderpunkte(GanzzahlText(zaehler.Zeilennummer)));
     anzeige.KennzahlSetzen(Kennzahl::BytesGesamt, Tausenderpunkte(GanzzahlText(zaehler.BytesGesamt)));
     anzeige.KennzahlSetzen(Kennzahl::Prozent, ProzentVon(zaehler));
+    anzeige.ZaehlerGezeigt(zaehler);
 }
 
 void Auswertung(const std::filesystem::path& pfad, Anzeige& anzeige) {

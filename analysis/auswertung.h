@@ -20,6 +20,12 @@
 
 enum class Kennzahl { ZeilenNummer, BytesGesamt, Prozent };
 
+struct Zaehler {
+    std::int64_t Zeilennummer = 0;
+    std::int64_t BytesGesamt = 0;
+    std::int64_t BytesUeberGrenze = 0;
+};
+
 class Anzeige {
 public:
     virtual ~Anzeige() = default;
@@ -34,17 +40,16 @@ public:
     // The log is open and about to be read (for a progress display); the
     // file lives until the run ends.
     virtual void DateiGeoeffnet(const Logdatei& /*datei*/) {}
+
+    // The counters behind the figures just set, for a display that needs the
+    // numbers themselves rather than their texts (the console report's
+    // machine-readable formats).
+    virtual void ZaehlerGezeigt(const Zaehler& /*zaehler*/) {}
 };
 
 // The process-wide stop flag: set by a close request (or Ctrl-C), tested
 // before every line. Lock-free, so a signal handler may set it.
 extern std::atomic<bool> Abbruch;
-
-struct Zaehler {
-    std::int64_t Zeilennummer = 0;
-    std::int64_t BytesGesamt = 0;
-    std::int64_t BytesUeberGrenze = 0;
-};
 
 // Sums stay at the 64-bit bounds instead of wrapping.
 std::int64_t Aufsummieren(std::int64_t summe, std::int64_t wert) noexcept;

@@ -9,6 +9,9 @@ pakete=(
   qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n locales
   xvfb xauth fonts-dejavu-core fonts-liberation
   python3 util-linux
+  libcli11-dev nlohmann-json3-dev
+  # installing and packaging: the .deb, and the checks of the installed files
+  dpkg-dev file desktop-file-utils appstream man-db groff-base gzip
 )
 case "${1:-}" in
   --bench) pakete+=(mawk time imagemagick libxtst6) ;;
