@@ -5,6 +5,7 @@
 //   ZeilenendeSuchen         the first CR, LF or Ctrl-Z
 //   ZeilenendeOderQuoteSuchen  the same, or a double quote before it
 //   ZeichenMasken            spaces, quotes and question marks of 64 bytes as bits
+//   ErstesVon                the first of two bytes, through a long line's fields
 //
 // AVX2 where the processor has it (checked once at start), else SSE2, else
 // plain loops; all give the same answers.
@@ -62,6 +63,20 @@ __attribute__((target("avx2"))) inline const char* SucheAvx2(const char* p, cons
     return ende;
 }
 
+__attribute__((target("avx2"))) inline const char* ErstesVonAvx2(const char* p, const char* ende, char a,
+                                                                 char b) noexcept {
+    const __m256i va = _mm256_set1_epi8(a), vb = _mm256_set1_epi8(b);
+    for (; ende - p >= 32; p += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const auto maske = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, va), _mm256_cmpeq_epi8(v, vb))));
+        if (maske != 0) return p + std::countr_zero(maske);
+    }
+    for (; p != ende; ++p)
+        if (*p == a || *p == b) return p;
+    return ende;
+}
+
 __attribute__((target("avx2"))) inline Zeichenmasken MaskenAvx2(const char* daten) noexcept {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(daten));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(daten + 32));
@@ -111,6 +126,25 @@ inline const char* ZeilenendeSuchen(const char* p, const char* ende) noexcept {
 
 inline const char* ZeilenendeOderQuoteSuchen(const char* p, const char* ende) noexcept {
     return bytesuche::Suche<true>(p, ende);
+}
+
+// The first a or b in [p, ende), or ende.
+inline const char* ErstesVon(const char* p, const char* ende, char a, char b) noexcept {
+#if defined(NETZKAMM_AVX2)
+    if (bytesuche::mitAvx2) return bytesuche::ErstesVonAvx2(p, ende, a, b);
+#endif
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
+    for (; ende - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto maske = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb))));
+        if (maske != 0) return p + std::countr_zero(maske);
+    }
+#endif
+    for (; p != ende; ++p)
+        if (*p == a || *p == b) return p;
+    return ende;
 }
 
 // The 64 bytes from daten on, all of which must be readable.

@@ -103,8 +103,7 @@ GepolsterteZeile Logdatei::ZeileLesen() {
                     ++pos_;
                 }  // a Ctrl-Z stays: it ends the file
             }
-            return GepolsterteZeile(quote == std::string_view::npos ? zeile.substr(0, FeldFenster)
-                                                                     : zeile.substr(quote, FeldFenster + 1));
+            return GepolsterteZeile(quote == std::string_view::npos ? zeile : zeile.substr(quote));
         }
         const std::size_t schon = fuellstand_ - pos_;
         if (schon > Vorlauf) break;  // too long to carry over
@@ -112,42 +111,29 @@ GepolsterteZeile Logdatei::ZeileLesen() {
         gesucht = pos_ + schon;
     }
 
-    // A line longer than the carry-over: stream through it, keeping only the
-    // part the field cut looks at.
-    behaltenLaenge_ = 0;
-    bool quoteGesehen = false;
+    // A line longer than the carry-over: the cut takes it block by block.
     std::uint64_t naechstesZwischendurch = geliefert_ + ZwischendurchAlle;
     for (;;) {
         const char* const basis = puffer_;
         const char* const anfang = basis + pos_;
         const char* const umbruch = ZeilenendeSuchen(anfang, basis + fuellstand_);
-        std::string_view stueck(anfang, static_cast<std::size_t>(umbruch - anfang));
-        if (!quoteGesehen) {
-            const std::size_t quote = stueck.find('"');
-            if (quote != std::string_view::npos) {
-                quoteGesehen = true;
-                behaltenLaenge_ = 0;
-                stueck.remove_prefix(quote);
-            }
-        }
-        const std::size_t platz = (quoteGesehen ? FeldFenster + 1 : FeldFenster) - behaltenLaenge_;
-        const std::size_t n = std::min(platz, stueck.size());
-        std::memcpy(behalten_ + behaltenLaenge_, stueck.data(), n);
-        behaltenLaenge_ += n;
-
+        const std::string_view stueck(anfang, static_cast<std::size_t>(umbruch - anfang));
         pos_ = static_cast<std::size_t>(umbruch - basis);
         if (pos_ < fuellstand_) {
             if (*umbruch != CtrlZ) {
                 ++pos_;
                 if (*umbruch == CR) crOffen_ = true;
             }
-            break;
+            geschnitten_ = schnitt_.Letztes(stueck);
+            return GepolsterteZeile(geschnitten_);
         }
+        schnitt_.Weiter(stueck);
         if (!Nachfuellen()) break;
         if (zwischendurch_ && geliefert_ >= naechstesZwischendurch) {
             naechstesZwischendurch = geliefert_ + ZwischendurchAlle;
             if (!zwischendurch_()) break;
         }
     }
-    return GepolsterteZeile(std::string_view(behalten_, behaltenLaenge_));
+    geschnitten_ = schnitt_.Letztes({});
+    return GepolsterteZeile(geschnitten_);
 }

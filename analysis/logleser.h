@@ -3,9 +3,10 @@
 //
 //   Bytequelle  hands out the file's bytes block after block (bytequelle.h),
 //               decompressed where they are compressed (entpacken.h)
-//   Logdatei    splits them into lines, keeping of each line only what the
-//               field cut looks at (a GepolsterteZeile)
-//   ZeileZerlegen  cuts that into Adresse and Groesse (zerlegen.h)
+//   Logdatei    splits them into lines; a line that fits the buffer is handed
+//               out whole, a longer one is cut while it streams past
+//               (a GepolsterteZeile either way)
+//   ZeileZerlegen  cuts a line into Adresse and Groesse (zerlegen.h)
 //
 // Line breaks are CR LF, CR alone and LF alone; a Ctrl-Z ends the file.
 
@@ -34,11 +35,11 @@ public:
     // No byte left, or the next byte is a Ctrl-Z.
     bool AmEnde();
 
-    // The next line, reduced to what ZeileZerlegen looks at. Valid until the
-    // next call. Called only when AmEnde() is false.
+    // The next line, for ZeileZerlegen. Valid until the next call. Called
+    // only when AmEnde() is false.
     GepolsterteZeile ZeileLesen();
 
-    // Called every few megabytes while a long line is skipped, and every tenth
+    // Called every few megabytes while a long line streams past, and every tenth
     // of a second while a pipe stays silent; returning false ends the line
     // where it stands and the file there (so a close request reaches a line
     // that never ends and a writer that never writes).
@@ -66,8 +67,7 @@ private:
     std::uint64_t geliefert_ = 0;  // bytes the source has handed out
     std::uint64_t gelesenZuletzt_ = 0;
     std::uint64_t groesse_ = 0;
-    // the kept part of a line longer than a block, with room for the padding
-    char behalten_[FeldFenster + 1 + ZeilenPolster] = {};
-    std::size_t behaltenLaenge_ = 0;
+    Feldschnitt schnitt_;  // for lines longer than the carry-over
+    Anfrage geschnitten_;
     std::function<bool()> zwischendurch_;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "bytequelle.h"
 #include "bytesuche.h"
@@ -11,93 +13,429 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
-// Every space, quote and question mark of the line as bits, 64 bytes at a
-// time and only as far as a cut asks, so each cut is a bit search. The usual
-// request, status and size lie within the first 64 bytes from the quote.
+const char* Finde(const char* p, const char* ende, char c) noexcept {
+    const void* treffer = p == ende ? nullptr : std::memchr(p, c, static_cast<std::size_t>(ende - p));
+    return treffer != nullptr ? static_cast<const char*>(treffer) : ende;
+}
+
+// Where a line's storage may be read past its end, one pass of vector
+// compares marks every space, quote and question mark of 64 bytes at a time,
+// and each step of the cut is a bit search. The usual request, status and size
+// lie within the first 64 bytes from the quote; the next 64 are looked at only
+// when needed.
 class Marken {
 public:
-    explicit Marken(std::string_view zeile) noexcept : zeile_(zeile) { Bilden(); }
+    explicit Marken(std::string_view zeile) noexcept : zeile_(zeile) { Bilden(0); }
 
-    // The first mark at or after ab (and before bis), or npos.
-    std::size_t Leer(std::size_t ab) noexcept { return Naechstes(leer_, ab, zeile_.size()); }
-    std::size_t Quote(std::size_t ab) noexcept { return Naechstes(quote_, ab, zeile_.size()); }
+    // The first mark at or after ab and before bis, within the first 128
+    // bytes, or npos.
+    std::size_t Leer(std::size_t ab) noexcept { return Naechstes(leer_, ab, 128); }
+    std::size_t Quote(std::size_t ab) noexcept { return Naechstes(quote_, ab, 128); }
     std::size_t Frage(std::size_t ab, std::size_t bis) noexcept { return Naechstes(frage_, ab, bis); }
 
+    // A mark not found is surely absent only where the masks saw the whole line.
+    bool Ganz() const noexcept { return zeile_.size() <= 128; }
+
 private:
-    static constexpr std::size_t Bloecke = (FeldFenster + 1 + 63) / 64;
+    void Bilden(int haelfte) noexcept {
+        Zeichenmasken m = ZeichenMasken(zeile_.data() + 64 * haelfte);
+        // bytes past the line's end are not part of it
+        std::size_t gueltig = zeile_.size() - std::min(zeile_.size(), std::size_t{64} * static_cast<std::size_t>(haelfte));
+        std::uint64_t maske = gueltig >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << gueltig) - 1;
+        leer_[haelfte] = m.leer & maske;
+        quote_[haelfte] = m.quote & maske;
+        frage_[haelfte] = m.frage & maske;
+        gebildet_ = haelfte + 1;
+    }
 
     std::size_t Naechstes(const std::uint64_t* maske, std::size_t ab, std::size_t bis) noexcept {
+        std::size_t stelle = npos;
         if (ab < 64) {
             const std::uint64_t rest = maske[0] >> ab;
-            if (rest != 0) return ab + static_cast<std::size_t>(std::countr_zero(rest));
+            if (rest != 0) stelle = ab + static_cast<std::size_t>(std::countr_zero(rest));
             ab = 64;
         }
-        if (bis <= ab) return npos;
-        if (ab < 128) {
-            if (gebildet_ < 2) Bilden();
+        if (stelle == npos && ab < std::min<std::size_t>(bis, 128) && zeile_.size() > 64) {
+            if (gebildet_ < 2) Bilden(1);
             const std::uint64_t rest = maske[1] >> (ab - 64);
-            if (rest != 0) return ab + static_cast<std::size_t>(std::countr_zero(rest));
-            ab = 128;
+            if (rest != 0) stelle = ab + static_cast<std::size_t>(std::countr_zero(rest));
         }
-        return bis <= ab ? npos : Weiter(maske, ab, bis);
-    }
-
-    // Rarely needed: a mark more than 128 bytes into the line.
-    [[gnu::noinline]] std::size_t Weiter(const std::uint64_t* maske, std::size_t ab, std::size_t bis) noexcept {
-        for (std::size_t block = ab / 64; block * 64 < bis; ++block) {
-            while (block >= gebildet_) Bilden();
-            std::uint64_t rest = maske[block];
-            if (block == ab / 64) rest &= ~std::uint64_t{0} << (ab % 64);
-            if (rest != 0) return block * 64 + static_cast<std::size_t>(std::countr_zero(rest));
-        }
-        return npos;
-    }
-
-    // The next block; its end may lie in the padding behind the line, whose
-    // bytes are not part of it.
-    void Bilden() noexcept {
-        const std::size_t anfang = gebildet_ * 64;
-        const Zeichenmasken m = ZeichenMasken(zeile_.data() + anfang);
-        const std::size_t gueltig = zeile_.size() - std::min(zeile_.size(), anfang);
-        const std::uint64_t maske = gueltig >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << gueltig) - 1;
-        leer_[gebildet_] = m.leer & maske;
-        quote_[gebildet_] = m.quote & maske;
-        frage_[gebildet_] = m.frage & maske;
-        ++gebildet_;
+        return stelle < bis ? stelle : npos;
     }
 
     std::string_view zeile_;
-    std::size_t gebildet_ = 0;
-    std::uint64_t leer_[Bloecke], quote_[Bloecke], frage_[Bloecke];
+    std::uint64_t leer_[2] = {}, quote_[2] = {}, frage_[2] = {};
+    int gebildet_ = 0;
 };
 
-static_assert(ZeilenPolster >= 64, "a block of marks may reach 63 bytes past the line's end");
+bool IstZiffer(char c) noexcept { return static_cast<unsigned char>(c - '0') < 10; }
+bool IstBuchstabe(char c) noexcept {
+    return static_cast<unsigned char>((c | 0x20) - 'a') < 26 || c == '_';
+}
 
 }  // namespace
 
-Anfrage ZeileZerlegen(GepolsterteZeile gepolstert) noexcept {
-    // The reader's line starts at the mark of the first step and is at most
-    // FeldFenster bytes longer, so every later window reaches the line's end.
+static_assert(ZeilenPolster >= 64, "the masks read 64 bytes from a block's start");
+
+Anfrage ZeileZerlegen(const GepolsterteZeile& gepolstert) noexcept {
+    if (gepolstert.geschnitten_ != nullptr) return *gepolstert.geschnitten_;
     const std::string_view zeile = gepolstert.Text();
     Marken m(zeile);
+    auto langsam = [zeile] {
+        Feldschnitt schnitt;
+        return schnitt.Letztes(zeile);
+    };
 
+    // a line without a quote may be a Squid line: rare enough for the long way
     const std::size_t quote = m.Quote(0);
-    std::size_t rest = quote == npos ? 0 : quote + 1;
+    if (quote == npos) return langsam();
+    std::size_t rest = quote + 1;
 
     const std::size_t methodeEnde = m.Leer(rest);
-    if (methodeEnde != npos) rest = methodeEnde + 1;
+    if (methodeEnde == npos) return m.Ganz() ? Anfrage{} : langsam();
+    rest = methodeEnde + 1;
+
+    const std::size_t adresseEnde = m.Leer(rest);
+    const std::size_t anfrageEnde = m.Quote(rest);
+    if ((adresseEnde == npos || anfrageEnde == npos) && !m.Ganz()) return langsam();
 
     Anfrage anfrage;
-    const std::size_t adresseEnde = m.Leer(rest);
     if (adresseEnde != npos) anfrage.Adresse = {zeile.data() + rest, std::min(m.Frage(rest, adresseEnde), adresseEnde) - rest};
 
-    const std::size_t anfrageEnde = m.Quote(rest);
     rest = std::min(zeile.size(), anfrageEnde == npos ? rest + 1 : anfrageEnde + 2);
-
     const std::size_t statusEnde = m.Leer(rest);
-    if (statusEnde != npos) rest = statusEnde + 1;
+    if (statusEnde == npos && !m.Ganz()) return langsam();
+    if (statusEnde == npos) return anfrage;
+    rest = statusEnde + 1;
 
+    // A size field whose closing space lies beyond the masks reads the same
+    // from the rest of the line: reading stops at that space at the latest.
     const std::size_t groesseEnde = m.Leer(rest);
-    if (groesseEnde != npos) anfrage.Groesse = ZahlLesen({zeile.data() + rest, groesseEnde + 1 - rest});
+    anfrage.Groesse = ZahlLesen({zeile.data() + rest, (groesseEnde == npos ? zeile.size() : groesseEnde + 1) - rest});
     return anfrage;
+}
+
+// ---------------------------------------------------------------- pieces
+
+template <std::size_t Platz, bool Zahl>
+void Feldschnitt::Erfassung<Platz, Zahl>::Beginnen(const char* p) noexcept {
+    stand_ = Stand::Laeuft;
+    anfang_ = p;
+    kopiert_ = false;
+    laenge_ = 0;
+    ziffernanfang_ = true;
+    nullen_ = 0;
+}
+
+template <std::size_t Platz, bool Zahl>
+void Feldschnitt::Erfassung<Platz, Zahl>::Stueckanfang(const char* p) noexcept {
+    if (stand_ == Stand::Laeuft) anfang_ = p;
+}
+
+template <std::size_t Platz, bool Zahl>
+void Feldschnitt::Erfassung<Platz, Zahl>::Beenden(const char* p) noexcept {
+    if (stand_ != Stand::Laeuft) return;
+    stand_ = Stand::Fertig;
+    if (kopiert_) {
+        Anhaengen(std::string_view(anfang_, static_cast<std::size_t>(p - anfang_)));
+        ergebnis_ = std::string_view(kopie_, laenge_);
+    } else {
+        ergebnis_ = std::string_view(anfang_, std::min(static_cast<std::size_t>(p - anfang_), Zahl ? npos : Platz));
+    }
+}
+
+template <std::size_t Platz, bool Zahl>
+void Feldschnitt::Erfassung<Platz, Zahl>::Stueckende(const char* ende) noexcept {
+    if (stand_ == Stand::Laeuft) {
+        Anhaengen(std::string_view(anfang_, static_cast<std::size_t>(ende - anfang_)));
+        kopiert_ = true;
+    } else if (stand_ == Stand::Fertig && !kopiert_) {
+        Anhaengen(ergebnis_);
+        kopiert_ = true;
+        ergebnis_ = std::string_view(kopie_, laenge_);
+    }
+}
+
+template <std::size_t Platz, bool Zahl>
+void Feldschnitt::Erfassung<Platz, Zahl>::Anhaengen(std::string_view teil) noexcept {
+    if constexpr (!Zahl) {
+        const std::size_t n = std::min(teil.size(), Platz - laenge_);
+        if (n != 0) std::memcpy(kopie_ + laenge_, teil.data(), n);
+        laenge_ += n;
+    } else {
+        // ZahlLesen reads the same from this copy: leading zeros beyond two
+        // change no value and keep "00x" from becoming a hexadecimal "0x";
+        // reading always stops well within Platz bytes (prefix, two zeros,
+        // then at most 20 digits before the bound), so what is cut off behind
+        // them cannot matter.
+        for (char c : teil) {
+            if (laenge_ == Platz) return;
+            if (ziffernanfang_ && c == '0') {
+                if (nullen_ == 2) continue;
+                ++nullen_;
+            } else {
+                const bool praefix = (laenge_ == 0 && (c == '-' || c == '+' || c == '$' || c == 'x' || c == 'X')) ||
+                                     (laenge_ == 1 && kopie_[0] == '0' && (c == 'x' || c == 'X'));
+                ziffernanfang_ = praefix;
+                nullen_ = 0;
+            }
+            kopie_[laenge_++] = c;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the steps
+
+void Feldschnitt::Schritte::Neu() noexcept {
+    methodeGedroppt_ = false;
+    adresse_.Verwerfen();
+    groesse_.Verwerfen();
+}
+
+void Feldschnitt::Schritte::Weiter(const char* p, const char* ende) noexcept {
+    adresse_.Stueckanfang(p);
+    groesse_.Stueckanfang(p);
+    if (!methodeGedroppt_) {
+        p = Finde(p, ende, ' ');
+        if (p == ende) return;
+        ++p;
+        methodeGedroppt_ = true;
+        adresseStand_ = Adressstand::Erfassen;
+        adresse_.Beginnen(p);
+        quoteGefunden_ = false;
+        RestNeu();
+    }
+    AdresseWeiter(p, ende);
+    if (!quoteGefunden_) {
+        const char* quote = Finde(p, ende, '"');
+        if (quote != ende) {
+            quoteGefunden_ = true;
+            RestNeu();
+            p = quote + 1;
+        }
+    }
+    RestWeiter(p, ende);
+}
+
+void Feldschnitt::Schritte::AdresseWeiter(const char* p, const char* ende) noexcept {
+    if (adresseStand_ == Adressstand::Erfassen) {
+        p = ErstesVon(p, ende, ' ', '?');
+        if (p == ende) return;
+        adresse_.Beenden(p);
+        adresseStand_ = *p == ' ' ? Adressstand::Fertig : Adressstand::BisLeer;
+        ++p;
+    }
+    // the address counts only where a space ends it
+    if (adresseStand_ == Adressstand::BisLeer && Finde(p, ende, ' ') != ende) adresseStand_ = Adressstand::Fertig;
+}
+
+void Feldschnitt::Schritte::RestNeu() noexcept {
+    ueberspringen_ = true;
+    rest_ = Reststand::Status;
+    groesse_.Verwerfen();
+}
+
+void Feldschnitt::Schritte::RestWeiter(const char* p, const char* ende) noexcept {
+    if (p == ende) return;
+    if (ueberspringen_) {
+        ++p;
+        ueberspringen_ = false;
+    }
+    if (rest_ == Reststand::Status) {
+        p = Finde(p, ende, ' ');
+        if (p == ende) return;
+        ++p;
+        rest_ = Reststand::Groesse;
+        groesse_.Beginnen(p);
+    }
+    if (rest_ == Reststand::Groesse) {
+        p = Finde(p, ende, ' ');
+        if (p == ende) return;
+        groesse_.Beenden(p + 1);
+        rest_ = Reststand::Fertig;
+    }
+}
+
+void Feldschnitt::Schritte::Stueckende(const char* ende) noexcept {
+    adresse_.Stueckende(ende);
+    groesse_.Stueckende(ende);
+}
+
+Anfrage Feldschnitt::Schritte::Ende(const char* ende) noexcept {
+    Anfrage anfrage;
+    if (!methodeGedroppt_) return anfrage;
+    if (adresseStand_ == Adressstand::Fertig) anfrage.Adresse = adresse_.Ergebnis();
+    // a size that ends the line counts once a status was dropped before it
+    if (rest_ == Reststand::Groesse) {
+        groesse_.Beenden(ende);
+        rest_ = Reststand::Fertig;
+    }
+    if (rest_ == Reststand::Fertig) anfrage.Groesse = ZahlLesen(groesse_.Ergebnis());
+    return anfrage;
+}
+
+// ---------------------------------------------------------------- Squid lines
+
+void Feldschnitt::Squidzeile::Neu() noexcept {
+    feld_ = 0;
+    imFeld_ = false;
+    verworfen_ = false;
+    fertig_ = false;
+    adresse_.Verwerfen();
+    groesse_.Verwerfen();
+}
+
+// Bytes of the field at hand, none a space, against its form: time
+// "digits.digits", elapsed "-digits" or "digits", result "letters/digits",
+// size "digits". The state carries over to the field's next bytes.
+bool Feldschnitt::Squidzeile::Pruefen(const char* p, const char* ende) noexcept {
+    int z = zustand_;
+    switch (feld_) {
+        case 1:  // 1 digits, 2 the point, 3 digits after it
+            for (; p != ende; ++p) {
+                if (IstZiffer(*p)) {
+                    if (z == 0 || z == 2) ++z;
+                } else if (*p == '.' && z == 1) {
+                    z = 2;
+                } else {
+                    return false;
+                }
+            }
+            break;
+        case 2:  // 1 the minus, 2 digits
+            for (; p != ende; ++p) {
+                if (IstZiffer(*p))
+                    z = 2;
+                else if (*p == '-' && z == 0)
+                    z = 1;
+                else
+                    return false;
+            }
+            break;
+        case 4:  // 1 letters, 2 the slash, 3 digits
+            for (; p != ende; ++p) {
+                if (IstBuchstabe(*p) && z <= 1)
+                    z = 1;
+                else if (*p == '/' && z == 1)
+                    z = 2;
+                else if (IstZiffer(*p) && z >= 2)
+                    z = 3;
+                else
+                    return false;
+            }
+            break;
+        case 5:
+            for (; p != ende; ++p)
+                if (!IstZiffer(*p)) return false;
+            break;
+        default:
+            break;
+    }
+    zustand_ = z;
+    return true;
+}
+
+bool Feldschnitt::Squidzeile::FeldGueltig() const noexcept {
+    switch (feld_) {
+        case 1: return zustand_ == 3;
+        case 2: return zustand_ == 2;
+        case 4: return zustand_ == 3;
+        default: return true;
+    }
+}
+
+void Feldschnitt::Squidzeile::Weiter(const char* p, const char* ende) noexcept {
+    adresse_.Stueckanfang(p);
+    groesse_.Stueckanfang(p);
+    while (p != ende && !verworfen_ && !fertig_) {
+        if (!imFeld_) {
+            while (p != ende && *p == ' ') ++p;
+            if (p == ende) return;
+            ++feld_;
+            imFeld_ = true;
+            zustand_ = 0;
+            if (feld_ == 5) groesse_.Beginnen(p);
+            if (feld_ == 7) adresse_.Beginnen(p);
+        }
+        switch (feld_) {
+            case 3:
+            case 6:
+                p = Finde(p, ende, ' ');
+                break;
+            case 7:
+                // nothing after the address matters
+                p = ErstesVon(p, ende, ' ', '?');
+                if (p == ende) return;
+                adresse_.Beenden(p);
+                fertig_ = true;
+                return;
+            default: {
+                const char* feldende = Finde(p, ende, ' ');
+                if (!Pruefen(p, feldende)) {
+                    verworfen_ = true;
+                    return;
+                }
+                p = feldende;
+                break;
+            }
+        }
+        if (p == ende) return;
+        if (!FeldGueltig()) {
+            verworfen_ = true;
+            return;
+        }
+        if (feld_ == 5) groesse_.Beenden(p);
+        imFeld_ = false;
+    }
+}
+
+void Feldschnitt::Squidzeile::Stueckende(const char* ende) noexcept {
+    adresse_.Stueckende(ende);
+    groesse_.Stueckende(ende);
+}
+
+Anfrage Feldschnitt::Squidzeile::Ende(const char* ende) noexcept {
+    adresse_.Beenden(ende);
+    return Anfrage{adresse_.Ergebnis(), ZahlLesen(groesse_.Ergebnis())};
+}
+
+// ---------------------------------------------------------------- the line
+
+void Feldschnitt::Teil(const char* p, const char* ende, bool letztes) noexcept {
+    if (beendet_) {
+        beendet_ = false;
+        quoteGesehen_ = false;
+        schritte_.Neu();
+        squid_.Neu();
+    }
+    if (!quoteGesehen_) {
+        const char* quote = Finde(p, ende, '"');
+        if (quote == ende) {
+            squid_.Weiter(p, ende);
+            // a Squid line seen whole needs no steps
+            if (!letztes || fortsetzung_ || !squid_.Erkannt()) schritte_.Weiter(p, ende);
+            return;
+        }
+        // no Squid line, and the cut starts over after this quote
+        quoteGesehen_ = true;
+        schritte_.Neu();
+        p = quote + 1;
+    }
+    schritte_.Weiter(p, ende);
+}
+
+void Feldschnitt::Weiter(std::string_view stueck) noexcept {
+    const char* ende = stueck.data() + stueck.size();
+    Teil(stueck.data(), ende, false);
+    fortsetzung_ = true;
+    schritte_.Stueckende(ende);
+    if (!quoteGesehen_) squid_.Stueckende(ende);
+}
+
+Anfrage Feldschnitt::Letztes(std::string_view stueck) noexcept {
+    const char* ende = stueck.data() + stueck.size();
+    Teil(stueck.data(), ende, true);
+    beendet_ = true;
+    fortsetzung_ = false;
+    return !quoteGesehen_ && squid_.Erkannt() ? squid_.Ende(ende) : schritte_.Ende(ende);
 }

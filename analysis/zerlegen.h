@@ -1,42 +1,158 @@
 #pragma once
 // Cutting a log line into the requested address and the transferred size.
 //
+// A line without any double quote whose fields (split at runs of spaces,
+// leading spaces making no empty field) read time, elapsed, client,
+// result/status, size, method, address, ... is a line of Squid's native log:
+// time "digits.digits", elapsed digits after an optional minus, result letters
+// or underscores, a slash and digits, size digits. Its address is taken up to
+// its '?', its size as it stands.
+//
+// Every other line is cut in steps, each looking at the whole rest of the line:
+//
 //   "METHOD address PROTOCOL" status size ...
 //
-// From the line's first double quote on (or its start, without one): the
-// method ends at the first space, the address at the next space or before a
-// question mark, the request at the next double quote and one byte after it;
-// then the status ends at a space, and the size field runs up to and
-// including the space after it. Each step looks at no more than FeldFenster
-// bytes after its mark; a line of another shape yields whatever these steps
-// cut out of it.
+// From after the line's first double quote (or from its start, without one):
+// the method ends at the first space; the address at the next space, or
+// earlier at a '?', and counts only where that space exists; the request
+// ends at the next double quote and one byte after it (without one, one byte
+// after the address's start); then the status ends at a space, and the size
+// field runs up to and including the next space, or, when a status was
+// dropped, to the line's end. ZahlLesen reads the size field.
+//
+// Memory stays the same whatever a line's length: of an address only the
+// first AdresseHoechstens bytes are kept (what the list shows), of a size
+// field what ZahlLesen can still tell apart.
+//
+//   ZeileZerlegen  a line the reader holds whole; the usual request is found
+//                  by bit masks over the first bytes from its quote
+//   Feldschnitt    a line fed in pieces, for lines longer than the reader's
+//                  buffer, and the long way for whole lines of other shapes
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 struct Anfrage {
-    std::string_view Adresse;  // points into the line it was cut from
+    std::string_view Adresse;  // into the line it was cut from, or into the Feldschnitt that cut it
     std::int64_t Groesse = 0;
 };
 
-// Field extraction never looks further than this many bytes after a mark.
-inline constexpr std::size_t FeldFenster = 1000;
+// What the list shows of an address.
+inline constexpr std::size_t AdresseHoechstens = 1000;
 
 class Logdatei;
 
-// A line as the reader hands it out: reduced to what the cut looks at (from
-// its first double quote on, FeldFenster + 1 bytes at most, or its first
-// FeldFenster bytes without one), with ZeilenPolster readable bytes after its
-// end. Only the reader makes them, so the cut may rely on both.
+// A line as the reader hands it out. A line that lay whole in the reader's
+// buffer comes as its text: from its first double quote on, or all of it
+// without one, with ZeilenPolster readable bytes after its end (only the
+// reader makes these, so the cut may rely on that). A longer line was cut
+// while it streamed past and comes as its fields.
 class GepolsterteZeile {
 public:
+    // Empty for a streamed line.
     std::string_view Text() const noexcept { return text_; }
+    bool Gestreamt() const noexcept { return geschnitten_ != nullptr; }
 
 private:
     friend class Logdatei;
+    friend Anfrage ZeileZerlegen(const GepolsterteZeile& zeile) noexcept;
     explicit GepolsterteZeile(std::string_view text) noexcept : text_(text) {}
+    explicit GepolsterteZeile(const Anfrage& geschnitten) noexcept : geschnitten_(&geschnitten) {}
+
     std::string_view text_;
+    const Anfrage* geschnitten_ = nullptr;  // the reader's, for a streamed line
 };
 
-Anfrage ZeileZerlegen(GepolsterteZeile zeile) noexcept;
+// Adresse points into the line, or for a streamed line into the reader's
+// Feldschnitt; valid until the reader's next line.
+Anfrage ZeileZerlegen(const GepolsterteZeile& zeile) noexcept;
+
+class Feldschnitt {
+public:
+    // Pieces of one line in order; a piece's bytes may be gone once the
+    // call returns. The last piece, possibly empty, ends the line and gives
+    // its fields; Adresse stays valid until the next call and points into
+    // that last piece or into this object. Ready for the next line then.
+    void Weiter(std::string_view stueck) noexcept;
+    Anfrage Letztes(std::string_view stueck) noexcept;
+
+private:
+    // A part of the line that the cut is still collecting: a view while it
+    // lies in the piece at hand, a bounded copy once that piece goes.
+    template <std::size_t Platz, bool Zahl>
+    class Erfassung {
+    public:
+        void Beginnen(const char* p) noexcept;
+        void Stueckanfang(const char* p) noexcept;
+        void Beenden(const char* p) noexcept;
+        void Stueckende(const char* ende) noexcept;
+        void Verwerfen() noexcept { stand_ = Stand::Nichts; }
+        std::string_view Ergebnis() const noexcept { return ergebnis_; }
+
+    private:
+        void Anhaengen(std::string_view teil) noexcept;
+
+        enum class Stand { Nichts, Laeuft, Fertig } stand_ = Stand::Nichts;
+        const char* anfang_ = nullptr;
+        bool kopiert_ = false;
+        std::string_view ergebnis_;
+        std::size_t laenge_ = 0;
+        // for a size: zeros at the start of its digits, kept up to two
+        bool ziffernanfang_ = true;
+        int nullen_ = 0;
+        char kopie_[Platz];
+    };
+
+    // The steps of the cut from one starting byte on.
+    class Schritte {
+    public:
+        void Neu() noexcept;
+        void Weiter(const char* p, const char* ende) noexcept;
+        void Stueckende(const char* ende) noexcept;
+        Anfrage Ende(const char* ende) noexcept;
+
+    private:
+        void AdresseWeiter(const char* p, const char* ende) noexcept;
+        void RestNeu() noexcept;
+        void RestWeiter(const char* p, const char* ende) noexcept;
+
+        bool methodeGedroppt_ = false;
+        enum class Adressstand { Erfassen, BisLeer, Fertig } adresseStand_ = Adressstand::Erfassen;
+        bool quoteGefunden_ = false;
+        bool ueberspringen_ = false;  // the byte after the quote, or the address's first
+        enum class Reststand { Status, Groesse, Fertig } rest_ = Reststand::Status;
+        Erfassung<AdresseHoechstens, false> adresse_;
+        Erfassung<64, true> groesse_;
+    };
+
+    // Whether the line is one of Squid's native log, while no quote is seen.
+    class Squidzeile {
+    public:
+        void Neu() noexcept;
+        void Weiter(const char* p, const char* ende) noexcept;
+        void Stueckende(const char* ende) noexcept;
+        bool Erkannt() const noexcept { return !verworfen_ && feld_ >= 7; }
+        Anfrage Ende(const char* ende) noexcept;
+
+    private:
+        bool Pruefen(const char* p, const char* ende) noexcept;
+        bool FeldGueltig() const noexcept;
+
+        int feld_ = 0;  // the field at hand, counted from 1
+        bool imFeld_ = false;
+        bool verworfen_ = false;
+        bool fertig_ = false;  // nothing more to look at
+        int zustand_ = 0;      // how far the field at hand matches its form
+        Erfassung<AdresseHoechstens, false> adresse_;
+        Erfassung<64, true> groesse_;
+    };
+
+    void Teil(const char* p, const char* ende, bool letztes) noexcept;
+
+    bool beendet_ = false;      // the last piece was seen: the next one starts a new line
+    bool fortsetzung_ = false;  // pieces of this line came before
+    bool quoteGesehen_ = false;
+    Schritte schritte_;
+    Squidzeile squid_;
+};

@@ -50,3 +50,22 @@ fi
 /usr/bin/time -o "$logs/zeit" -f "%M" "$bericht" "$gross" >/dev/null
 spitze=$(tail -1 "$logs/zeit")
 echo "Spitzenspeicher bei einer Zeile von 1 GB: $((spitze / 1024)) MB (Ziel <= 32 MB)"
+
+# Signed download addresses: every line's query must be read across, in lines
+# that fit the reader's buffer and in lines that stream past it. The total is
+# checked against the awk one-liner, which these lines do not mislead.
+for abfrage in 50000 200000; do
+  slog=$logs/signiert-$abfrage.log
+  [ -s "$slog" ] || python3 tools/mklog.py 1000 "$slog" --query-bytes "$abfrage"
+  cat "$slog" >/dev/null
+  # ten runs per timing: one takes about as long as the clock's resolution
+  zehnmal='for _ in 1 2 3 4 5 6 7 8 9 10; do "$0" "$@" >/dev/null; done'
+  t_swc=$(bestzeit sh -c "$zehnmal" wc -l "$slog" | awk '{ printf "%.3f", $1 / 10 }')
+  t_sbericht=$(bestzeit sh -c "$zehnmal" "$bericht" "$slog" | awk '{ printf "%.3f", $1 / 10 }')
+  soll=$(mawk -F'"' '{ split($3, f, " "); s += f[2] } END { printf "%.0f", s }' "$slog")
+  ist=$("$bericht" "$slog" | head -1 | sed -E 's/^[0-9.]+ WWW-Anfragen, ([0-9.]+) Byte.*/\1/' | tr -d .)
+  echo "Signierte Adressen, Abfragen von $abfrage Byte ($(du -m "$slog" | cut -f1) MB, 1000 Zeilen):"
+  echo "  wc -l $t_swc s, netzkamm-bericht $t_sbericht s"
+  awk -v b="$t_sbericht" -v w="$t_swc" 'BEGIN { printf "  Verhaeltnis bericht/wc: %.2f (Ziel <= 3)\n", b / w }'
+  if [ "$ist" = "$soll" ]; then echo "  Summe $ist Byte, wie awk sie zaehlt"; else echo "  FEHLER: Summe $ist Byte, awk zaehlt $soll"; fi
+done

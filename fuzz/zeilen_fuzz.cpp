@@ -85,9 +85,10 @@ void Referenz(std::string_view text, std::vector<std::string_view>& zeilen,
     }
 }
 
-std::string_view Reduziert(std::string_view zeile) {
+// What the reader hands out of a line that lies whole in its buffer.
+std::string_view AbQuote(std::string_view zeile) {
     std::size_t q = zeile.find('"');
-    return q == std::string_view::npos ? zeile.substr(0, 1000) : zeile.substr(q, 1001);
+    return q == std::string_view::npos ? zeile : zeile.substr(q);
 }
 
 [[noreturn]] void Fehler(const char* was, std::size_t zeile) {
@@ -114,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     if (weiter != z.inhalt.data() + std::min(z.inhalt.size(), z.inhalt.find('\x1a')))
         Fehler("Referenz gibt die Eingabe nicht wieder", 0);
 
-    std::vector<std::string> ist;
+    std::vector<std::pair<bool, std::string>> ist;  // streamed, text
     int zwischendurch = 0;
     std::uint64_t gelesen = 0;
     bool ctrlZ = z.inhalt.find('\x1a') != std::string::npos;
@@ -132,14 +133,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
             const Anfrage schnell = ZeileZerlegen(zeile), genau = ZeileZerlegenWoertlich(soll[ist.size()]);
             if (schnell.Adresse != genau.Adresse || schnell.Groesse != genau.Groesse)
                 Fehler("Schnitt weicht vom woertlichen ab", ist.size() + 1);
-            ist.emplace_back(zeile.Text());
+            ist.emplace_back(zeile.Gestreamt(), zeile.Text());
         }
         gelesen = datei.GeleseneBytes();
     }
 
     if (ist.size() != soll.size()) Fehler("weniger Zeilen als die Referenz", ist.size());
     for (std::size_t i = 0; i < soll.size(); ++i)
-        if (ist[i] != Reduziert(soll[i])) Fehler("Zeile weicht von der Referenz ab", i + 1);
+        if (!ist[i].first && ist[i].second != AbQuote(soll[i])) Fehler("Zeile weicht von der Referenz ab", i + 1);
     if (gelesen > z.inhalt.size() || (!ctrlZ && gelesen != z.inhalt.size()))
         Fehler("gelesene Bytes stimmen nicht", 0);
     if (static_cast<std::uint64_t>(zwischendurch) > gelesen / (std::uint64_t{4} << 20) + 1)

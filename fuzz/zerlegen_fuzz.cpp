@@ -1,55 +1,87 @@
-// The run's field cut of a line, as the reader hands it over, against the
-// literal cut of the whole line, whatever lies in the padding behind it.
+// The run's field cut against the literal rules of the tests: on a line the
+// reader holds whole, whatever lies in the padding behind it; on a line fed to
+// the cut in pieces, each in storage of its own that is gone once handed over;
+// and through the reader on lines long enough to stream past its buffer.
+//
+// Input: one byte for the piece size, one that sometimes asks for a long run
+// of one of the line's own bytes (up to a few hundred kilobytes), then the line.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "entpacken.h"
 #include "logleser.h"
 #include "speicherquelle.h"
 #include "zerlegen_orakel.h"
 
 namespace {
 
-// What the reader keeps of a line.
-std::string_view Reduziert(std::string_view zeile) {
-    std::size_t q = zeile.find('"');
-    return q == std::string_view::npos ? zeile.substr(0, FeldFenster) : zeile.substr(q, FeldFenster + 1);
-}
-
 [[noreturn]] void Fehler(const char* was, std::string_view zeile) {
     std::fprintf(stderr, "%s (Zeile von %zu Bytes)\n", was, zeile.size());
     std::abort();
 }
 
+void Vergleichen(const Anfrage& ist, const Anfrage& soll, const char* wo, std::string_view zeile) {
+    if (ist.Adresse != soll.Adresse) Fehler(wo, zeile);
+    if (ist.Groesse != soll.Groesse) Fehler(wo, zeile);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
+    if (groesse < 3) return 0;
+    const std::size_t stueck = 1 + std::size_t{daten[0]};
+    const std::size_t wiederholung = daten[1] < 16 ? std::size_t{daten[1]} * 20000 : 0;
     // one line: its breaks become ordinary bytes
-    std::string zeile(reinterpret_cast<const char*>(daten), groesse);
+    std::string zeile(reinterpret_cast<const char*>(daten) + 2, groesse - 2);
     for (char& c : zeile)
         if (c == '\r' || c == '\n' || c == '\x1a') c = 'x';
-    if (zeile.empty()) return 0;
+    if (wiederholung != 0) {
+        const std::size_t stelle = zeile.size() / 2;
+        zeile.insert(stelle, wiederholung, zeile[stelle]);
+    }
     const Anfrage soll = ZeileZerlegenWoertlich(zeile);
 
-    // the literal cut never looks past the bytes the reader keeps
-    const Anfrage kurz = ZeileZerlegenWoertlich(Reduziert(zeile));
-    if (kurz.Adresse != soll.Adresse || kurz.Groesse != soll.Groesse)
-        Fehler("Schnitt haengt von Bytes hinter dem Feldfenster ab", zeile);
+    // in pieces, each freed once handed over, so a view kept into one shows
+    {
+        Feldschnitt schnitt;
+        const std::size_t laenge = wiederholung != 0 ? stueck * 251 : stueck;
+        std::size_t pos = 0;
+        for (; zeile.size() - pos > laenge; pos += laenge) {
+            std::unique_ptr<char[]> teil(new char[laenge]);
+            std::memcpy(teil.get(), zeile.data() + pos, laenge);
+            schnitt.Weiter({teil.get(), laenge});
+        }
+        std::unique_ptr<char[]> letztes(new char[zeile.size() - pos + 1]);
+        std::memcpy(letztes.get(), zeile.data() + pos, zeile.size() - pos);
+        Vergleichen(schnitt.Letztes({letztes.get(), zeile.size() - pos}), soll, "Schnitt in Stuecken weicht ab", zeile);
+    }
 
+    // through the reader, whole or streamed, with blocks of a chosen size (a
+    // line that begins like a compressed stream is the decompressing source's)
+    const bool klartext =
+        KompressionErkennen(std::string_view(zeile).substr(0, SignaturLaenge), true) == Kompression::Keine;
     for (char polster : {'"', ' ', '?'}) {
-        Logdatei log(std::make_unique<Speicherquelle>(zeile, std::vector<std::size_t>{}, static_cast<std::size_t>(-1),
-                                                      polster));
-        if (log.AmEnde()) Fehler("keine Zeile", zeile);
+        if (!klartext) break;
+        Logdatei log(std::make_unique<Speicherquelle>(zeile, std::vector<std::size_t>{stueck * 509},
+                                                      static_cast<std::size_t>(-1), polster));
+        if (log.AmEnde()) {
+            if (!zeile.empty()) Fehler("keine Zeile", zeile);
+            break;
+        }
         const GepolsterteZeile gelesen = log.ZeileLesen();
         const Anfrage ist = ZeileZerlegen(gelesen);
-        if (ist.Adresse != soll.Adresse || ist.Groesse != soll.Groesse) Fehler("Schnitt weicht vom woertlichen ab", zeile);
+        Vergleichen(ist, soll, gelesen.Gestreamt() ? "gestreamter Schnitt weicht ab" : "Schnitt weicht ab", zeile);
         const std::string_view text = gelesen.Text();
-        if (!ist.Adresse.empty() &&
+        if (!gelesen.Gestreamt() && !ist.Adresse.empty() &&
             (ist.Adresse.data() < text.data() || ist.Adresse.data() + ist.Adresse.size() > text.data() + text.size()))
             Fehler("Adresse zeigt nicht in die Zeile", zeile);
         if (!log.AmEnde()) Fehler("mehr als eine Zeile", zeile);

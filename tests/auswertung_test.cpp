@@ -117,6 +117,28 @@ TEST_F(AuswertungTest, SummenUeber32BitUndAmMaximum) {
     EXPECT_EQ(Aufsummieren(INT64_MIN + 1, -5), INT64_MIN);
 }
 
+// Signed download addresses of any length: lines that fit the reader's buffer
+// and lines that stream past it give their sizes and the start of their
+// address, and lose no neighbour.
+TEST_F(AuswertungTest, SignierteAdressenJederLaenge) {
+    std::string log;
+    std::vector<std::string> erwartet;
+    std::int64_t groesse = 1000001;
+    for (std::size_t abfrage : {std::size_t{100}, std::size_t{50} << 10, std::size_t{200} << 10, std::size_t{3} << 20}) {
+        const std::string adresse = "https://dl.example.net/" + std::to_string(abfrage) + ".bin";
+        log += Zeile(groesse, adresse + "?sig=" + std::string(abfrage, 'Q')) + Zeile(7);
+        erwartet.push_back(ListenEintrag(groesse, adresse));
+        groesse += 1000000;
+    }
+    const std::string pfad = "/" + std::string(3000, 'p');
+    log += Zeile(groesse, pfad + "?sig=" + std::string(100000, 'Q'));
+    erwartet.push_back(ListenEintrag(groesse, pfad.substr(0, 1000)));
+    Lauf(log);
+    EXPECT_EQ(anzeige.liste, erwartet) << Zeilen(anzeige.liste);
+    EXPECT_EQ(anzeige.kennzahlen[0], "9");
+    EXPECT_EQ(anzeige.kennzahlen[1], "15.000.033");
+}
+
 TEST_F(AuswertungTest, ProzentBeiGesamtNull) {
     Lauf("");
     EXPECT_EQ(anzeige.kennzahlen[0], "0");

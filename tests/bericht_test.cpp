@@ -63,6 +63,44 @@ TEST(Bericht, FehlerAufStandardfehler) {
     }
 }
 
+// Logs in the shapes that web servers and proxies write: the size that ends a
+// common-format line, Squid's native lines, queries of many kilobytes.
+TEST(Bericht, Logformate) {
+    std::string langeAdresse = "https://speicher.example.net";
+    for (int i = 0; i < 110; ++i) langeAdresse += "/ordner" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);
+    const struct {
+        const char* datei;
+        std::string ausgabe;
+    } faelle[] = {
+        {"apache_combined.log",
+         "5 WWW-Anfragen, 3.465.216 Byte Gesamtdownload, 99.85 % über Dateigrenzgröße.\n"
+         "     1.048.576 /iso/netzinstall-12.iso\n"
+         "     2.411.520 /downloads/handbuch.pdf\n"},
+        {"apache_common.log",
+         "6 WWW-Anfragen, 19.884.006 Byte Gesamtdownload, 99.95 % über Dateigrenzgröße.\n"
+         "     1.000.001 /archiv/2025.zip\n"
+         "    18.874.368 /pakete/werkzeug-2.4.tar.gz\n"},
+        {"nginx.log",
+         "5 WWW-Anfragen, 52.612.350 Byte Gesamtdownload, 99.65 % über Dateigrenzgröße.\n"
+         "    52.428.800 /video/vortrag.mp4\n"},
+        {"squid.log",
+         "6 WWW-Anfragen, 2.152.748.304 Byte Gesamtdownload, 100.00 % über Dateigrenzgröße.\n"
+         "     5.242.880 downloads.example.org:443\n"
+         "  2.147.483.648 http://mirror.example.edu/iso/gross.iso\n"},
+        {"signiert.log",
+         "4 WWW-Anfragen, 2.347.617.170 Byte Gesamtdownload, 100.00 % über Dateigrenzgröße.\n"
+         "     3.000.000 " + langeAdresse.substr(0, 1000) + "\n"
+         "   734.003.200 https://speicher.example.net/ausgaben/2026/paket-1.4.2.tar.xz\n"
+         "  1.610.612.736 https://speicher.example.net/video/aufzeichnung.mp4\n"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.datei);
+        Programmlauf lauf = BerichtAusfuehren({daten + "/" + fall.datei});
+        EXPECT_EQ(lauf.status, 0) << lauf.fehler;
+        EXPECT_EQ(lauf.ausgabe, fall.ausgabe);
+    }
+}
+
 // A report that could not be written whole is a failure, not a success.
 TEST(Bericht, VolleAusgabeIstFehler) {
     Programmlauf lauf = BerichtAusfuehren({daten + "/klein.log"}, "/dev/full");

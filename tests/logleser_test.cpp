@@ -33,6 +33,43 @@ struct Geschnitten {
     std::int64_t groesse;
 };
 
+// Each line as the reader hands it out: its text where it lay whole in the
+// buffer, and the cut the run makes of it.
+struct Gelesen {
+    bool gestreamt;
+    std::string text;
+    Geschnitten schnitt;
+};
+
+std::vector<Gelesen> AllesGelesen(const std::filesystem::path& datei) {
+    Logdatei log(datei);
+    std::vector<Gelesen> zeilen;
+    while (!log.AmEnde()) {
+        const GepolsterteZeile zeile = log.ZeileLesen();
+        const Anfrage anfrage = ZeileZerlegen(zeile);
+        zeilen.push_back({zeile.Gestreamt(), std::string(zeile.Text()), {std::string(anfrage.Adresse), anfrage.Groesse}});
+    }
+    return zeilen;
+}
+
+// The lines read against the lines written: the text from the first quote on
+// (all of it without one) where a line lay whole, and always the cut that the
+// literal rules make of the whole line.
+void WieGeschrieben(const std::vector<Gelesen>& gelesen, const std::vector<std::string>& geschrieben) {
+    ASSERT_EQ(gelesen.size(), geschrieben.size());
+    for (std::size_t i = 0; i < gelesen.size(); ++i) {
+        SCOPED_TRACE("Zeile " + std::to_string(i + 1));
+        const std::string& zeile = geschrieben[i];
+        const std::size_t quote = zeile.find('"');
+        if (!gelesen[i].gestreamt) {
+            ASSERT_EQ(gelesen[i].text, quote == std::string::npos ? zeile : zeile.substr(quote));
+        }
+        const Anfrage woertlich = ZeileZerlegenWoertlich(zeile);
+        ASSERT_EQ(gelesen[i].schnitt.adresse, woertlich.Adresse);
+        ASSERT_EQ(gelesen[i].schnitt.groesse, woertlich.Groesse);
+    }
+}
+
 Geschnitten ImLaufZerlegt(const std::string& zeile) {
     Logdatei log(std::make_unique<Speicherquelle>(zeile));
     if (log.AmEnde()) return {"", 0};  // the empty line is no line
@@ -84,8 +121,8 @@ TEST(ZeileLesen, UmbruchArten) {
 }
 
 // Lines that reach across a block end of the file (the file layer's blocks
-// divide 1 MiB), or are many blocks long, keep exactly what field extraction
-// needs and lose no neighbour.
+// divide 1 MiB), or are many blocks long, come out whole or cut as the
+// literal rules cut them, and lose no neighbour.
 TEST(ZeileLesen, LangeZeilenUeberBlockgrenzen) {
     const std::string kopf = "10.0.0.1 - - [15/Dec/2026:00:00:00 +0100] ";
     const std::string anfrage = "\"GET http://www.example.com/gross.iso HTTP/1.1\" 200 4700000000 \"-\"";
@@ -94,25 +131,26 @@ TEST(ZeileLesen, LangeZeilenUeberBlockgrenzen) {
     // short lines up to just before 1 MiB, then one that straddles it
     while (inhalt.size() < (std::size_t{1} << 20) - 40) {
         inhalt += kopf + anfrage + "\r\n";
-        erwartet.push_back(anfrage);
+        erwartet.push_back(kopf + anfrage);
     }
     inhalt += kopf + anfrage + "\r";  // the CR ends one block, the LF may start the next
-    erwartet.push_back(anfrage);
+    erwartet.push_back(kopf + anfrage);
     inhalt += "\n";
-    // 3 MiB of junk before the quote: the kept part starts at the quote
-    inhalt += std::string(3 << 20, 'x') + anfrage + std::string(2000, 'y') + "\n";
-    erwartet.push_back((anfrage + std::string(2000, 'y')).substr(0, 1001));
-    // 3 MiB without any quote: its first 1000 bytes
-    inhalt += std::string(3 << 20, 'z') + "\r\n";
-    erwartet.push_back(std::string(1000, 'z'));
+    // 3 MiB of junk before the quote, then the request
+    erwartet.push_back(std::string(3 << 20, 'x') + anfrage + std::string(2000, 'y'));
+    inhalt += erwartet.back() + "\n";
+    // 3 MiB without any quote
+    erwartet.push_back(std::string(3 << 20, 'z'));
+    inhalt += erwartet.back() + "\r\n";
     inhalt += "letzte";
     erwartet.push_back("letzte");
 
     TempOrdner ordner;
-    auto zeilen = AlleZeilen(ordner.Datei("lang.log", inhalt));
+    auto zeilen = AllesGelesen(ordner.Datei("lang.log", inhalt));
+    WieGeschrieben(zeilen, erwartet);
     ASSERT_EQ(zeilen.size(), erwartet.size());
-    for (std::size_t i = 0; i < zeilen.size(); ++i) ASSERT_EQ(zeilen[i], erwartet[i]) << "Zeile " << i + 1;
-    EXPECT_EQ(ZeileZerlegenWoertlich(zeilen[zeilen.size() - 3]).Groesse, 4700000000);
+    EXPECT_TRUE(zeilen[zeilen.size() - 3].gestreamt);
+    EXPECT_EQ(zeilen[zeilen.size() - 3].schnitt.groesse, 4700000000);
 }
 
 // Lines whose lengths sit around the reader's block and carry-over sizes
@@ -133,23 +171,23 @@ TEST(ZeileLesen, ZeilenlaengenUmDieBlockgroessen) {
         // every other long line has its request near the end
         if (zeile.size() > 1100 && i % 2 == 0) zeile.replace(zeile.size() - 1100, 40, "\"GET /x HTTP/1.0\" 200 7 -         ");
         inhalt += zeile + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
-        std::size_t quote = zeile.find('"');
-        erwartet.push_back(quote == std::string::npos ? zeile.substr(0, 1000) : zeile.substr(quote, 1001));
+        erwartet.push_back(zeile);
     }
     TempOrdner ordner;
-    auto zeilen = AlleZeilen(ordner.Datei("laengen.log", inhalt));
-    ASSERT_EQ(zeilen.size(), erwartet.size());
-    for (std::size_t i = 0; i < zeilen.size(); ++i) ASSERT_EQ(zeilen[i], erwartet[i]) << "Zeile " << i + 1;
+    WieGeschrieben(AllesGelesen(ordner.Datei("laengen.log", inhalt)), erwartet);
 }
 
 TEST(ZeileLesen, ZwischendurchBeendetEndloseZeile) {
     TempOrdner ordner;
-    auto datei = ordner.Datei("endlos.log", std::string(20 << 20, 'x'));
+    auto datei = ordner.Datei("endlos.log", "\"GET /x HTTP/1.0\" 200 5 " + std::string(20 << 20, 'x'));
     Logdatei log(datei);
     int aufrufe = 0;
     log.SetzeZwischendurch([&] { return ++aufrufe < 2; });
     ASSERT_FALSE(log.AmEnde());
-    EXPECT_EQ(log.ZeileLesen().Text(), std::string(1000, 'x'));
+    const GepolsterteZeile zeile = log.ZeileLesen();
+    EXPECT_TRUE(zeile.Gestreamt());
+    EXPECT_EQ(ZeileZerlegen(zeile).Adresse, "/x");
+    EXPECT_EQ(ZeileZerlegen(zeile).Groesse, 5);
     EXPECT_EQ(aufrufe, 2);
     EXPECT_LT(log.GeleseneBytes(), std::uint64_t{20} << 20);
 }
@@ -168,7 +206,7 @@ TEST(ZeileZerlegen, Felder) {
          "http://a.de/b.html", 1234},
         {"abfrageAbgeschnitten", R"(h "GET http://a.de/s?q=1 HTTP/1.0" 200 5 -)", "http://a.de/s", 5},
         {"fragezeichenNurImProtokoll", R"(h "GET http://a.de/s HTTP/1.0?" 200 5 -)", "http://a.de/s", 5},
-        {"groesseLetztesFeld", R"(h "GET http://a.de/ HTTP/1.0" 200 5)", "http://a.de/", 0},
+        {"groesseLetztesFeld", R"(h "GET http://a.de/ HTTP/1.0" 200 5)", "http://a.de/", 5},
         {"groesseMinus", R"(h "CONNECT a.de:443 HTTP/1.1" 200 - )", "a.de:443", 0},
         {"groesseMinusAmEnde", R"(h "CONNECT a.de:443 HTTP/1.1" 200 -)", "a.de:443", 0},
         {"groesseHex", R"(h "GET / HTTP/1.0" 200 0x10 -)", "/", 16},
@@ -181,9 +219,10 @@ TEST(ZeileZerlegen, Felder) {
         {"nurAnfuehrungszeichen", "\"", "", 0},
         {"adresseOhneLeerzeichenDahinter", "h \"GET /a?b", "", 0},
         {"ohneMethode", R"(h "/a" 200 7 -)", "200", 7},
-        {"groesseHinter1000Zeichen", std::string("h \"GET /") + lang + " HTTP/1.0\" 200 99 -", "", 0},
+        {"groesseHinter1000Zeichen", std::string("h \"GET /") + lang + " HTTP/1.0\" 200 99 -",
+         std::string("/") + std::string(999, 'a'), 99},
         {"adresseKnappInnerhalb", std::string("h \"GET /") + std::string(980, 'a') + " HTTP/1.0\" 200 99 -",
-         std::string("/") + std::string(980, 'a'), 0},
+         std::string("/") + std::string(980, 'a'), 99},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);

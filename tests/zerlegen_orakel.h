@@ -1,10 +1,11 @@
 #pragma once
-// The field cut done literally, one step after the other on the whole line,
-// each step keeping at most FeldFenster bytes after its mark. The run's
-// quick cut must give the same for every line the reader hands it.
+// The field cut written out step by step, as plainly as the rules read, with
+// no regard for speed or memory: the yardstick for the reader's own cut in
+// the tests and the fuzz target.
 
 #include <string_view>
 
 #include "zerlegen.h"
 
-Anfrage ZeileZerlegenWoertlich(std::string_view zeile) noexcept;
+// Adresse points into zeile.
+Anfrage ZeileZerlegenWoertlich(std::string_view zeile);

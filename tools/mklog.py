@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a synthetic proxy access log for benchmarks and manual trials.
 
-Usage: mklog.py LINES OUTFILE [--seed N] [--big-share F] [--line TEXT]
+Usage: mklog.py LINES OUTFILE [--seed N] [--big-share F] [--line TEXT] [--query-bytes N]
 
 Lines look like a proxy's combined log: client, ident, user, [time],
 "METHOD address PROTOCOL", status, size, referer, agent; ended by CR LF.
@@ -9,6 +9,9 @@ Sizes follow a long-tailed distribution; about --big-share of the lines
 (default 0.002) are downloads above 1000000 bytes. A few lines of other
 shapes (no quotes, '-' as size, query strings) are mixed in, as real logs
 have them. The same seed always gives the same file.
+
+With --query-bytes, every address carries a signed download query of about
+N bytes, as storage services hand them out.
 
 With --line, every line is TEXT instead (written in large blocks, so a file
 of gigabytes with figures known in advance takes seconds).
@@ -35,6 +38,8 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--big-share", type=float, default=0.002)
     ap.add_argument("--line")
+    ap.add_argument("--query-bytes", type=int, default=0,
+                    help="every address carries a signed query of about this many bytes")
     a = ap.parse_args()
     if a.line is not None:
         write_same_line(a.out, a.line.encode("latin-1") + b"\r\n", a.lines)
@@ -50,7 +55,9 @@ def main():
                 size = int(rnd.lognormvariate(8.0, 1.6)) % 1_000_000
             host = rnd.choice(HOSTS)
             path = rnd.choice(PATHS)
-            if rnd.random() < 0.15:
+            if a.query_bytes:
+                path += "?X-Ablauf=1765800000&X-Signatur=" + rnd.randbytes(a.query_bytes // 2).hex()
+            elif rnd.random() < 0.15:
                 path += "?q=%d&lang=de" % rnd.randint(1, 99999)
             t = "[15/Dec/2026:%02d:%02d:%02d +0100]" % (
                 (i // 3600) % 24, (i // 60) % 60, i % 60)

@@ -19,6 +19,8 @@
 TAnwendung::TAnwendung(int& argc, char** argv) : QApplication(argc, argv) {
     // the window ends the program itself, once a run in progress is done
     setQuitOnLastWindowClosed(false);
+    // lets the desktop match the running window to its menu entry and icon
+    setDesktopFileName(QStringLiteral("org.example.netzkamm.auswertung"));
     // where the form's font is missing, a sans-serif of about its widths
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
