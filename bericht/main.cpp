@@ -72,10 +72,19 @@ public:
     void Ausgeben(std::FILE* aus) const {
         std::fprintf(aus, "%s WWW-Anfragen, %s Byte Gesamtdownload, %s über Dateigrenzgröße.\n",
                      kennzahlen_[0].c_str(), kennzahlen_[1].c_str(), kennzahlen_[2].c_str());
-        liste_.FuerJeden([aus](std::string_view eintrag) {
-            std::fwrite(eintrag.data(), 1, eintrag.size(), aus);
-            std::fputc('\n', aus);
+        // written in large pieces, not with two stdio calls per line that each
+        // take the stream's lock
+        std::string stueck;
+        stueck.reserve(1 << 20);
+        liste_.FuerJeden([&](std::string_view eintrag) {
+            stueck.append(eintrag);
+            stueck.push_back('\n');
+            if (stueck.size() >= (1 << 20) - 2048) {
+                std::fwrite(stueck.data(), 1, stueck.size(), aus);
+                stueck.clear();
+            }
         });
+        std::fwrite(stueck.data(), 1, stueck.size(), aus);
     }
 
 private:
