@@ -12,6 +12,12 @@ namespace {
 // the view counts rows, and the pixels of all rows, in int
 constexpr std::size_t MaxZeilen = static_cast<std::size_t>(std::numeric_limits<int>::max() / TListe::Zeilenhoehe);
 
+// New entries are taken into the rows at the latest once this many wait, not
+// only when the window draws: the cost of a merge grows with the entries it
+// takes, and the window must answer between two merges even when the run
+// lists faster than the rows can be drawn.
+constexpr std::size_t HoechstensAusstehend = 16384;
+
 [[noreturn]] void Ablehnen() { throw std::runtime_error("Zeile kann nicht eingefügt werden"); }
 }  // namespace
 
@@ -24,6 +30,13 @@ void TListenModell::Einfuegen(std::string_view eintrag) {
         Ablehnen();
     } catch (const std::bad_alloc&) {
         Ablehnen();
+    }
+    if (eintraege_.Anzahl() - gezeigt_ >= HoechstensAusstehend) {
+        try {
+            Veroeffentlichen();
+        } catch (const std::bad_alloc&) {
+            Ablehnen();
+        }
     }
 }
 
