@@ -44,11 +44,11 @@ min() { sort -g | head -1; }
 max() { sort -g | tail -1; }
 wert() { awk -v n="$1" '$1 == n { print $2 }' "$2"; }
 
-# TAG COMMAND...: one timed run; keeps "seconds peak-KB" in $aus/TAG.RUNDE
+# TAG COMMAND...: one timed run; keeps "seconds peak-KB user system" in $aus/TAG.RUNDE
 lauf() {
   local tag=$1
   shift
-  /usr/bin/time -o "$aus/$tag.$r.zeit" -f "%e %M" "$@" >"$aus/$tag.$r" 2>"$aus/$tag.$r.err" ||
+  /usr/bin/time -o "$aus/$tag.$r.zeit" -f "%e %M %U %S" "$@" >"$aus/$tag.$r" 2>"$aus/$tag.$r.err" ||
     { echo "$tag:" >&2; cat "$aus/$tag.$r.err" >&2; exit 1; }
 }
 # the same as the issue's reference: sizes above 1000000 with their address, sorted by size
@@ -57,6 +57,8 @@ awk_sort() {
 }
 export -f awk_sort
 zeit() { for q in $(seq "$runden"); do awk '{ print $1 }' "$aus/$1.$q.zeit" | tail -1; done | min; }
+# processor time of all threads and children: on a busy machine it tells more than the clock
+cpu() { for q in $(seq "$runden"); do awk '{ print $3 + $4 }' "$aus/$1.$q.zeit" | tail -1; done | min; }
 speicher() { for q in $(seq "$runden"); do awk '{ print $2 }' "$aus/$1.$q.zeit" | tail -1; done | min; }
 fwert() { for q in $(seq "$runden"); do wert "$2" "$aus/$1.$q"; done | "${3:-min}"; }
 
@@ -88,6 +90,9 @@ echo "L: $l ($eintraege Einträge, $((textbytes / eintraege)) Byte Text im Mitte
 echo "Zeiten je Runde (s): Bericht L $(streuung b_l)| mawk+sort $(streuung awk)| Fenster L $(for q in $(seq "$runden"); do wert zeit_s "$aus/f_l.$q"; done | tr '\n' ' ')"
 awk -v b="$t_b" -v a="$t_awk" 'BEGIN { printf "1. Bericht/mawk+sort, L: %.3f (%.3f s / %.3f s; Ziel <= 0.5)\n", b / a, b, a }'
 awk -v f="$t_f" -v b="$t_b" 'BEGIN { printf "2. Fenster/Bericht, L: %.2f (%.3f s / %.3f s; Ziel <= 1.3)\n", f / b, f, b }'
+awk -v b="$(cpu b_l)" -v a="$(cpu awk)" -v f="$(cpu f_l)" -v l="$(cpu f_leer)" 'BEGIN {
+  printf "1c/2c. Prozessorzeit: Bericht %.2f s, mawk+sort %.2f s (%.3f), Fenster ohne Start %.2f s (%.2f x Bericht)\n",
+    b, a, b / a, f - l, (f - l) / b }'
 echo "3a. Längste Zeit ohne Ereignisse, L5 Grenze 0: $(fwert f_l5_0 luecke_ms) ms (Ziel <= 50; schlechteste Runde $(fwert f_l5_0 luecke_ms max) ms; $(wert eintraege "$aus/f_l5_0.1") Einträge)"
 echo "3b. Blättern, L5 Grenze 0: ans Ende $(fwert f_l5_0 ende_ms) ms, an den Anfang $(fwert f_l5_0 anfang_ms) ms, eine Seite $(fwert f_l5_0 seite_ms) ms (Ziel < 20)"
 awk -v v="$(speicher f_l)" -v l="$(speicher f_leer)" -v n="$eintraege" 'BEGIN {
