@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -35,7 +41,23 @@ constexpr std::array<Kode, 256> Kodes = [] {
     return k;
 }();
 
+// Sorted order visits the texts all over the arena; on large pages the
+// address translation for those reads stays cached.
+char* StueckHolen(std::size_t groesse) {
+#ifdef __linux__
+    constexpr std::size_t GrosseSeite = std::size_t{1} << 21;
+    void* p = std::aligned_alloc(GrosseSeite, groesse);
+    if (p != nullptr) ::madvise(p, groesse, MADV_HUGEPAGE);
+#else
+    void* p = std::malloc(groesse);
+#endif
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<char*>(p);
+}
+
 }  // namespace
+
+void SortierteListe::Freigeben::operator()(char* p) const noexcept { std::free(p); }
 
 struct SortierteListe::Kleiner {
     const SortierteListe* liste;
@@ -78,7 +100,7 @@ std::uint64_t SortierteListe::Arena::Ablegen(std::string_view text) {
     }
     constexpr std::size_t StueckGroesse = std::size_t{1} << Bits;
     if (belegt + n + text.size() > StueckGroesse) {
-        stuecke.push_back(std::make_unique_for_overwrite<char[]>(StueckGroesse));
+        stuecke.push_back(std::unique_ptr<char[], Freigeben>(StueckHolen(StueckGroesse)));
         belegt = 0;
     }
     char* ziel = stuecke.back().get() + belegt;
@@ -172,7 +194,14 @@ void SortierteListe::Mischen(std::vector<Lauf> laeufe, void (*f)(void*, const Sa
     // each one elsewhere in memory: it is asked for a few records ahead.
     constexpr std::size_t Voraus = 8;
     auto vorholen = [this](const Lauf& l, std::size_t i) {
-        if (i < l.bis) __builtin_prefetch(texte_.Adresse((*l.saetze)[i].ort));
+        if (i >= l.bis) return;
+        const char* text = texte_.Adresse((*l.saetze)[i].ort);
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+        // written out: the compiler drops its own prefetch builtin here
+        asm volatile("prefetcht0 %0" : : "m"(*text));
+#else
+        __builtin_prefetch(text);
+#endif
     };
     if (laeufe.size() == 1) {
         for (std::size_t i = laeufe[0].von; i < laeufe[0].bis; ++i) {

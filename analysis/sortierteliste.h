@@ -86,9 +86,12 @@ private:
         void Leeren() noexcept;
     };
 
+    struct Freigeben {
+        void operator()(char* p) const noexcept;
+    };
     struct Arena {
         static constexpr unsigned Bits = 22;  // an entry never spans two pieces
-        std::vector<std::unique_ptr<char[]>> stuecke;
+        std::vector<std::unique_ptr<char[], Freigeben>> stuecke;
         std::size_t belegt = std::size_t{1} << Bits;  // in the last piece
         std::uint64_t Ablegen(std::string_view text);
         const char* Adresse(std::uint64_t ort) const noexcept;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <random>
 #include <iterator>
-#include <set>
 #include <stdexcept>
 
 #include "auswertung.h"
@@ -18,19 +17,19 @@ std::vector<std::string> Inhalt(const SortierteListe& liste) {
 }
 
 // Many entries in random order, with duplicates, across many blocks: after
-// every insert the entry stands at its row in a reference multiset (rows are
-// counted anew after each change), and row lookup and iteration agree with
-// the reference at every step that matters.
+// every insert the entry stands at its row in a sorted reference, after its
+// twins (rows are counted anew after each change), and row lookup and
+// iteration agree with the reference at every step that matters.
 TEST(SortierteListe, StimmtMitReferenzUeberein) {
     std::mt19937 zufall(3);
     SortierteListe liste;
-    std::multiset<std::string> referenz;
+    std::vector<std::string> referenz;
     for (int i = 0; i < 20000; ++i) {
         std::string eintrag = std::to_string(zufall() % 5000) + "/" + std::string(zufall() % 40, 'a');
         liste.Einfuegen(eintrag);
         liste.Einordnen();
-        auto stelle = referenz.insert(eintrag);
-        const auto zeile = static_cast<std::size_t>(std::distance(referenz.begin(), stelle));
+        auto stelle = referenz.insert(std::upper_bound(referenz.begin(), referenz.end(), eintrag), eintrag);
+        const auto zeile = static_cast<std::size_t>(stelle - referenz.begin());
         ASSERT_EQ(liste.Anzahl(), referenz.size());
         ASSERT_EQ(liste.Eintrag(zeile), eintrag) << zeile;
         if (zeile > 0) {
@@ -40,9 +39,8 @@ TEST(SortierteListe, StimmtMitReferenzUeberein) {
             ASSERT_EQ(liste.Eintrag(zeile + 1), *std::next(stelle)) << zeile;
         }
         if (i % 4999 == 0) {
-            std::vector<std::string> erwartet(referenz.begin(), referenz.end());
-            ASSERT_EQ(Inhalt(liste), erwartet);
-            for (std::size_t z = 0; z < erwartet.size(); z += 97) ASSERT_EQ(liste.Eintrag(z), erwartet[z]);
+            ASSERT_EQ(Inhalt(liste), referenz);
+            for (std::size_t z = 0; z < referenz.size(); z += 97) ASSERT_EQ(liste.Eintrag(z), referenz[z]);
         }
     }
     EXPECT_EQ(liste.Anzahl(), 20000u);
