@@ -51,7 +51,7 @@ lauf() {
   /usr/bin/time -o "$aus/$tag.$r.zeit" -f "%e %M %U %S" "$@" >"$aus/$tag.$r" 2>"$aus/$tag.$r.err" ||
     { echo "$tag:" >&2; cat "$aus/$tag.$r.err" >&2; exit 1; }
 }
-# the same as the issue's reference: sizes above 1000000 with their address, sorted by size
+# the reference: sizes above 1000000 with their address, sorted by size
 awk_sort() {
   mawk -F'"' '{split($3,a," "); s=a[2]+0; if (s>1000000) {split($2,b," "); print s, b[2]}}' "$1" | LC_ALL=C sort -n
 }
