@@ -31,11 +31,16 @@ void AnzeigeAktualisieren(const Zaehler& zaehler, Anzeige& anzeige) {
     anzeige.KennzahlSetzen(Kennzahl::ZeilenNummer, Tausenderpunkte(GanzzahlText(zaehler.Zeilennummer)));
     anzeige.KennzahlSetzen(Kennzahl::BytesGesamt, Tausenderpunkte(GanzzahlText(zaehler.BytesGesamt)));
     anzeige.KennzahlSetzen(Kennzahl::Prozent, ProzentVon(zaehler));
+    anzeige.ZaehlerGezeigt(zaehler);
 }
 
 void Auswertung(const std::filesystem::path& pfad, Anzeige& anzeige) {
+    Auswertung([&pfad] { return DateiOeffnen(pfad); }, anzeige);
+}
+
+void Auswertung(const std::function<std::unique_ptr<Bytequelle>()>& oeffnen, Anzeige& anzeige) {
     anzeige.FensterZeigen();
-    Logdatei datei(pfad);  // closed on every way out, a failure included
+    Logdatei datei(oeffnen());  // closed on every way out, a failure included
     anzeige.DateiGeoeffnet(datei);
 
     Zaehler zaehler;
@@ -51,11 +56,11 @@ void Auswertung(const std::filesystem::path& pfad, Anzeige& anzeige) {
     });
 
     while (!Abbruch && !datei.AmEnde()) {
-        std::string_view zeile = datei.ZeileLesen();
+        const GepolsterteZeile zeile = datei.ZeileLesen();
         zaehler.Zeilennummer = Aufsummieren(zaehler.Zeilennummer, 1);
         if (zaehler.Zeilennummer % 10000 == 0) AnzeigeAktualisieren(zaehler, anzeige);
 
-        Anfrage anfrage = ZeileZerlegenGepolstert(zeile);
+        Anfrage anfrage = ZeileZerlegen(zeile);
         zaehler.BytesGesamt = Aufsummieren(zaehler.BytesGesamt, anfrage.Groesse);
         if (anfrage.Groesse > grenze) {
             anzeige.EintragHinzufuegen(ListenEintrag(anfrage.Groesse, anfrage.Adresse));

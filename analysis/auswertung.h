@@ -11,12 +11,20 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "logleser.h"
 
 enum class Kennzahl { ZeilenNummer, BytesGesamt, Prozent };
+
+struct Zaehler {
+    std::int64_t Zeilennummer = 0;
+    std::int64_t BytesGesamt = 0;
+    std::int64_t BytesUeberGrenze = 0;
+};
 
 class Anzeige {
 public:
@@ -32,17 +40,16 @@ public:
     // The log is open and about to be read (for a progress display); the
     // file lives until the run ends.
     virtual void DateiGeoeffnet(const Logdatei& /*datei*/) {}
+
+    // The counters behind the figures just set, for a display that needs the
+    // numbers themselves rather than their texts (the console report's
+    // machine-readable formats).
+    virtual void ZaehlerGezeigt(const Zaehler& /*zaehler*/) {}
 };
 
 // The process-wide stop flag: set by a close request (or Ctrl-C), tested
 // before every line. Lock-free, so a signal handler may set it.
 extern std::atomic<bool> Abbruch;
-
-struct Zaehler {
-    std::int64_t Zeilennummer = 0;
-    std::int64_t BytesGesamt = 0;
-    std::int64_t BytesUeberGrenze = 0;
-};
 
 // Sums stay at the 64-bit bounds instead of wrapping.
 std::int64_t Aufsummieren(std::int64_t summe, std::int64_t wert) noexcept;
@@ -53,7 +60,9 @@ std::string ProzentVon(const Zaehler& zaehler);
 void AnzeigeAktualisieren(const Zaehler& zaehler, Anzeige& anzeige);
 
 // Returns once the completion box is confirmed; a failed open or read ends the
-// run with EAFehler, the file closed.
+// run with EAFehler, the file closed. oeffnen is called once, after the window
+// is shown (a file, standard input).
+void Auswertung(const std::function<std::unique_ptr<Bytequelle>()>& oeffnen, Anzeige& anzeige);
 void Auswertung(const std::filesystem::path& pfad, Anzeige& anzeige);
 
 // The text of the error box: the message, with a full stop added when its

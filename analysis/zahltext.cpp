@@ -1,8 +1,8 @@
 #include "zahltext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -16,18 +16,9 @@ int HexZiffer(unsigned char c) noexcept {
 
 }  // namespace
 
-std::int64_t ZahlLesen(std::string_view text) noexcept {
+std::int64_t ZahlLesenAllgemein(std::string_view text) noexcept {
     const char* p = text.data();
     const char* const ende = p + text.size();
-
-    // The usual size field: a few plain digits, then a space. Up to 18 digits
-    // cannot overflow; a "0x" prefix and longer numbers take the full way.
-    if (p != ende && static_cast<unsigned char>(*p - '1') < 9) {
-        std::int64_t wert = 0;
-        const char* q = p;
-        for (; q != ende && q - p < 18 && static_cast<unsigned char>(*q - '0') < 10; ++q) wert = wert * 10 + (*q - '0');
-        if (q == ende || static_cast<unsigned char>(*q - '0') >= 10) return wert;
-    }
 
     while (p != ende && *p == ' ') ++p;
 
@@ -144,22 +135,32 @@ std::string ProzentTextGenau(long double wert) {
     if (std::isinf(betrag)) betrag = std::numeric_limits<long double>::max();
 
     // The decimal expansion: digits and the position of the decimal point.
+    // The C library's formatting writes the locale's decimal separator (a
+    // comma under a German one), and so does to_chars for long double where
+    // the C++ library hands it on to the C library (MinGW). Whatever stands
+    // between the digits is taken as the point.
+    constexpr std::string_view dezimal = "0123456789";
     std::string ziffern;
     std::ptrdiff_t punkt;  // digits before the decimal point
     char puffer[128];
     if (betrag < 10) {
-        std::snprintf(puffer, sizeof puffer, "%.17Lf", betrag);
-        std::string_view t(puffer);
-        std::size_t p = t.find('.');
+        const auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, betrag, std::chars_format::fixed, 17);
+        (void)fehler;
+        std::string_view t(puffer, static_cast<std::size_t>(ende - puffer));
+        const std::size_t p = std::min(t.find_first_not_of(dezimal), t.size());
         ziffern.assign(t.substr(0, p));
-        ziffern.append(t.substr(p + 1));
+        ziffern.append(t.substr(std::min(t.find_first_of(dezimal, p), t.size())));
         punkt = static_cast<std::ptrdiff_t>(p);
     } else {
-        std::snprintf(puffer, sizeof puffer, "%.17Le", betrag);  // 18 significant digits
-        std::string_view t(puffer);
-        std::size_t e = t.find('e');
+        // 18 significant digits
+        const auto [ende, fehler] =
+            std::to_chars(puffer, puffer + sizeof puffer, betrag, std::chars_format::scientific, 17);
+        (void)fehler;
+        std::string_view t(puffer, static_cast<std::size_t>(ende - puffer));
+        const std::size_t e = t.find('e');
+        const std::size_t nachkomma = std::min(t.find_first_of(dezimal, 1), e);
         ziffern.push_back(t[0]);
-        ziffern.append(t.substr(2, e - 2));
+        ziffern.append(t.substr(nachkomma, e - nachkomma));
         int exponent = 0;
         std::from_chars(t.data() + e + (t[e + 1] == '+' ? 2 : 1), t.data() + t.size(), exponent);
         punkt = exponent + 1;

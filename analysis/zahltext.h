@@ -3,6 +3,7 @@
 // counts, sums, list entries and the percentage are written. All rules work on
 // bytes; the group and decimal separator is the point.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,7 +13,24 @@
 // hexadecimal prefix "$", "x", "X", "0x", "0X". Where reading stops early, the
 // value so far is the result, without its sign. Hexadecimal results are 32-bit
 // patterns taken as signed; decimal values read exactly up to the 64-bit range.
-std::int64_t ZahlLesen(std::string_view text) noexcept;
+std::int64_t ZahlLesenAllgemein(std::string_view text) noexcept;  // without the fast path
+inline std::int64_t ZahlLesen(std::string_view text) noexcept {
+    // The usual size field is a few plain digits and a space; it is read
+    // here, inline in the field cut. Up to 18 digits cannot overflow; a "0x"
+    // prefix and longer numbers take the full way.
+    if (!text.empty() && static_cast<unsigned char>(text[0] - '1') < 9) {
+        const std::size_t bis = text.size() < 18 ? text.size() : 18;
+        std::int64_t wert = text[0] - '0';
+        std::size_t i = 1;
+        for (; i < bis; ++i) {
+            const auto ziffer = static_cast<unsigned char>(text[i] - '0');
+            if (ziffer > 9) return wert;
+            wert = wert * 10 + ziffer;
+        }
+        if (i == text.size() || static_cast<unsigned char>(text[i] - '0') > 9) return wert;
+    }
+    return ZahlLesenAllgemein(text);
+}
 
 std::string PunkteEntfernen(std::string_view text);
 

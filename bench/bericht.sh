@@ -12,7 +12,7 @@ zeilen=${1:-5000000}
 logs=bench/logs
 mkdir -p "$logs"
 log=$logs/mklog-$zeilen.log
-[ -s "$log" ] || python3 ../shared/tools/mklog.py "$zeilen" "$log"
+[ -s "$log" ] || python3 tools/mklog.py "$zeilen" "$log"
 bericht=build/bericht/netzkamm-bericht
 
 # best of N wall-clock seconds of a command

@@ -18,7 +18,7 @@ if [ -z "${NETZKAMM_BENCH_X:-}" ]; then
   logs=bench/logs
   mkdir -p "$logs"
   for zeilen in 1000000 5000000; do
-    [ -s "$logs/mklog-$zeilen.log" ] || python3 ../shared/tools/mklog.py "$zeilen" "$logs/mklog-$zeilen.log"
+    [ -s "$logs/mklog-$zeilen.log" ] || python3 tools/mklog.py "$zeilen" "$logs/mklog-$zeilen.log"
   done
   : > "$logs/leer.log"
   # one X server for every run of the window

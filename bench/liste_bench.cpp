@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     try {
         Logdatei log(argv[1]);
         while (!log.AmEnde()) {
-            const Anfrage anfrage = ZeileZerlegenGepolstert(log.ZeileLesen());
+            const Anfrage anfrage = ZeileZerlegen(log.ZeileLesen());
             if (anfrage.Groesse > grenze) eintraege.push_back(ListenEintrag(anfrage.Groesse, anfrage.Adresse));
         }
     } catch (const std::exception& fehler) {

@@ -1,16 +1,26 @@
-// netzkamm-bericht LOGDATEI [GRENZWERT]: the window's analysis for scripts.
-// Standard output: the figures as one sentence, then the list, one entry a
-// line. Failures go to standard error with exit status 1; Ctrl-C stops the run
-// like closing the window and prints what was found so far (status 130).
+// netzkamm-bericht LOGDATEI [GRENZWERT] [--format=text|csv|json]: the
+// window's analysis for scripts, on a file or ("-") standard input. Standard
+// output: the figures as one sentence, then the list, one entry a line (or the
+// same as CSV or JSON). Failures go to standard error with exit status 1, a
+// wrong call with 2; Ctrl-C stops the run like closing the window and prints
+// what was found so far (status 130).
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include <CLI/CLI.hpp>
+
+#include "ausgabe.h"
 #include "auswertung.h"
+#include "bytequelle.h"
 #include "sortierteliste.h"
+#include "zahltext.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -69,22 +79,15 @@ public:
     // after a failure the progress line must not stay above the message
     void FortschrittLoeschen() { FertigMelden(); }
 
-    void Ausgeben(std::FILE* aus) const {
-        std::fprintf(aus, "%s WWW-Anfragen, %s Byte Gesamtdownload, %s über Dateigrenzgröße.\n",
-                     kennzahlen_[0].c_str(), kennzahlen_[1].c_str(), kennzahlen_[2].c_str());
-        // written in large pieces, not with two stdio calls per line that each
-        // take the stream's lock
-        std::string stueck;
-        stueck.reserve(1 << 20);
-        liste_.FuerJeden([&](std::string_view eintrag) {
-            stueck.append(eintrag);
-            stueck.push_back('\n');
-            if (stueck.size() >= (1 << 20) - 2048) {
-                std::fwrite(stueck.data(), 1, stueck.size(), aus);
-                stueck.clear();
-            }
-        });
-        std::fwrite(stueck.data(), 1, stueck.size(), aus);
+    void ZaehlerGezeigt(const Zaehler& zaehler) override { zaehler_ = zaehler; }
+
+    Berichtsstand Stand() const {
+        Berichtsstand stand;
+        for (int i = 0; i < 3; ++i) stand.kennzahlen[i] = kennzahlen_[i];
+        stand.zaehler = zaehler_;
+        stand.grenze = ZahlLesen(PunkteEntfernen(grenzwert_));
+        stand.eintraege = [this](const std::function<void(std::string_view)>& f) { liste_.FuerJeden(f); };
+        return stand;
     }
 
 private:
@@ -107,6 +110,7 @@ private:
     std::string grenzwert_;
     bool fortschritt_;
     std::string kennzahlen_[3] = {"0", "0", "0,00 %"};
+    Zaehler zaehler_;
     SortierteListe liste_;
     const Logdatei* datei_ = nullptr;
     std::uint64_t aufrufe_ = 0;
@@ -115,11 +119,15 @@ private:
     std::chrono::steady_clock::time_point beginn_, zuletzt_;
 };
 
-int Bericht(const std::filesystem::path& logdatei, std::string grenzwert) {
+// The log "-" is standard input (zcat alt.log.gz | netzkamm-bericht -).
+int Bericht(const std::filesystem::path& logdatei, std::string grenzwert, Format format) {
     KonsolenAnzeige anzeige(std::move(grenzwert), isatty(2) != 0);
     std::signal(SIGINT, BeiUnterbrechung);
     try {
-        Auswertung(logdatei, anzeige);
+        if (logdatei == "-")
+            Auswertung(StandardeingabeOeffnen, anzeige);
+        else
+            Auswertung(logdatei, anzeige);
     } catch (const std::exception& fehler) {
         anzeige.FortschrittLoeschen();
         std::fprintf(stderr, "%s\n", MitSchlusspunkt(fehler.what()).c_str());
@@ -127,7 +135,13 @@ int Bericht(const std::filesystem::path& logdatei, std::string grenzwert) {
     }
     static char puffer[1 << 16];
     std::setvbuf(stdout, puffer, _IOFBF, sizeof puffer);
-    anzeige.Ausgeben(stdout);
+    const Berichtsstand stand = anzeige.Stand();
+    const bool terminal = isatty(1) != 0;
+    switch (format) {
+        case Format::Text: TextSchreiben(stdout, stand, terminal); break;
+        case Format::Csv: CsvSchreiben(stdout, stand, terminal); break;
+        case Format::Json: JsonSchreiben(stdout, stand); break;
+    }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         // a full disk must not pass for a complete report
         std::fprintf(stderr, "%s\n", MitSchlusspunkt(EAFehler::AusSystemfehler(errno).what()).c_str());
@@ -136,37 +150,132 @@ int Bericht(const std::filesystem::path& logdatei, std::string grenzwert) {
     return unterbrochen ? 130 : 0;
 }
 
-constexpr const char* Aufruf =
-    "Aufruf: netzkamm-bericht LOGDATEI [GRENZWERT]\n"
+constexpr const char* Aufruf = "Aufruf: netzkamm-bericht LOGDATEI [GRENZWERT] [--format=text|csv|json]\n";
+
+constexpr const char* Hilfe =
     "Wertet eine Netzkamm-Logdatei aus: Anzahl der WWW-Anfragen, Gesamtdownload und\n"
-    "alle Downloads über GRENZWERT Byte (Vorgabe 1000000, Punkte erlaubt).\n";
+    "alle Downloads über GRENZWERT Byte, nach Größe sortiert.\n"
+    "\n"
+    "Argumente:\n"
+    "  LOGDATEI          die Logdatei; \"-\" liest die Standardeingabe\n"
+    "  GRENZWERT         Dateigrenzgröße in Byte, wie im Fenster: Punkte erlaubt,\n"
+    "                    Vorgabe 1000000\n"
+    "\n"
+    "Optionen:\n"
+    "  --format=FORMAT   text (Vorgabe): die Kennzahlen als ein Satz, dann je\n"
+    "                    Zeile ein Eintrag der Liste\n"
+    "                    csv: Kopfzeile groesse,adresse, dann je Eintrag eine Zeile\n"
+    "                    json: ein Objekt mit anfragen, bytes_gesamt,\n"
+    "                    bytes_ueber_grenze, grenze, prozent und eintraege\n"
+    "  -h, --help        diese Hilfe zeigen\n"
+    "  --version         die Version zeigen\n"
+    "\n"
+    "Exit-Status: 0 fertig; 1 Fehler (Meldung auf der Standardfehlerausgabe);\n"
+    "2 falscher Aufruf; 130 nach Strg+C, mit dem bis dahin Gefundenen.\n";
+
+struct Aufrufdaten {
+    std::string logdatei;
+    std::string grenzwert = "1000000";
+    Format format = Format::Text;
+};
+
+// A wrong call: what was wrong and how it is done, on standard error.
+int FalscherAufruf(const std::string& grund) {
+    std::fprintf(stderr, "netzkamm-bericht: %s\n%sMehr mit „netzkamm-bericht --help“.\n", grund.c_str(), Aufruf);
+    return 2;
+}
+
+// The arguments after the program's name, in UTF-8. Returns the exit status
+// when the call ends here (help, version, a wrong call), else nothing and
+// fills daten.
+std::optional<int> AufrufLesen(std::vector<std::string> argumente, Aufrufdaten& daten) {
+    CLI::App app("netzkamm-bericht");
+    app.set_help_flag();  // ours, in German
+    app.allow_extras();   // unknown options reported below, in German
+    // a path such as /logs/a.log is an argument on Windows too, not an option
+    app.allow_windows_style_options(false);
+    bool hilfe = false, version = false;
+    std::string format = "text";
+    std::vector<std::string> positionen;
+    app.add_flag("-h,--help", hilfe);
+    app.add_flag("--version", version);
+    app.add_option("--format", format);
+    app.add_option("positionen", positionen);
+    // after "--" everything is an argument, e.g. a log named "-x.log"
+    const auto trenner = std::find(argumente.begin(), argumente.end(), "--");
+    std::vector<std::string> nachTrenner;
+    if (trenner != argumente.end()) {
+        nachTrenner.assign(trenner + 1, argumente.end());
+        argumente.erase(trenner, argumente.end());
+    }
+    std::reverse(argumente.begin(), argumente.end());  // CLI11 takes them last first
+    try {
+        app.parse(argumente);
+    } catch (const CLI::ArgumentMismatch&) {
+        return FalscherAufruf("Option ohne Wert oder doppelt angegeben.");
+    } catch (const CLI::ParseError&) {
+        return FalscherAufruf("Ungültiger Aufruf.");
+    }
+    if (hilfe) {
+        std::fputs(Aufruf, stdout);
+        std::fputs(Hilfe, stdout);
+        return 0;
+    }
+    if (version) {
+        std::fputs("netzkamm-bericht " NETZKAMM_VERSION "\n", stdout);
+        return 0;
+    }
+    positionen.insert(positionen.end(), nachTrenner.begin(), nachTrenner.end());
+    if (!app.remaining().empty()) return FalscherAufruf("Unbekannte Option: " + app.remaining().front());
+    if (positionen.empty()) return FalscherAufruf("LOGDATEI fehlt.");
+    if (positionen.size() > 2) return FalscherAufruf("Zu viele Argumente: " + positionen[2]);
+    if (format == "text")
+        daten.format = Format::Text;
+    else if (format == "csv")
+        daten.format = Format::Csv;
+    else if (format == "json")
+        daten.format = Format::Json;
+    else
+        return FalscherAufruf("Unbekanntes Format: " + format + " (text, csv oder json).");
+    daten.logdatei = positionen[0];
+    if (positionen.size() > 1) daten.grenzwert = positionen[1];
+    return std::nullopt;
+}
 
 }  // namespace
 
 #ifdef _WIN32
+namespace {
+std::string Umwandeln(UINT codeseite, const std::wstring& text) {
+    int n = WideCharToMultiByte(codeseite, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string ergebnis(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
+    if (n > 1) WideCharToMultiByte(codeseite, 0, text.c_str(), -1, ergebnis.data(), n, nullptr, nullptr);
+    return ergebnis;
+}
+std::wstring Breit(const std::string& utf8) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    std::wstring ergebnis(static_cast<std::size_t>(n > 0 ? n - 1 : 0), L'\0');
+    if (n > 1) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, ergebnis.data(), n);
+    return ergebnis;
+}
+}  // namespace
+
 int wmain(int argc, wchar_t** argv) {
     // lines end in LF here too: scripts parse the output byte for byte
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    if (argc < 2 || argc > 3) {
-        std::fputs(Aufruf, stderr);
-        return 2;
-    }
-    std::string grenzwert = "1000000";
-    if (argc > 2) {
-        // the limit as the window would hold it: in the ANSI code page
-        int n = WideCharToMultiByte(CP_ACP, 0, argv[2], -1, nullptr, 0, nullptr, nullptr);
-        grenzwert.assign(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
-        if (n > 1) WideCharToMultiByte(CP_ACP, 0, argv[2], -1, grenzwert.data(), n, nullptr, nullptr);
-    }
-    return Bericht(std::filesystem::path(argv[1]), grenzwert);
+    std::vector<std::string> argumente;
+    for (int i = 1; i < argc; ++i) argumente.push_back(Umwandeln(CP_UTF8, argv[i]));
+    Aufrufdaten daten;
+    if (auto status = AufrufLesen(std::move(argumente), daten)) return *status;
+    // the limit as the window would hold it: in the ANSI code page
+    return Bericht(std::filesystem::path(Breit(daten.logdatei)), Umwandeln(CP_ACP, Breit(daten.grenzwert)),
+                   daten.format);
 }
 #else
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fputs(Aufruf, stderr);
-        return 2;
-    }
-    return Bericht(std::filesystem::path(argv[1]), argc > 2 ? argv[2] : "1000000");
+    Aufrufdaten daten;
+    if (auto status = AufrufLesen(std::vector<std::string>(argv + 1, argv + argc), daten)) return *status;
+    return Bericht(std::filesystem::path(daten.logdatei), daten.grenzwert, daten.format);
 }
 #endif

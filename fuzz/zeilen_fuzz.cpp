@@ -1,36 +1,35 @@
-// The line reader fed through a pipe, written by a thread in chunks of
-// fuzzer-chosen sizes, so every block boundary the reader may meet (a CR at
-// the end of one read, its LF at the start of the next, a line cut anywhere)
-// comes up. The lines it gives must be the reduced lines of a plain splitter.
+// The line reader fed from memory in chunks of fuzzer-chosen sizes, so every
+// block boundary the reader may meet (a CR at the end of one block, its LF at
+// the start of the next, a line cut anywhere) comes up. The lines it gives
+// must be the reduced lines of a plain splitter, and the run's cut of each
+// must be the literal cut of the whole line.
 //
-// Input: byte 0 = number of chunk sizes (low 4 bits) and whether a long run
-// is inserted (bits 4 to 6 all set); then the chunk sizes, one byte each;
-// with a run three more bytes: its length (b * b * b / 2 bytes), its byte,
-// where it goes;
+// Input: byte 0 = number of chunk sizes (low 4 bits), whether a long run is
+// inserted (bits 4 to 6 all set) and the padding behind the last block (bit
+// 7: a double quote, else a space); then the chunk sizes, one byte each;
+// with a run three more bytes: its length (b * b * 4 bytes, up to past the
+// carry-over and a file block), its byte, where it goes;
 // the rest is the file's content.
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <csignal>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sched.h>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "logleser.h"
+#include "speicherquelle.h"
+#include "zerlegen_orakel.h"
 
 namespace {
 
 struct Zerlegt {
     std::vector<std::size_t> stueckgroessen;
+    char polster = ' ';
     std::string inhalt;
 };
 
@@ -39,16 +38,18 @@ Zerlegt Auspacken(const std::uint8_t* d, std::size_t n) {
     if (n == 0) return z;
     std::size_t i = 1;
     std::size_t anzahl = d[0] & 15u;
-    // runs are slow to feed, so only every eighth input has one
+    // only every eighth input has a run
     bool lauf = (d[0] & 0x70u) == 0x70u;
+    z.polster = (d[0] & 0x80u) != 0 ? '"' : ' ';
     for (std::size_t k = 0; k < anzahl && i < n; ++k, ++i)
         z.stueckgroessen.push_back(d[i] < 128 ? d[i] + 1u : (d[i] - 127u) * 512u);
     std::size_t laufLaenge = 0, laufStelle = 0;
     char laufByte = 'a';
     if (lauf && i + 3 <= n) {
-        // up to 8 MiB, mostly shorter; a run of line breaks would only make
-        // millions of empty lines, which short inputs cover as well
-        laufLaenge = std::size_t{d[i]} * d[i] * d[i] / 2;
+        // a run of line breaks would only make many empty lines, which short
+        // inputs cover as well; the pacing of a line of megabytes is left to
+        // the unit tests, as such inputs would crowd out the short ones
+        laufLaenge = std::size_t{d[i]} * d[i] * 4;
         laufByte = d[i + 1] == '\r' || d[i + 1] == '\n' ? 'a' : static_cast<char>(d[i + 1]);
         laufStelle = d[i + 2];
         i += 3;
@@ -64,12 +65,16 @@ Zerlegt Auspacken(const std::uint8_t* d, std::size_t n) {
 void Referenz(std::string_view text, std::vector<std::string_view>& zeilen,
               std::vector<std::string_view>& umbrueche) {
     text = text.substr(0, text.find('\x1a'));
-    std::size_t a = 0;
+    // with the library's finds, which are not instrumented: this runs over
+    // every byte of inputs of megabytes
+    std::size_t a = 0, cr = text.find('\r'), lf = text.find('\n');
     while (a < text.size()) {
-        std::size_t e = text.find_first_of("\r\n", a);
-        if (e == std::string_view::npos) {
+        if (cr < a) cr = text.find('\r', a);
+        if (lf < a) lf = text.find('\n', a);
+        const std::size_t e = std::min({cr, lf, text.size()});
+        if (e == text.size()) {
             zeilen.push_back(text.substr(a));
-            umbrueche.push_back({});
+            umbrueche.push_back(text.substr(text.size()));
             break;
         }
         std::size_t b = text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n' ? 2 : 1;
@@ -89,86 +94,51 @@ std::string_view Reduziert(std::string_view zeile) {
     std::abort();
 }
 
-void Schreiben(int fd, const Zerlegt& z, const std::atomic<bool>& fertig) {
-    std::size_t pos = 0, k = 0;
-    while (pos < z.inhalt.size() && !fertig) {
-        // after a few hundred chunks the rest goes at once: a run of megabytes
-        // in chunks of a few bytes would take the fuzzer's whole time
-        bool gestueckelt = !z.stueckgroessen.empty() && k < 256;
-        std::size_t n = gestueckelt ? z.stueckgroessen[k++ % z.stueckgroessen.size()] : z.inhalt.size() - pos;
-        if (n > z.inhalt.size() - pos) n = z.inhalt.size() - pos;
-        std::size_t ende = pos + n;
-        while (pos < ende) {
-            ssize_t w = ::write(fd, z.inhalt.data() + pos, ende - pos);
-            if (w < 0) break;  // the reader stopped at a Ctrl-Z and closed
-            pos += static_cast<std::size_t>(w);
-        }
-        if (pos < ende) break;
-        // the next chunk only once this one is taken, so each read ends here
-        int wartend = 0;
-        while (gestueckelt && !fertig && ::ioctl(fd, FIONREAD, &wartend) == 0 && wartend > 0)
-            sched_yield();
-    }
-    ::close(fd);  // the end of the file for the reader
-}
-
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::signal(SIGPIPE, SIG_IGN);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
     Zerlegt z = Auspacken(daten, groesse);
 
     std::vector<std::string_view> soll, umbrueche;
     Referenz(z.inhalt, soll, umbrueche);
-    std::string zusammen;
-    for (std::size_t i = 0; i < soll.size(); ++i) zusammen.append(soll[i]).append(umbrueche[i]);
-    if (zusammen != z.inhalt.substr(0, z.inhalt.find('\x1a'))) Fehler("Referenz gibt die Eingabe nicht wieder", 0);
-
-    int rohr[2];
-    if (::pipe2(rohr, O_CLOEXEC) != 0) std::abort();
-    std::atomic<bool> fertig{false};
-    std::thread schreiber(Schreiben, rohr[1], std::cref(z), std::cref(fertig));
+    // the pieces must lie back to back and cover the input up to a Ctrl-Z
+    const char* weiter = z.inhalt.data();
+    for (std::size_t i = 0; i < soll.size(); ++i) {
+        if (soll[i].data() != weiter || umbrueche[i].data() != weiter + soll[i].size())
+            Fehler("Referenz gibt die Eingabe nicht wieder", i + 1);
+        weiter += soll[i].size() + umbrueche[i].size();
+    }
+    if (weiter != z.inhalt.data() + std::min(z.inhalt.size(), z.inhalt.find('\x1a')))
+        Fehler("Referenz gibt die Eingabe nicht wieder", 0);
 
     std::vector<std::string> ist;
     int zwischendurch = 0;
     std::uint64_t gelesen = 0;
     bool ctrlZ = z.inhalt.find('\x1a') != std::string::npos;
     {
-        Logdatei datei("/proc/self/fd/" + std::to_string(rohr[0]));
-        ::close(rohr[0]);  // the reader holds its own end
+        // after a few hundred chunks the rest comes in large blocks: a run of
+        // megabytes in chunks of a few bytes would take the fuzzer's whole time
+        Logdatei datei(std::make_unique<Speicherquelle>(z.inhalt, z.stueckgroessen, 256, z.polster));
         datei.SetzeZwischendurch([&zwischendurch] {
             ++zwischendurch;
             return true;
         });
         while (!datei.AmEnde()) {
-            std::string_view zeile = datei.ZeileLesen();
-            // the run cuts the reader's lines with the padded cut, which reads
-            // ZeilenPolster bytes from the line's start
-            Anfrage schnell = ZeileZerlegenGepolstert(zeile), genau = ZeileZerlegen(zeile);
+            const GepolsterteZeile zeile = datei.ZeileLesen();
+            if (ist.size() >= soll.size()) Fehler("mehr Zeilen als die Referenz", ist.size() + 1);
+            const Anfrage schnell = ZeileZerlegen(zeile), genau = ZeileZerlegenWoertlich(soll[ist.size()]);
             if (schnell.Adresse != genau.Adresse || schnell.Groesse != genau.Groesse)
-                Fehler("gepolsterter Schnitt weicht ab", ist.size() + 1);
-            ist.emplace_back(zeile);
-            if (ist.size() > soll.size()) Fehler("mehr Zeilen als die Referenz", ist.size());
+                Fehler("Schnitt weicht vom woertlichen ab", ist.size() + 1);
+            ist.emplace_back(zeile.Text());
         }
         gelesen = datei.GeleseneBytes();
-        fertig = true;
     }
-    schreiber.join();
 
     if (ist.size() != soll.size()) Fehler("weniger Zeilen als die Referenz", ist.size());
-    std::size_t laengste = 0;
-    for (std::size_t i = 0; i < soll.size(); ++i) {
+    for (std::size_t i = 0; i < soll.size(); ++i)
         if (ist[i] != Reduziert(soll[i])) Fehler("Zeile weicht von der Referenz ab", i + 1);
-        laengste = std::max(laengste, soll[i].size());
-    }
     if (gelesen > z.inhalt.size() || (!ctrlZ && gelesen != z.inhalt.size()))
         Fehler("gelesene Bytes stimmen nicht", 0);
-    // a line that never ends must still hand control back every few megabytes
-    if (laengste >= (std::size_t{6} << 20) && zwischendurch == 0) Fehler("kein Zwischendurch in langer Zeile", 0);
     if (static_cast<std::uint64_t>(zwischendurch) > gelesen / (std::uint64_t{4} << 20) + 1)
         Fehler("Zwischendurch zu oft", 0);
     return 0;

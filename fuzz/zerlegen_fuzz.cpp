@@ -1,59 +1,24 @@
-// ZeileZerlegen against the field cuts done step by step on copies, against
-// its quick padded form, and against itself on the part of the line that the
-// reader keeps.
+// The run's field cut of a line, as the reader hands it over, against the
+// literal cut of the whole line, whatever lies in the padding behind it.
 
-#include <algorithm>
 #include <cstddef>
-#include <memory>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "logleser.h"
-#include "zahltext.h"
+#include "speicherquelle.h"
+#include "zerlegen_orakel.h"
 
 namespace {
-
-// at most 1000 bytes of s from position ab on
-std::string Nach(const std::string& s, std::size_t ab) {
-    return ab >= s.size() ? std::string() : s.substr(ab, 1000);
-}
-
-struct Modellergebnis {
-    std::string adresse;
-    std::int64_t groesse;
-};
-
-Modellergebnis Modell(const std::string& zeile) {
-    constexpr auto npos = std::string::npos;
-    std::size_t q = zeile.find('"');
-    std::string rest = q == npos ? zeile.substr(0, 1000) : Nach(zeile, q + 1);
-    std::size_t l = rest.find(' ');
-    if (l != npos) rest = Nach(rest, l + 1);
-
-    Modellergebnis e{std::string(), 0};
-    l = rest.find(' ');
-    if (l != npos) {
-        std::size_t f = rest.find('?');
-        e.adresse = rest.substr(0, f != npos && f < l ? f : l);
-    }
-
-    q = rest.find('"');
-    rest = q == npos ? Nach(rest, 1) : Nach(rest, q + 2);
-    l = rest.find(' ');
-    if (l != npos) rest = Nach(rest, l + 1);
-    l = rest.find(' ');
-    std::string feld = l == npos ? std::string() : rest.substr(0, l + 1);
-    e.groesse = ZahlLesen(feld);
-    return e;
-}
 
 // What the reader keeps of a line.
 std::string_view Reduziert(std::string_view zeile) {
     std::size_t q = zeile.find('"');
-    return q == std::string_view::npos ? zeile.substr(0, 1000) : zeile.substr(q, 1001);
+    return q == std::string_view::npos ? zeile.substr(0, FeldFenster) : zeile.substr(q, FeldFenster + 1);
 }
 
 [[noreturn]] void Fehler(const char* was, std::string_view zeile) {
@@ -64,34 +29,30 @@ std::string_view Reduziert(std::string_view zeile) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
-    std::string_view zeile(reinterpret_cast<const char*>(daten), groesse);
-    Anfrage ist = ZeileZerlegen(zeile);
+    // one line: its breaks become ordinary bytes
+    std::string zeile(reinterpret_cast<const char*>(daten), groesse);
+    for (char& c : zeile)
+        if (c == '\r' || c == '\n' || c == '\x1a') c = 'x';
+    if (zeile.empty()) return 0;
+    const Anfrage soll = ZeileZerlegenWoertlich(zeile);
 
-    // the address is a view into the line itself
-    if (!ist.Adresse.empty() &&
-        (ist.Adresse.data() < zeile.data() || ist.Adresse.data() + ist.Adresse.size() > zeile.data() + zeile.size()))
-        Fehler("Adresse zeigt nicht in die Zeile", zeile);
-
-    Modellergebnis soll = Modell(std::string(zeile));
-    if (ist.Adresse != soll.adresse) Fehler("Adresse weicht vom Modell ab", zeile);
-    if (ist.Groesse != soll.groesse) Fehler("Groesse weicht vom Modell ab", zeile);
-
-    // the quick cut the run uses agrees, whatever lies in the padding behind
-    // the line (an exact allocation, so a read past the padding is caught)
-    for (char fuellung : {'"', ' ', '?'}) {
-        std::size_t platz = std::max(zeile.size(), ZeilenPolster);
-        std::unique_ptr<char[]> gepolstert(new char[platz]);
-        std::fill_n(gepolstert.get(), platz, fuellung);
-        std::copy(zeile.begin(), zeile.end(), gepolstert.get());
-        Anfrage schnell = ZeileZerlegenGepolstert(std::string_view(gepolstert.get(), zeile.size()));
-        if (std::string_view(schnell.Adresse) != ist.Adresse || schnell.Groesse != ist.Groesse)
-            Fehler("gepolsterter Schnitt weicht ab", zeile);
-    }
-
-    // the cut never looks past the bytes the reader keeps
-    std::string behalten(Reduziert(zeile));
-    Anfrage kurz = ZeileZerlegen(behalten);
-    if (kurz.Adresse != ist.Adresse || kurz.Groesse != ist.Groesse)
+    // the literal cut never looks past the bytes the reader keeps
+    const Anfrage kurz = ZeileZerlegenWoertlich(Reduziert(zeile));
+    if (kurz.Adresse != soll.Adresse || kurz.Groesse != soll.Groesse)
         Fehler("Schnitt haengt von Bytes hinter dem Feldfenster ab", zeile);
+
+    for (char polster : {'"', ' ', '?'}) {
+        Logdatei log(std::make_unique<Speicherquelle>(zeile, std::vector<std::size_t>{}, static_cast<std::size_t>(-1),
+                                                      polster));
+        if (log.AmEnde()) Fehler("keine Zeile", zeile);
+        const GepolsterteZeile gelesen = log.ZeileLesen();
+        const Anfrage ist = ZeileZerlegen(gelesen);
+        if (ist.Adresse != soll.Adresse || ist.Groesse != soll.Groesse) Fehler("Schnitt weicht vom woertlichen ab", zeile);
+        const std::string_view text = gelesen.Text();
+        if (!ist.Adresse.empty() &&
+            (ist.Adresse.data() < text.data() || ist.Adresse.data() + ist.Adresse.size() > text.data() + text.size()))
+            Fehler("Adresse zeigt nicht in die Zeile", zeile);
+        if (!log.AmEnde()) Fehler("mehr als eine Zeile", zeile);
+    }
     return 0;
 }

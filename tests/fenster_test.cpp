@@ -13,7 +13,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <algorithm>
+#include <clocale>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,9 +33,11 @@
 #include "anwendung.h"
 #include "einstellungen.h"
 #include "tform1.h"
+#include "zahltext.h"
 
 // gtest shows texts, not code units
 void PrintTo(const QString& text, std::ostream* aus) { *aus << '"' << text.toStdString() << '"'; }
+void PrintTo(const QUrl& adresse, std::ostream* aus) { *aus << adresse.toString().toStdString(); }
 
 // openUrl hands an address to a handler object's method, found by name
 class AdressFaenger : public QObject {
@@ -68,6 +79,24 @@ std::ostream& operator<<(std::ostream& aus, const Kennzahlen& k) {
 Kennzahlen Anzeige(const TForm1& f) {
     return {Teil<QLabel>(f, "AnzeigeZeilenNummer")->text(), Teil<QLabel>(f, "AnzeigeBytesGesamt")->text(),
             Teil<QLabel>(f, "Prozent")->text()};
+}
+
+// The columns, in the window's coordinates, where a label's text leaves ink:
+// what the user sees of its place, whatever the size of its box.
+struct Spalten {
+    int links = 0, rechts = -1;
+};
+Spalten Tinte(QLabel& label) {
+    const QImage bild = label.grab().toImage();
+    const QRgb grund = label.palette().color(QPalette::Window).rgb();
+    Spalten s{bild.width(), -1};
+    for (int y = 0; y < bild.height(); ++y)
+        for (int x = 0; x < bild.width(); ++x)
+            if (bild.pixel(x, y) != grund) {
+                s.links = std::min(s.links, x);
+                s.rechts = std::max(s.rechts, x);
+            }
+    return {label.x() + s.links, label.x() + s.rechts};
 }
 
 std::vector<QString> Zeilen(const TForm1& f) {
@@ -215,7 +244,17 @@ TEST_F(Fenster, AnfangsTexteUndGeometrie) {
         if (p.passt == Platz::Fest) {
             EXPECT_EQ(ist.width(), p.rechteck.width());
         } else {
-            EXPECT_EQ(ist.width(), qobject_cast<QLabel*>(w)->sizeHint().width());
+            // the text fits its box and starts or ends at the edge that stays
+            QLabel& label = *qobject_cast<QLabel*>(w);
+            EXPECT_LE(label.sizeHint().width(), ist.width());
+            const Spalten tinte = Tinte(label);
+            if (p.passt == Platz::Links) {
+                EXPECT_GE(tinte.links, p.rechteck.x());
+                EXPECT_LE(tinte.links, p.rechteck.x() + 2);
+            } else {
+                EXPECT_LT(tinte.rechts, p.rechteck.x() + p.rechteck.width());
+                EXPECT_GE(tinte.rechts, p.rechteck.x() + p.rechteck.width() - 3);
+            }
         }
     }
 
@@ -513,17 +552,21 @@ TEST_F(Fenster, KennzahlWaechstNachLinks) {
     for (const Zahl& z : zahlen) {
         SCOPED_TRACE(z.name);
         QLabel* label = Teil<QLabel>(f, z.name);
-        int breite = 0;
-        for (const char* text : {"1", "12", "1.234", "12.345", "12.345.678"}) {
+        const Spalten beschriftung = Tinte(*Teil<QLabel>(f, z.beschriftung));
+        int links = z.rechts;
+        for (const char* text : {"1", "12", "1.234", "12.345", "12.345.678", "123.456.789.012"}) {
             SCOPED_TRACE(text);
             f.KennzahlSetzen(z.welche, text);
             f.Nachzeichnen();
             EXPECT_EQ(label->text(), text);
             EXPECT_EQ(label->x() + label->width(), z.rechts);
-            EXPECT_GT(label->width(), breite);
             EXPECT_GE(label->width(), label->sizeHint().width());
-            EXPECT_LT(label->x() + label->width(), Teil<QLabel>(f, z.beschriftung)->x());
-            breite = label->width();
+            const Spalten tinte = Tinte(*label);
+            EXPECT_LT(tinte.rechts, z.rechts);
+            EXPECT_GE(tinte.rechts, z.rechts - 3);
+            EXPECT_LT(tinte.links, links) << "wächst nach links";
+            EXPECT_LT(tinte.rechts + 3, beschriftung.links);
+            links = tinte.links;
         }
     }
 }
@@ -668,6 +711,277 @@ TEST_F(Fenster, SchliessenInEndloserZeile) {
     ::close(schreiber);
 }
 
+// ---- drag and drop, copy, the list's context menu
+
+struct AblageFall {
+    const char* name;
+    QList<QUrl> adressen;
+    bool angenommen;
+    std::vector<QString> boxen;
+    Kennzahlen kennzahlen;
+};
+
+TEST_F(Fenster, DateiFallenLassen) {
+    const Kennzahlen anfang{"0", "0", "0,00 %"};
+    const AblageFall faelle[] = {
+        {"eine Datei", {QUrl::fromLocalFile(KurzLog)}, true, {"Fertig!"}, {"5", "28.000.000", "92.86 %"}},
+        {"fehlende Datei", {QUrl::fromLocalFile(Daten + "/fenster_fehlt.log")}, true, {"Datei nicht gefunden."}, anfang},
+        {"zwei Dateien", {QUrl::fromLocalFile(KurzLog), QUrl::fromLocalFile(InnenLog)}, false, {}, anfang},
+        {"Webadresse", {QUrl("https://netzkamm.example.org/zugriff.log")}, false, {}, anfang},
+        {"nur Text", {}, false, {}, anfang},
+    };
+    for (const AblageFall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        TForm1 f;
+        f.show();
+        ASSERT_NE(f.windowHandle(), nullptr);
+        Antworten antworten({Bestaetigen()});
+        QMimeData daten;
+        daten.setUrls(fall.adressen);
+        daten.setText(fall.adressen.isEmpty() ? QStringLiteral("/tmp/zugriff.log") : fall.adressen.front().toString());
+
+        // over the list, delivered by the window as a drop from the desktop is
+        const QPoint ueberDerListe(300, 200);
+        QDragEnterEvent hinein(ueberDerListe, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.windowHandle(), &hinein);
+        EXPECT_EQ(hinein.isAccepted(), fall.angenommen);
+        QDropEvent ablegen(ueberDerListe, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+        if (fall.angenommen) {
+            QCoreApplication::sendEvent(f.windowHandle(), &ablegen);
+            EXPECT_TRUE(ablegen.isAccepted());
+        } else {
+            // should one arrive all the same, the window refuses it too
+            QCoreApplication::sendEvent(&f, &ablegen);
+            EXPECT_FALSE(ablegen.isAccepted());
+        }
+        QCoreApplication::processEvents();  // the run starts once the drop is done
+        EXPECT_EQ(antworten.Texte(), fall.boxen);
+        EXPECT_EQ(Anzeige(f), fall.kennzahlen);
+    }
+}
+
+// As with the open button, a file dropped during a run gets a run of its
+// own inside the first one, which then goes on with its own counters.
+TEST_F(Fenster, FallenLassenImLauf) {
+    TForm1 f;
+    f.show();
+    Antworten antworten({Bestaetigen(), Bestaetigen()});
+    QMimeData daten;
+    daten.setUrls({QUrl::fromLocalFile(InnenLog)});
+    bool angenommen = false;
+    // the first servicing of events comes after the outer run's first line
+    QTimer::singleShot(0, &f, [&] {
+        const QPoint stelle(300, 200);
+        QDragEnterEvent hinein(stelle, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.windowHandle(), &hinein);
+        QDropEvent ablegen(stelle, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.windowHandle(), &ablegen);
+        angenommen = ablegen.isAccepted();
+        // the outer run's next servicing of events, while it still has lines to read
+        QCoreApplication::processEvents();
+    });
+    Auswertung(Pfad(AussenLog), f);
+    EXPECT_TRUE(angenommen);
+    EXPECT_EQ(antworten.Texte(), (std::vector<QString>{"Fertig!", "Fertig!"}));
+    EXPECT_EQ(Zeilen(f), (std::vector<QString>{"     3.000.000 http://aussen.example.com/zwei.iso",
+                                               "     5.000.000 http://innen.example.com/fuenf.iso"}));
+    EXPECT_EQ(Anzeige(f), (Kennzahlen{"3", "5.000.500", "99.99 %"}));
+}
+
+// The list with two entries, the second one with the given address.
+QString ZweiEintraege(TForm1& f, const char* adresse) {
+    f.ListeLeeren();
+    f.EintragHinzufuegen(ListenEintrag(1000001, "http://zuerst.example.com/"));
+    f.EintragHinzufuegen(ListenEintrag(2000000, adresse));
+    f.Nachzeichnen();
+    return Zeilen(f).at(1);
+}
+
+TEST_F(Fenster, StrgCKopiertDenGewaehltenEintrag) {
+    TForm1 f;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    const QString eintrag = ZweiEintraege(f, "http://b.example.com/b\xc3\xbc" "cher.pdf");
+    auto* liste = Teil<QTableView>(f, "Liste");
+    auto* grenzwert = Teil<QLineEdit>(f, "Grenzwert");
+    liste->setCurrentIndex(liste->model()->index(1, 0));
+
+    struct Fall {
+        const char* name;
+        QWidget* fokus;
+        QString kopiert;
+    };
+    const Fall faelle[] = {
+        {"in der Liste", liste, eintrag},
+        // elsewhere Ctrl+C stays the field's own
+        {"im Grenzwertfeld", grenzwert, "1000000"},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        QGuiApplication::clipboard()->clear();
+        fall.fokus->setFocus();
+        grenzwert->selectAll();
+        QTest::keyClick(fall.fokus, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), fall.kopiert);
+    }
+}
+
+// Opens the list's context menu over a row, keeps what it offers, and
+// clicks the named item (Escape when it is not enabled).
+std::vector<std::pair<QString, bool>> MenueWaehlen(QTableView* liste, int zeile, const QString& wahl) {
+    std::vector<std::pair<QString, bool>> angebot;
+    bool gesehen = false;
+    QTimer uhr;
+    QObject::connect(&uhr, &QTimer::timeout, [&] {
+        auto* menue = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menue == nullptr || gesehen) return;
+        gesehen = true;
+        QAction* gewaehlt = nullptr;
+        for (QAction* a : menue->actions()) {
+            angebot.emplace_back(a->text(), a->isEnabled());
+            if (a->text() == wahl && a->isEnabled()) gewaehlt = a;
+        }
+        if (gewaehlt != nullptr)
+            QTest::mouseClick(menue, Qt::LeftButton, {}, menue->actionGeometry(gewaehlt).center());
+        else
+            QTest::keyClick(menue, Qt::Key_Escape);
+    });
+    uhr.start(5);
+    const QPoint stelle = liste->visualRect(liste->model()->index(zeile, 0)).center();
+    QContextMenuEvent ereignis(QContextMenuEvent::Mouse, stelle, liste->viewport()->mapToGlobal(stelle));
+    QCoreApplication::sendEvent(liste->viewport(), &ereignis);
+    EXPECT_TRUE(gesehen) << "kein Kontextmenü";
+    return angebot;
+}
+
+struct MenueFall {
+    const char* name;
+    const char* adresse;
+    bool oeffenbar;
+};
+
+TEST_F(Fenster, KontextmenueDerListe) {
+    const MenueFall faelle[] = {
+        {"http", "http://a.example.com/gross.iso", true},
+        {"https mit Umlaut", "https://b.example.com/b\xc3\xbc" "cher/\xc3\xbc" "berblick.pdf", true},
+        {"ftp", "ftp://c.example.com/pub/archiv.tar.gz", true},
+        {"Schema gross", "HTTP://D.EXAMPLE.COM/E.ISO", true},
+        {"nur ein Pfad", "/iso/installation.iso", false},
+        {"ohne Rechner", "http:///iso/installation.iso", false},
+        {"Datei", "file:///etc/passwd", false},
+        {"Skript", "javascript:alert(1)", false},
+        {"leer", "", false},
+    };
+    AdressFaenger faenger;
+    for (const char* schema : {"http", "https", "ftp", "file", "javascript"})
+        QDesktopServices::setUrlHandler(schema, &faenger, "Oeffnen");
+    const std::vector<std::pair<QString, bool>> angebot = {
+        {"Eintrag kopieren", true}, {"Adresse kopieren", true}, {"Adresse im Browser öffnen", true}};
+
+    for (const MenueFall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        faenger.adressen.clear();
+        TForm1 f;
+        f.show();
+        const QString eintrag = ZweiEintraege(f, fall.adresse);
+        const QString adresse = QString::fromUtf8(fall.adresse);
+        auto* liste = Teil<QTableView>(f, "Liste");
+        liste->setCurrentIndex(liste->model()->index(0, 0));
+
+        auto erwartet = angebot;
+        erwartet[2].second = fall.oeffenbar;
+        EXPECT_EQ(MenueWaehlen(liste, 1, "Adresse kopieren"), erwartet);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), adresse);
+        EXPECT_EQ(liste->currentIndex().row(), 1) << "das Menü gilt der Zeile unter der Maus";
+
+        MenueWaehlen(liste, 1, "Eintrag kopieren");
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), eintrag);
+
+        MenueWaehlen(liste, 1, "Adresse im Browser öffnen");
+        EXPECT_EQ(faenger.adressen, fall.oeffenbar ? std::vector<QUrl>{QUrl(adresse)} : std::vector<QUrl>{});
+    }
+    for (const char* schema : {"http", "https", "ftp", "file", "javascript"}) QDesktopServices::unsetUrlHandler(schema);
+}
+
+// ---- a German desktop, and Qt's own texts
+
+// Qt's application object hands the environment's locale to the C library,
+// where a German one writes a decimal comma.
+TEST_F(Fenster, ProzentBleibtMitPunktUnterKommaGebietsschema) {
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "de_DE.UTF-8 fehlt: bash tools/abhaengigkeiten.sh";
+
+    // values on a rounding boundary take the full decimal expansion
+    struct Fall {
+        const char* name;
+        long double wert;
+        const char* text;
+    };
+    const Fall faelle[] = {
+        {"unter zehn", 3.125L, "3.13 %"},
+        {"ab zehn", 12.345L, "12.35 %"},
+        {"riesig", 1e20L, "100000000000000000000.00 %"},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        EXPECT_EQ(ProzentText(fall.wert), fall.text);
+    }
+
+    // 1.000.001 of 32.000.032 bytes lie above the limit
+    QTemporaryDir ordner;
+    const QString log = ordner.filePath(QStringLiteral("komma.log"));
+    QFile datei(log);
+    ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+    const auto zeile = [&datei](const char* adresse, const char* groesse) {
+        datei.write(QByteArray("10.0.0.1 - - [15/Dec/2026:10:00:00 +0100] \"GET ") + adresse + " HTTP/1.0\" 200 " +
+                    groesse + " \"-\" \"-\"\n");
+    };
+    zeile("http://a.example.com/gross.iso", "1000001");
+    for (int i = 0; i < 31; ++i) zeile("http://a.example.com/genau.bin", "1000000");
+    zeile("http://a.example.com/klein.txt", "31");
+    datei.close();
+
+    TForm1 f;
+    Antworten antworten({Bestaetigen()});
+    Auswertung(Pfad(log), f);
+    EXPECT_EQ(Anzeige(f), (Kennzahlen{"33", "32.000.032", "3.13 %"}));
+}
+
+// Qt's own texts are loaded in German whatever the desktop's language; the
+// same test runs under an English locale too.
+TEST(Deutsch, DateidialogUndFehlerbox) {
+    using Texte = std::vector<std::pair<QString, QString>>;
+    Texte dialog, box;
+    TForm1 f;
+    f.show();
+    QTemporaryDir tmp;
+    Antworten antworten({[&](QWidget* w) {
+                             auto* knoepfe = w->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                             ASSERT_NE(knoepfe, nullptr);
+                             dialog = {{"Titel", w->windowTitle()},
+                                       {"Suchen in", Teil<QLabel>(*w, "lookInLabel")->text()},
+                                       {"Dateiname", Teil<QLabel>(*w, "fileNameLabel")->text()},
+                                       {"Dateityp", Teil<QLabel>(*w, "fileTypeLabel")->text()},
+                                       {"Öffnen", knoepfe->button(QDialogButtonBox::Open)->text()},
+                                       {"Abbrechen", knoepfe->button(QDialogButtonBox::Cancel)->text()},
+                                       {"Spalte Größe", Teil<QTreeView>(*w, "treeView")->model()->headerData(
+                                                            1, Qt::Horizontal).toString()}};
+                             Waehlen(tmp.path() + "/fehlt.log")(w);
+                         },
+                         [&](QWidget* w) {
+                             box = {{"Text", qobject_cast<QMessageBox*>(w)->text()}};
+                             Bestaetigen()(w);
+                         }});
+    ButtonKlicken(f);
+    EXPECT_EQ(dialog, (Texte{{"Titel", "Öffnen"},
+                             {"Suchen in", "Suchen in:"},
+                             {"Dateiname", "Datei&name:"},
+                             {"Dateityp", "Dateien des Typs:"},
+                             {"Öffnen", "&Öffnen"},
+                             {"Abbrechen", "Abbrechen"},
+                             {"Spalte Größe", "Größe"}}));
+    EXPECT_EQ(box, (Texte{{"Text", "Datei nicht gefunden."}}));
+}
 }  // namespace
 
 #include "fenster_test.moc"

@@ -4,15 +4,40 @@
 #include <random>
 
 #include "logleser.h"
+#include "speicherquelle.h"
 #include "testhilfen.h"
+#include "zerlegen_orakel.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+
+#include <thread>
+#endif
 
 namespace {
 
+std::vector<std::string> AlleZeilen(Logdatei& log) {
+    std::vector<std::string> zeilen;
+    while (!log.AmEnde()) zeilen.emplace_back(log.ZeileLesen().Text());
+    return zeilen;
+}
+
 std::vector<std::string> AlleZeilen(const std::filesystem::path& datei) {
     Logdatei log(datei);
-    std::vector<std::string> zeilen;
-    while (!log.AmEnde()) zeilen.emplace_back(log.ZeileLesen());
-    return zeilen;
+    return AlleZeilen(log);
+}
+
+// The cut the run makes of one line: through the reader, as the run gets it.
+struct Geschnitten {
+    std::string adresse;
+    std::int64_t groesse;
+};
+
+Geschnitten ImLaufZerlegt(const std::string& zeile) {
+    Logdatei log(std::make_unique<Speicherquelle>(zeile));
+    if (log.AmEnde()) return {"", 0};  // the empty line is no line
+    Anfrage anfrage = ZeileZerlegen(log.ZeileLesen());
+    return {std::string(anfrage.Adresse), anfrage.Groesse};
 }
 
 struct UmbruchFall {
@@ -43,17 +68,30 @@ TEST(ZeileLesen, UmbruchArten) {
         SCOPED_TRACE(fall.name);
         auto zeilen = AlleZeilen(ordner.Datei(fall.name, fall.inhalt));
         EXPECT_EQ(zeilen, fall.zeilen) << Zeilen(zeilen);
+        // every seam between two blocks: a CR at one's end, its LF at the next one's start
+        for (std::size_t stueck : {1, 2, 3}) {
+            SCOPED_TRACE("Stuecke von " + std::to_string(stueck) + " Byte");
+            Logdatei log(std::make_unique<Speicherquelle>(fall.inhalt, std::vector<std::size_t>{stueck}));
+            zeilen = AlleZeilen(log);
+            EXPECT_EQ(zeilen, fall.zeilen) << Zeilen(zeilen);
+            EXPECT_EQ(log.Dateigroesse(), fall.inhalt.size());
+            EXPECT_LE(log.GeleseneBytes(), fall.inhalt.size());
+            if (fall.inhalt.find('\x1a') == std::string::npos) {
+                EXPECT_EQ(log.GeleseneBytes(), fall.inhalt.size());
+            }
+        }
     }
 }
 
-// Lines that reach across the reader's block of 1 MiB, or are many blocks
-// long, keep exactly what field extraction needs and lose no neighbour.
+// Lines that reach across a block end of the file (the file layer's blocks
+// divide 1 MiB), or are many blocks long, keep exactly what field extraction
+// needs and lose no neighbour.
 TEST(ZeileLesen, LangeZeilenUeberBlockgrenzen) {
     const std::string kopf = "10.0.0.1 - - [15/Dec/2026:00:00:00 +0100] ";
     const std::string anfrage = "\"GET http://www.example.com/gross.iso HTTP/1.1\" 200 4700000000 \"-\"";
     std::string inhalt;
     std::vector<std::string> erwartet;
-    // short lines up to just before the first block's end, then one that straddles it
+    // short lines up to just before 1 MiB, then one that straddles it
     while (inhalt.size() < (std::size_t{1} << 20) - 40) {
         inhalt += kopf + anfrage + "\r\n";
         erwartet.push_back(anfrage);
@@ -74,7 +112,7 @@ TEST(ZeileLesen, LangeZeilenUeberBlockgrenzen) {
     auto zeilen = AlleZeilen(ordner.Datei("lang.log", inhalt));
     ASSERT_EQ(zeilen.size(), erwartet.size());
     for (std::size_t i = 0; i < zeilen.size(); ++i) ASSERT_EQ(zeilen[i], erwartet[i]) << "Zeile " << i + 1;
-    EXPECT_EQ(ZeileZerlegen(zeilen[zeilen.size() - 3]).Groesse, 4700000000);
+    EXPECT_EQ(ZeileZerlegenWoertlich(zeilen[zeilen.size() - 3]).Groesse, 4700000000);
 }
 
 // Lines whose lengths sit around the reader's block and carry-over sizes
@@ -111,7 +149,7 @@ TEST(ZeileLesen, ZwischendurchBeendetEndloseZeile) {
     int aufrufe = 0;
     log.SetzeZwischendurch([&] { return ++aufrufe < 2; });
     ASSERT_FALSE(log.AmEnde());
-    EXPECT_EQ(log.ZeileLesen(), std::string(1000, 'x'));
+    EXPECT_EQ(log.ZeileLesen().Text(), std::string(1000, 'x'));
     EXPECT_EQ(aufrufe, 2);
     EXPECT_LT(log.GeleseneBytes(), std::uint64_t{20} << 20);
 }
@@ -149,9 +187,12 @@ TEST(ZeileZerlegen, Felder) {
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
-        Anfrage anfrage = ZeileZerlegen(fall.zeile);
-        EXPECT_EQ(anfrage.Adresse, fall.adresse);
-        EXPECT_EQ(anfrage.Groesse, fall.groesse);
+        Anfrage woertlich = ZeileZerlegenWoertlich(fall.zeile);
+        EXPECT_EQ(woertlich.Adresse, fall.adresse);
+        EXPECT_EQ(woertlich.Groesse, fall.groesse);
+        Geschnitten imLauf = ImLaufZerlegt(fall.zeile);
+        EXPECT_EQ(imLauf.adresse, fall.adresse);
+        EXPECT_EQ(imLauf.groesse, fall.groesse);
     }
 }
 
@@ -221,22 +262,65 @@ TEST(Logdatei, UmlauteUndLeerzeichenImPfad) {
 
 namespace {
 
-// The quick cut for the reader's padded lines must give what the literal
-// cut gives, on lines of every shape and length around its 64/128-byte steps.
+// The run's cut of the reader's lines must give what the literal cut gives
+// of the whole line, on lines of every shape and length around its 64-byte
+// steps, whatever the bytes behind a line.
 TEST(ZeileZerlegen, GepolstertGleichWoertlich) {
     std::mt19937 zufall(11);
     const char alphabet[] = {' ', ' ', ' ', '"', '"', '?', '1', '2', '0', 'x', '$', '-', 'a', '/'};
-    std::vector<char> speicher(4000 + ZeilenPolster);
-    for (int i = 0; i < 300000; ++i) {
-        std::size_t laenge = zufall() % (i % 10 == 0 ? 1300 : 200);
-        for (std::size_t k = 0; k < laenge + ZeilenPolster; ++k) speicher[k] = alphabet[zufall() % sizeof alphabet];
-        std::string_view zeile(speicher.data(), laenge);
-        Anfrage woertlich = ZeileZerlegen(zeile);
-        Anfrage schnell = ZeileZerlegenGepolstert(zeile);
-        ASSERT_EQ(schnell.Adresse, woertlich.Adresse) << zeile;
-        ASSERT_EQ(schnell.Adresse.data(), woertlich.Adresse.data()) << zeile;
-        ASSERT_EQ(schnell.Groesse, woertlich.Groesse) << zeile;
+    for (int runde = 0; runde < 30; ++runde) {
+        std::vector<std::string> zeilen(10000);
+        std::string inhalt;
+        for (std::size_t i = 0; i < zeilen.size(); ++i) {
+            zeilen[i].resize(zufall() % (i % 10 == 0 ? 1300 : 200));
+            for (char& c : zeilen[i]) c = alphabet[zufall() % sizeof alphabet];
+            inhalt += zeilen[i] + '\n';
+        }
+        inhalt.pop_back();  // the last line ends at the source's end, the padding behind it
+        Logdatei log(std::make_unique<Speicherquelle>(inhalt, std::vector<std::size_t>{zufall() % 5000 + 1},
+                                                      static_cast<std::size_t>(-1), alphabet[runde % sizeof alphabet]));
+        for (const std::string& zeile : zeilen) {
+            ASSERT_FALSE(log.AmEnde());
+            const GepolsterteZeile gelesen = log.ZeileLesen();
+            const Anfrage schnell = ZeileZerlegen(gelesen);
+            const Anfrage woertlich = ZeileZerlegenWoertlich(zeile);
+            ASSERT_EQ(schnell.Adresse, woertlich.Adresse) << zeile;
+            ASSERT_EQ(schnell.Groesse, woertlich.Groesse) << zeile;
+            if (!schnell.Adresse.empty()) {
+                ASSERT_GE(schnell.Adresse.data(), gelesen.Text().data());
+                ASSERT_LE(schnell.Adresse.data() + schnell.Adresse.size(), gelesen.Text().data() + gelesen.Text().size());
+            }
+        }
+        EXPECT_TRUE(log.AmEnde());
     }
 }
+
+#ifndef _WIN32
+// Standard input, redirected to a pipe: its lines, and a writer that stays
+// silent is waited for in steps that a stop request ends.
+TEST(Standardeingabe, RohrMitSchweigendemSchreiber) {
+    const int gesichert = ::dup(STDIN_FILENO);
+    int rohr[2];
+    ASSERT_EQ(::pipe(rohr), 0);
+    ASSERT_EQ(::dup2(rohr[0], STDIN_FILENO), STDIN_FILENO);
+    ::close(rohr[0]);
+    std::vector<std::string> zeilen;
+    int aufrufe = 0;
+    {
+        Logdatei log(StandardeingabeOeffnen());
+        log.SetzeZwischendurch([&] { return ++aufrufe < 3; });
+        const std::string text = "a \"GET /x HTTP/1.0\" 200 5 -\r\nb\r\n";
+        ASSERT_EQ(::write(rohr[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        zeilen = AlleZeilen(log);  // then nothing comes, the writer keeps its end open
+        EXPECT_EQ(log.GeleseneBytes(), text.size());
+        EXPECT_EQ(log.Dateigroesse(), 0u);
+    }
+    ::close(rohr[1]);
+    ::dup2(gesichert, STDIN_FILENO);
+    ::close(gesichert);
+    EXPECT_EQ(zeilen, (std::vector<std::string>{"\"GET /x HTTP/1.0\" 200 5 -", "b"}));
+    EXPECT_EQ(aufrufe, 3);
+}
+#endif
 
 }  // namespace

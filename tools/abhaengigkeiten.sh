@@ -6,9 +6,12 @@ set -euo pipefail
 pakete=(
   cmake g++ make pkg-config
   libgtest-dev googletest
-  qt6-base-dev qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n locales
   xvfb xauth fonts-dejavu-core fonts-liberation
   python3 util-linux
+  libcli11-dev nlohmann-json3-dev
+  # installing and packaging: the .deb, and the checks of the installed files
+  dpkg-dev file desktop-file-utils appstream man-db groff-base gzip
 )
 case "${1:-}" in
   --bench) pakete+=(mawk time imagemagick libxtst6) ;;
@@ -29,4 +32,11 @@ if [ ${#fehlend[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && sudo_="sudo"
   $sudo_ apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_ apt-get install -y -qq "${fehlend[@]}" >/dev/null
+fi
+
+# the window's tests run under a German locale, as our users' desktops do
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+  sudo_=""
+  [ "$(id -u)" -ne 0 ] && sudo_="sudo"
+  $sudo_ localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

@@ -3,7 +3,7 @@
 # The console report on files past the 32-bit range, too slow for the unit
 # tests: a log of 3 GB whose sums and sizes pass 32 bits, and a single line of
 # 3 GB (a sparse hole) with its request at the very end. Needs about 3 GB of
-# free disk space for a moment; takes some 10 to 30 seconds.
+# free disk space for a moment.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 programm=${1:-build/bericht/netzkamm-bericht}
@@ -19,21 +19,14 @@ pruefen() {  # name, expected output, log, limit
   fi
 }
 
-# 3 GB of lines: a block of 1 MiB repeated, each line 2^32/3 bytes (not
-# listed), and one last download of 4.7 GB
+# 3 GB of the same line, each of 2^32/3 bytes (not listed), and one last
+# download of 4.7 GB
 zeile='h - - [15/Dec/2026:10:00:00 +0100] "GET http://www.example.com/d.bin HTTP/1.1" 200 1431655765 "-"'
-python3 - "$ordner/drei.log" "$zeile" <<'PY'
-import sys
-pfad, zeile = sys.argv[1], sys.argv[2].encode() + b"\r\n"
-block = zeile * ((1 << 20) // len(zeile))
-with open(pfad, "wb") as f:
-    for _ in range(2900):
-        f.write(block)
-    f.write(b'h - - [t] "GET http://www.example.com/gross.iso HTTP/1.1" 200 4700000000 "-"\r\n')
-PY
-pro_block=$(( (1 << 20) / (${#zeile} + 2) ))
-anzahl=$(( pro_block * 2900 + 1 ))
-summe=$(( pro_block * 2900 * 1431655765 + 4700000000 ))
+anzahl_gleich=$(( (3 << 30) / (${#zeile} + 2) ))
+python3 tools/mklog.py "$anzahl_gleich" "$ordner/drei.log" --line "$zeile"
+printf '%s\r\n' 'h - - [t] "GET http://www.example.com/gross.iso HTTP/1.1" 200 4700000000 "-"' >>"$ordner/drei.log"
+anzahl=$(( anzahl_gleich + 1 ))
+summe=$(( anzahl_gleich * 1431655765 + 4700000000 ))
 erwartet=$(python3 - "$anzahl" "$summe" <<'PY'
 import sys
 from decimal import Decimal, ROUND_HALF_UP
@@ -47,13 +40,9 @@ PY
 pruefen "3 GB Zeilen" "$erwartet" "$ordner/drei.log" 2.000.000.000
 rm -f "$ordner/drei.log"
 
-# one line of 3 GB: NUL bytes up to the request at its end
-python3 - "$ordner/zeile.log" <<'PY'
-import sys
-with open(sys.argv[1], "wb") as f:
-    f.seek(3 << 30)
-    f.write(b'"GET /ende HTTP/1.0" 200 3000000000 -\r\nh "GET /b HTTP/1.0" 200 2 -\r\n')
-PY
+# one line of 3 GB: NUL bytes (a sparse hole) up to the request at its end
+truncate -s $((3 << 30)) "$ordner/zeile.log"
+printf '"GET /ende HTTP/1.0" 200 3000000000 -\r\nh "GET /b HTTP/1.0" 200 2 -\r\n' >>"$ordner/zeile.log"
 pruefen "3-GB-Zeile" "2 WWW-Anfragen, 3.000.000.002 Byte Gesamtdownload, 100.00 % über Dateigrenzgröße.
   3.000.000.000 /ende" "$ordner/zeile.log" 1000000
 exit $fehler

@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
-#include <exception>
+#include <QTranslator>
 #include <string>
 
 #include "auswertung.h"
@@ -15,33 +17,22 @@
 #endif
 
 TAnwendung::TAnwendung(int& argc, char** argv) : QApplication(argc, argv) {
-    // the window's end is ours to decide (see Beenden)
+    // the window ends the program itself, once a run in progress is done
     setQuitOnLastWindowClosed(false);
+    // lets the desktop match the running window to its menu entry and icon
+    setDesktopFileName(QStringLiteral("org.example.netzkamm.auswertung"));
     // where the form's font is missing, a sans-serif of about its widths
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-}
 
-bool TAnwendung::notify(QObject* empfaenger, QEvent* ereignis) {
-    ++tiefe_;
-    bool ergebnis = false;
-    try {
-        ergebnis = QApplication::notify(empfaenger, ereignis);
-    } catch (const std::exception& fehler) {
-        FehlerZeigen(fehler.what());
-    }
-    if (--tiefe_ == 0 && endeAngefordert_) {
-        endeAngefordert_ = false;
-        quit();
-    }
-    return ergebnis;
-}
-
-void TAnwendung::Beenden() {
-    if (tiefe_ == 0)
-        quit();
-    else
-        endeAngefordert_ = true;
+    // Qt's own texts (the file dialog, the boxes' buttons) in German like the
+    // rest of the window, whatever language the desktop speaks
+    const QLocale deutsch(QLocale::German, QLocale::Germany);
+    QLocale::setDefault(deutsch);
+    auto* qtTexte = new QTranslator(this);
+    if (qtTexte->load(deutsch, QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qtTexte);
 }
 
 void TAnwendung::FehlerZeigen(std::string_view meldung) {
@@ -50,13 +41,6 @@ void TAnwendung::FehlerZeigen(std::string_view meldung) {
     QMessageBox box(QMessageBox::Critical, Programmtitel(applicationFilePath()),
                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok);
     box.exec();
-}
-
-void ProgrammBeenden() {
-    if (auto* anwendung = dynamic_cast<TAnwendung*>(QCoreApplication::instance()))
-        anwendung->Beenden();
-    else
-        QCoreApplication::quit();
 }
 
 QString Programmtitel(const QString& programmdatei) {

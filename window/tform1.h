@@ -3,27 +3,31 @@
 // forwards clicks and the close request; the analysis itself lives in
 // analysis/.
 //
-// A run calls Anzeige after every line, so the window decides how often real
-// work happens: pending events are let run at most every 10 ms, and new
-// figures and list rows are taken at once but drawn at most once a frame;
-// before the completion box both happen in any case.
+// A run is started by the open button or by the start-up parameter; a failure
+// is caught there and shown in the error box, and the program goes on. Qt
+// carries no exceptions through its event delivery, so none leaves a handler.
 
-#include <QTimer>
 #include <QWidget>
 #include <array>
-#include <chrono>
-#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "auswertung.h"
 #include "listenmodell.h"
-#include "ui_tform1.h"
+#include "takt.h"
 
+class QDragEnterEvent;
+class QDropEvent;
 class QFileDialog;
+class QLabel;
+class QUrl;
+namespace Ui {
+class TForm1;
+}
 
-class TForm1 : public QWidget, public Anzeige, private Ui::TForm1 {
+class TForm1 : public QWidget, public Anzeige {
     Q_OBJECT
 
 public:
@@ -55,34 +59,39 @@ public:
     const TListenModell& ListenModell() const noexcept { return modell_; }
 
 protected:
-    bool event(QEvent* ereignis) override;
     void closeEvent(QCloseEvent* ereignis) override;
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
+    // One local file dropped on the window is analysed as if it had been
+    // chosen with the open button; anything else is refused.
+    void dragEnterEvent(QDragEnterEvent* ereignis) override;
+    void dropEvent(QDropEvent* ereignis) override;
 
 private:
-    using Uhr = std::chrono::steady_clock;
-
-    void Vormerken();
-    void Planen(std::chrono::steady_clock::time_point wann, std::chrono::steady_clock::time_point jetzt);
+    // The one way to the desktop's browser, for the links and the list.
+    static void ImBrowserOeffnen(const QUrl& adresse);
+    void Kontextmenue(const QPoint& stelle);
+    // The selected entry as the list shows it, empty when none is.
+    QString AusgewaehlterEintrag() const;
+    // One run with its failure shown in the error box; the program ends
+    // afterwards if the window was closed meanwhile.
+    void Laufen(const std::filesystem::path& pfad);
     void Zeichnen(bool listeJetzt);
     void BildAusSvg();
 
+    std::unique_ptr<Ui::TForm1> formular_;
     std::vector<std::filesystem::path> parameter_;
     QFileDialog* OpenDialog1 = nullptr;
     TListenModell modell_;
+    TTakt takt_;
     bool hauptfenster_ = false;
+    int laeufe_ = 0;  // runs in progress, nested ones included
+    // Quitting inside a run would end the event loops of its boxes too, so
+    // the end waits until the outermost run has returned.
+    bool endeAngefordert_ = false;
 
     std::array<QLabel*, 3> kennzahlLabel_{};
-    std::array<int, 3> rechterRand_{};  // the figures grow to the left of these
     std::array<std::string, 3> kennzahl_;
     std::array<bool, 3> kennzahlNeu_{};
-
-    Uhr::time_point naechsteVerarbeitung_{};
-    std::uint64_t grobGefragt_ = 0;  // the coarse time when the steady clock was last asked
-    Uhr::time_point letztesZeichnen_{};
-    Uhr::time_point naechsteListe_{};
-    Uhr::time_point geplant_{};  // when zeichenUhr_ fires
-    QTimer zeichenUhr_;
 };
 
 extern TForm1* Form1;

@@ -1,0 +1,144 @@
+#pragma once
+// The byte searches every byte of a log passes through, and the one place
+// where the processor's vector instructions are chosen:
+//
+//   ZeilenendeSuchen         the first CR, LF or Ctrl-Z
+//   ZeilenendeOderQuoteSuchen  the same, or a double quote before it
+//   ZeichenMasken            spaces, quotes and question marks of 64 bytes as bits
+//
+// AVX2 where the processor has it (checked once at start), else SSE2, else
+// plain loops; all give the same answers.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define NETZKAMM_AVX2 1
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+struct Zeichenmasken {
+    std::uint64_t leer = 0, quote = 0, frage = 0;  // bit i: byte i is ' ', '"', '?'
+};
+
+namespace bytesuche {
+
+inline constexpr char CR = 13;
+inline constexpr char LF = 10;
+inline constexpr char CtrlZ = 26;
+
+template <bool mitQuote>
+inline bool IstMarke(char c) noexcept {
+    return c == CR || c == LF || c == CtrlZ || (mitQuote && c == '"');
+}
+
+#if defined(NETZKAMM_AVX2)
+inline const bool mitAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+template <bool mitQuote>
+__attribute__((target("avx2"))) inline const char* SucheAvx2(const char* p, const char* ende) noexcept {
+    // The breaks are the only bytes up to 26 in a usual line: one unsigned
+    // compare finds the candidates, a look at each settles it.
+    const __m256i hoechstens26 = _mm256_set1_epi8(CtrlZ);
+    const __m256i quote = _mm256_set1_epi8('"');
+    for (; ende - p >= 32; p += 32) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        __m256i treffer = _mm256_cmpeq_epi8(_mm256_min_epu8(v, hoechstens26), v);
+        if (mitQuote) treffer = _mm256_or_si256(treffer, _mm256_cmpeq_epi8(v, quote));
+        for (auto maske = static_cast<std::uint32_t>(_mm256_movemask_epi8(treffer)); maske != 0; maske &= maske - 1) {
+            const char* kandidat = p + std::countr_zero(maske);
+            if (IstMarke<mitQuote>(*kandidat)) return kandidat;
+        }
+    }
+    for (; p != ende; ++p)
+        if (IstMarke<mitQuote>(*p)) return p;
+    return ende;
+}
+
+__attribute__((target("avx2"))) inline Zeichenmasken MaskenAvx2(const char* daten) noexcept {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(daten));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(daten + 32));
+    const __m256i leer = _mm256_set1_epi8(' '), quote = _mm256_set1_epi8('"'), frage = _mm256_set1_epi8('?');
+    // (no lambda for the halves: it would not inherit the target)
+    Zeichenmasken m;
+    m.leer = std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, leer)))} << 32 |
+             static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, leer)));
+    m.quote = std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, quote)))} << 32 |
+              static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, quote)));
+    m.frage = std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, frage)))} << 32 |
+              static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, frage)));
+    return m;
+}
+#endif
+
+// The first mark in [p, ende), or ende.
+template <bool mitQuote>
+inline const char* Suche(const char* p, const char* ende) noexcept {
+#if defined(NETZKAMM_AVX2)
+    if (mitAvx2) return SucheAvx2<mitQuote>(p, ende);
+#endif
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8(CR);
+    const __m128i lf = _mm_set1_epi8(LF);
+    const __m128i ctrlz = _mm_set1_epi8(CtrlZ);
+    const __m128i quote = _mm_set1_epi8('"');
+    for (; ende - p >= 16; p += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i treffer = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                       _mm_cmpeq_epi8(v, ctrlz));
+        if (mitQuote) treffer = _mm_or_si128(treffer, _mm_cmpeq_epi8(v, quote));
+        auto maske = static_cast<std::uint32_t>(_mm_movemask_epi8(treffer));
+        if (maske != 0) return p + std::countr_zero(maske);
+    }
+#endif
+    for (; p != ende; ++p)
+        if (IstMarke<mitQuote>(*p)) return p;
+    return ende;
+}
+
+}  // namespace bytesuche
+
+inline const char* ZeilenendeSuchen(const char* p, const char* ende) noexcept {
+    return bytesuche::Suche<false>(p, ende);
+}
+
+inline const char* ZeilenendeOderQuoteSuchen(const char* p, const char* ende) noexcept {
+    return bytesuche::Suche<true>(p, ende);
+}
+
+// The 64 bytes from daten on, all of which must be readable.
+inline Zeichenmasken ZeichenMasken(const char* daten) noexcept {
+    Zeichenmasken m;
+#if defined(NETZKAMM_AVX2)
+    if (bytesuche::mitAvx2) return bytesuche::MaskenAvx2(daten);
+#endif
+#if defined(__SSE2__)
+    const __m128i leerzeichen = _mm_set1_epi8(' ');
+    const __m128i anfuehrung = _mm_set1_epi8('"');
+    const __m128i fragezeichen = _mm_set1_epi8('?');
+    for (int block = 0; block < 4; ++block) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(daten + 16 * block));
+        auto bits = [&](__m128i zeichen) {
+            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zeichen)))}
+                   << (16 * block);
+        };
+        m.leer |= bits(leerzeichen);
+        m.quote |= bits(anfuehrung);
+        m.frage |= bits(fragezeichen);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        m.leer |= std::uint64_t{daten[i] == ' '} << i;
+        m.quote |= std::uint64_t{daten[i] == '"'} << i;
+        m.frage |= std::uint64_t{daten[i] == '?'} << i;
+    }
+#endif
+    return m;
+}

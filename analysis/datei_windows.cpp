@@ -1,0 +1,122 @@
+// The file layer on Windows: plain reads in the run's own thread; the log is
+// shared for reading only, so no other program writes it during a run.
+
+#include <windows.h>
+
+#include <cstring>
+#include <utility>
+
+#include "bytequelle.h"
+#include "eafehler.h"
+
+EAFehler EAFehler::AusSystemfehler(int systemcode, bool /*ordnerFehlt*/) {
+    // the system's own codes 2 to 5 are the table's
+    int code = systemcode;
+    switch (systemcode) {
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_FILENAME_EXCED_RANGE: code = 3; break;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: code = 101; break;
+        default: break;
+    }
+    return EAFehler(code, EAFehlerText(code));
+}
+
+namespace {
+
+constexpr std::size_t Blockgroesse = std::size_t{256} << 10;
+constexpr std::size_t Puffergroesse = Vorlauf + Blockgroesse + ZeilenPolster;
+
+// Closed when it goes; standard input is only borrowed.
+class Griff {
+public:
+    Griff(HANDLE h, bool eigen) noexcept : h_(h), eigen_(eigen) {}
+    Griff(Griff&& anderer) noexcept : h_(std::exchange(anderer.h_, INVALID_HANDLE_VALUE)), eigen_(anderer.eigen_) {}
+    Griff& operator=(Griff&&) = delete;
+    ~Griff() {
+        if (eigen_ && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    }
+    HANDLE Handle() const noexcept { return h_; }
+
+private:
+    HANDLE h_;
+    bool eigen_;
+};
+
+class Dateiquelle final : public Bytequelle {
+public:
+    explicit Dateiquelle(Griff griff) : griff_(std::move(griff)), puffer_(new char[Puffergroesse]()) {
+        const DWORD art = GetFileType(griff_.Handle());
+        LARGE_INTEGER groesse;
+        if (art == FILE_TYPE_DISK && GetFileSizeEx(griff_.Handle(), &groesse))
+            groesse_ = static_cast<std::uint64_t>(groesse.QuadPart);
+        rohr_ = art == FILE_TYPE_PIPE;
+    }
+
+    std::span<char> Naechster(std::string_view uebertrag) override {
+        char* anfang = puffer_.get() + Vorlauf - uebertrag.size();
+        if (!uebertrag.empty()) std::memmove(anfang, uebertrag.data(), uebertrag.size());
+        if (ende_ || (rohr_ && !WartenBisLesbar())) return {anfang, uebertrag.size()};
+        DWORD n = 0;
+        if (!ReadFile(griff_.Handle(), puffer_.get() + Vorlauf, static_cast<DWORD>(Blockgroesse), &n, nullptr)) {
+            const DWORD fehler = GetLastError();
+            if (fehler != ERROR_BROKEN_PIPE && fehler != ERROR_HANDLE_EOF)
+                throw EAFehler::AusSystemfehler(static_cast<int>(fehler));
+            n = 0;
+        }
+        gelesen_ += n;
+        ende_ = n == 0;
+        return {anfang, uebertrag.size() + n};
+    }
+
+    std::uint64_t Groesse() const noexcept override { return groesse_; }
+    std::uint64_t Gelesen() const noexcept override { return gelesen_; }
+
+private:
+    // A read from a silent pipe would block past Ctrl-C and a close request,
+    // so the pipe is looked at in short steps until it has bytes or is
+    // closed. False: stopped on request.
+    bool WartenBisLesbar() {
+        ULONGLONG naechstesZwischendurch = GetTickCount64() + 100;
+        for (;;) {
+            DWORD verfuegbar = 0;
+            if (!PeekNamedPipe(griff_.Handle(), nullptr, 0, nullptr, &verfuegbar, nullptr)) {
+                const DWORD fehler = GetLastError();
+                if (fehler == ERROR_BROKEN_PIPE) return true;  // the read meets the end
+                throw EAFehler::AusSystemfehler(static_cast<int>(fehler));
+            }
+            if (verfuegbar > 0) return true;
+            if (GetTickCount64() >= naechstesZwischendurch) {
+                naechstesZwischendurch = GetTickCount64() + 100;
+                if (zwischendurch_ && !zwischendurch_()) return false;
+            }
+            Sleep(5);
+        }
+    }
+
+    Griff griff_;
+    std::uint64_t groesse_ = 0;
+    std::uint64_t gelesen_ = 0;
+    bool rohr_ = false;
+    bool ende_ = false;
+    std::unique_ptr<char[]> puffer_;
+};
+
+}  // namespace
+
+std::unique_ptr<Bytequelle> DateiOeffnen(const std::filesystem::path& pfad) {
+    if (pfad.empty()) throw EAFehler(3, EAFehlerText(3));
+    // read sharing only: others may read the log meanwhile, not write it
+    Griff griff(CreateFileW(pfad.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr),
+                true);
+    if (griff.Handle() == INVALID_HANDLE_VALUE) throw EAFehler::AusSystemfehler(static_cast<int>(GetLastError()));
+    return std::make_unique<Dateiquelle>(std::move(griff));
+}
+
+std::unique_ptr<Bytequelle> StandardeingabeOeffnen() {
+    const HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+    if (h == INVALID_HANDLE_VALUE || h == nullptr) throw EAFehler::AusSystemfehler(ERROR_INVALID_HANDLE);
+    return std::make_unique<Dateiquelle>(Griff(h, false));
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The console report's output formats. A finished run is handed over as a
+// Berichtsstand; each writer puts it whole on one stream:
+//
+//   text  the figures as one sentence, then one list entry a line (the form
+//         scripts have always parsed, byte for byte)
+//   csv   RFC 4180: header groesse,adresse, one row per entry, CR LF
+//   json  one object: the counters as numbers, the percentage as shown, the
+//         entries as {"groesse", "adresse"} in list order
+//
+// Addresses are bytes. text and csv pass them unchanged, except on a terminal,
+// where control bytes are shown escaped so that a crafted log cannot drive
+// it. json needs UTF-8: a byte that is not part of valid UTF-8 becomes U+FFFD.
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "auswertung.h"
+
+enum class Format { Text, Csv, Json };
+
+struct Berichtsstand {
+    std::string kennzahlen[3];  // as the window shows them, e.g. "3.13 %"
+    Zaehler zaehler;
+    std::int64_t grenze = 0;
+    // calls its argument once per list entry, in list order
+    std::function<void(const std::function<void(std::string_view)>&)> eintraege;
+};
+
+// A list entry back into size and address: "    2.000.000 /a" gives 2000000
+// and "/a".
+struct Listenzeile {
+    std::int64_t groesse = 0;
+    std::string_view adresse;
+};
+Listenzeile EintragZerlegen(std::string_view eintrag);
+
+// Bytes below 32, and 127, as \xHH; everything else unchanged.
+std::string SteuerzeichenMaskiert(std::string_view bytes);
+
+// terminal: standard output is one, so control bytes are masked.
+void TextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal);
+void CsvSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal);
+// JSON escapes every control byte itself, so it is the same on a terminal.
+void JsonSchreiben(std::FILE* aus, const Berichtsstand& stand);
