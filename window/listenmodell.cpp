@@ -16,7 +16,7 @@ constexpr std::size_t MaxZeilen = static_cast<std::size_t>(std::numeric_limits<i
 // only when the window draws: the cost of a merge grows with the entries it
 // takes, and the window must answer between two merges even when the run
 // lists faster than the rows can be drawn.
-constexpr std::size_t HoechstensAusstehend = 16384;
+constexpr std::size_t HoechstensAusstehend = 8192;
 
 [[noreturn]] void Ablehnen() { throw std::runtime_error("Zeile kann nicht eingefügt werden"); }
 }  // namespace
