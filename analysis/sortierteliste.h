@@ -1,17 +1,26 @@
 #pragma once
 // The result list: entries kept as bytes in ascending byte order, duplicates
-// kept. Built for millions of entries: entries live packed in sorted blocks of
-// a few hundred, so an insert moves only within one block. Rows are counted
-// only when one is asked for: a run inserts thousands of times between two
-// looks at the list, and a count tree rebuilt on every split of a block cost
-// a fifth of the inserts.
+// kept, for window and console alike. Built for millions of entries:
+//
+//   Einfuegen   copies the text into an arena and notes a 16-byte record for
+//               it (an order-keeping key of its first bytes and where the text
+//               lies); nothing is sorted yet, so a run pays little per entry.
+//   Einordnen   sorts the records noted since the last call, on both cores
+//               when there are many, and merges them into the ordered rows;
+//               rows the caller holds on to move with their entries.
+//   Eintrag     one of the ordered rows, at constant cost.
+//   FuerJeden   every entry in order; records not yet ordered are merged in on
+//               the way, without a second copy of them.
+//
+// The console report inserts everything and walks the list once; the window
+// orders once a frame and draws rows by number.
 
 #include <cstddef>
-#include <compare>
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // The one order of the list, for window and console alike: unsigned bytes,
@@ -23,50 +32,86 @@ inline bool EintragKleiner(std::string_view a, std::string_view b) noexcept {
 class SortierteListe {
 public:
     SortierteListe();
+    ~SortierteListe();
+    SortierteListe(SortierteListe&&) noexcept;
+    SortierteListe& operator=(SortierteListe&&) noexcept;
 
-    // After its equal entries.
     void Einfuegen(std::string_view eintrag);
     void Leeren();
 
-    std::size_t Anzahl() const noexcept { return anzahl_; }
-    bool Leer() const noexcept { return anzahl_ == 0; }
-    // Valid until the next change. The first call after a change counts the
-    // rows of every block once.
+    std::size_t Anzahl() const noexcept { return alt_.anzahl + neu_.anzahl; }
+    bool Leer() const noexcept { return Anzahl() == 0; }
+    // Rows in order; entries inserted since the last Einordnen are not among them.
+    std::size_t Eingeordnet() const noexcept { return alt_.anzahl; }
+    bool Ausstehend() const noexcept { return neu_.anzahl != 0; }
+
+    // Takes the new entries into the rows, each after its equal entries. Every
+    // row number in zeilen (of the rows before the call) is changed to the
+    // row its entry stands at afterwards. Nothing changes when it throws.
+    void Einordnen(std::span<std::size_t> zeilen = {});
+
+    // A row of the ordered part; valid until the next Einordnen or Leeren.
     std::string_view Eintrag(std::size_t zeile) const;
 
     template <class F>
     void FuerJeden(F&& f) const {
-        for (const auto& b : bloecke_)
-            for (std::size_t i = 0; i < b->enden.size(); ++i) f(b->eintrag(i));
+        using Art = std::remove_reference_t<F>;
+        Durchlaufen([](void* k, std::string_view e) { (*static_cast<Art*>(k))(e); },
+                    const_cast<void*>(static_cast<const void*>(std::addressof(f))));
     }
 
+    // An integer whose order agrees with the byte order of the texts wherever
+    // two keys differ; equal keys say nothing. It encodes up to the first 16
+    // bytes, exactly as long as they are spaces, points, slashes or digits,
+    // which covers the size field of an entry.
+    static std::uint64_t SchluesselVon(std::string_view eintrag) noexcept;
+
+    struct Satz {
+        std::uint64_t schluessel;
+        std::uint64_t ort;  // where the text lies in the arena
+    };
+
 private:
-    struct Block {
-        std::string daten;                 // the entries back to back
-        std::vector<std::uint32_t> enden;  // end offset of each entry in daten
-        std::string_view eintrag(std::size_t i) const noexcept {
-            std::size_t anfang = i == 0 ? 0 : enden[i - 1];
-            return std::string_view(daten).substr(anfang, enden[i] - anfang);
-        }
+    // Records in blocks of one size, every block full but the last: a row is
+    // found by a shift, and growing never copies what is there.
+    struct Saetze {
+        static constexpr unsigned Bits = 16;
+        static constexpr std::size_t Groesse = std::size_t{1} << Bits;
+        std::vector<std::unique_ptr<Satz[]>> bloecke;
+        std::size_t anzahl = 0;
+
+        Satz& operator[](std::size_t i) noexcept { return bloecke[i >> Bits][i & (Groesse - 1)]; }
+        const Satz& operator[](std::size_t i) const noexcept { return bloecke[i >> Bits][i & (Groesse - 1)]; }
+        void Anhaengen(const Satz& s);
+        void Leeren() noexcept;
     };
 
-    std::size_t BlockFuer(std::string_view eintrag) const;
-    void Teilen(std::size_t block);
-
-    // The first 16 bytes of each block's last entry, big-endian, so that the
-    // search for a block compares integers in one dense array and touches an
-    // entry only when the prefixes tie.
-    struct Schluessel {
-        std::uint64_t oben = 0, unten = 0;
-        friend auto operator<=>(const Schluessel&, const Schluessel&) = default;
+    struct Freigeben {
+        void operator()(char* p) const noexcept;
     };
-    static Schluessel SchluesselVon(std::string_view eintrag) noexcept;
-    void SchluesselSetzen(std::size_t block);
+    struct Arena {
+        static constexpr unsigned Bits = 22;  // an entry never spans two pieces
+        std::vector<std::unique_ptr<char[], Freigeben>> stuecke;
+        std::size_t belegt = std::size_t{1} << Bits;  // in the last piece
+        std::uint64_t Ablegen(std::string_view text);
+        const char* Adresse(std::uint64_t ort) const noexcept;
+        std::string_view Text(std::uint64_t ort) const noexcept;
+    };
 
-    // behind pointers, so a split moves 8 bytes per block after it, not the block
-    std::vector<std::unique_ptr<Block>> bloecke_;
-    std::vector<Schluessel> schluessel_;
-    std::size_t anzahl_ = 0;
-    // rows before each block, and one past the last; empty when out of date
-    mutable std::vector<std::size_t> zeilenVor_;
+    struct Kleiner;
+    struct Lauf {
+        const Saetze* saetze;
+        std::size_t von, bis;
+    };
+
+    std::string_view Text(const Satz& s) const noexcept { return texte_.Text(s.ort); }
+    void NeueSortieren() const;
+    std::vector<Lauf> NeueLaeufe() const;
+    void Mischen(std::vector<Lauf> laeufe, void (*f)(void*, const Satz&), void* k) const;
+    void Durchlaufen(void (*f)(void*, std::string_view), void* k) const;
+
+    Arena texte_;
+    Saetze alt_;          // in order
+    mutable Saetze neu_;  // since the last Einordnen; each block sorted once neuSortiert_
+    mutable bool neuSortiert_ = true;
 };

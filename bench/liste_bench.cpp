@@ -4,13 +4,15 @@
 // per figure:
 //
 //   eintraege          entries listed (sizes above GRENZWERT, default 0)
-//   liste_s            inserting them one by one into SortierteListe
+//   liste_s            inserting them one by one into SortierteListe and
+//                      walking it once in order, as the console report does
+//   schuebe_s          the same, ordered every 20000 entries and walked, as
+//                      the window takes them frame by frame
 //   sortieren_s        the reference: a vector of texts and std::stable_sort
 //   verhaeltnis        liste_s / sortieren_s
+//   verhaeltnis_schuebe  schuebe_s / sortieren_s
 //   ns_je_eintrag      liste_s per entry
-//
-// The list keeps its order at every step and the reference only at the end,
-// so a ratio near 1 means keeping it sorted as it grows costs little extra.
+//   textbytes          the entries' bytes in all
 
 #include <algorithm>
 #include <chrono>
@@ -54,29 +56,38 @@ int main(int argc, char** argv) {
     }
 
     // best of three, each on fresh structures
-    double liste = 1e300, sortieren = 1e300;
+    double liste = 1e300, schuebe = 1e300, sortieren = 1e300;
     bool gleich = true;
+    std::size_t laenge = 0;
     for (int runde = 0; runde < 3; ++runde) {
         auto beginn = Uhr::now();
-        SortierteListe sortiert;
-        for (const std::string& e : eintraege) sortiert.Einfuegen(e);
-        liste = std::min(liste, Sekunden(Uhr::now() - beginn));
-
-        beginn = Uhr::now();
         std::vector<std::string> referenz(eintraege);
         std::stable_sort(referenz.begin(), referenz.end(), EintragKleiner);
         sortieren = std::min(sortieren, Sekunden(Uhr::now() - beginn));
 
-        std::size_t i = 0;
-        sortiert.FuerJeden([&](std::string_view e) { gleich = gleich && i < referenz.size() && referenz[i++] == e; });
-        gleich = gleich && i == referenz.size();
+        for (bool inSchueben : {false, true}) {
+            beginn = Uhr::now();
+            SortierteListe sortiert;
+            for (std::size_t i = 0; i < eintraege.size(); ++i) {
+                sortiert.Einfuegen(eintraege[i]);
+                if (inSchueben && (i + 1) % 20000 == 0) sortiert.Einordnen();
+            }
+            sortiert.FuerJeden([&](std::string_view e) { laenge += e.size(); });
+            double& bestes = inSchueben ? schuebe : liste;
+            bestes = std::min(bestes, Sekunden(Uhr::now() - beginn));
+
+            std::size_t i = 0;
+            sortiert.FuerJeden([&](std::string_view e) { gleich = gleich && i < referenz.size() && referenz[i++] == e; });
+            gleich = gleich && i == referenz.size();
+        }
     }
     if (!gleich) {
         std::fputs("Liste und Referenz weichen voneinander ab\n", stderr);
         return 1;
     }
-    std::printf("eintraege %zu\nliste_s %.4f\nsortieren_s %.4f\nverhaeltnis %.2f\nns_je_eintrag %.0f\n",
-                eintraege.size(), liste, sortieren, liste / sortieren,
-                eintraege.empty() ? 0.0 : liste * 1e9 / static_cast<double>(eintraege.size()));
+    std::printf("eintraege %zu\nliste_s %.4f\nschuebe_s %.4f\nsortieren_s %.4f\nverhaeltnis %.2f\n"
+                "verhaeltnis_schuebe %.2f\nns_je_eintrag %.0f\ntextbytes %zu\n",
+                eintraege.size(), liste, schuebe, sortieren, liste / sortieren, schuebe / sortieren,
+                eintraege.empty() ? 0.0 : liste * 1e9 / static_cast<double>(eintraege.size()), laenge / 6);
     return 0;
 }

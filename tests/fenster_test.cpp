@@ -440,6 +440,80 @@ TEST_F(Fenster, LaufImLaufGehtMitEigenenZaehlernWeiter) {
     EXPECT_EQ(Anzeige(f), (Kennzahlen{"3", "5.000.500", "99.99 %"}));
 }
 
+// ---- the list while a run fills it
+
+// A user who picks an entry while a run goes on keeps it picked, as current
+// and as selected entry, wherever the rows that follow land: before it,
+// after it, or as its twins, which go after it.
+struct AuswahlFall {
+    const char* name;
+    std::vector<std::pair<std::int64_t, const char*>> vorher;  // listed before the pick
+    int gewaehlt;                                              // the row clicked
+    std::vector<std::pair<std::int64_t, const char*>> danach;
+    int zeileDanach;  // where the picked entry stands at the end
+};
+
+TEST_F(Fenster, AuswahlBleibtWaehrendDesLaufs) {
+    const AuswahlFall faelle[] = {
+        {"Neue davor", {{3000000, "c"}, {4000000, "d"}}, 1, {{2000000, "a"}, {1500000, "b"}}, 3},
+        {"Neue dahinter", {{3000000, "c"}}, 0, {{5000000, "e"}, {3000001, "d"}}, 0},
+        {"Zwillinge", {{3000000, "c"}, {3000000, "c"}}, 1, {{3000000, "c"}, {2000000, "a"}}, 2},
+        {"gemischt", {{2000000, "b"}, {6000000, "f"}}, 1, {{1000001, "a"}, {7000000, "g"}, {3000000, "c"}}, 3},
+    };
+    auto zeilen = [](const std::vector<std::pair<std::int64_t, const char*>>& eintraege) {
+        std::string text;
+        for (const auto& [groesse, name] : eintraege)
+            text += "10.0.0.1 - - [15/Dec/2026:10:00:00 +0100] \"GET http://x.example.com/" + std::string(name) +
+                    " HTTP/1.1\" 200 " + std::to_string(groesse) + " \"-\" \"Wget/1.21\"\r\n";
+        return text;
+    };
+    for (const AuswahlFall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        QTemporaryDir ordner;
+        const QByteArray fifo = QFile::encodeName(ordner.filePath(QStringLiteral("rohr")));
+        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+        int schreiber = ::open(fifo.constData(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(schreiber, 0);
+        const std::string anfang = zeilen(fall.vorher), rest = zeilen(fall.danach);
+        ASSERT_EQ(::write(schreiber, anfang.data(), anfang.size()), static_cast<ssize_t>(anfang.size()));
+
+        TForm1 f;
+        auto* liste = Teil<QTableView>(f, "Liste");
+        QString gewaehlt;
+        auto weiter = [&] {
+            ASSERT_EQ(::write(schreiber, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+            ::close(schreiber);
+            schreiber = -1;
+        };
+        // while the run waits for more lines: once the first ones are drawn,
+        // a click on a row, then the rest of the log
+        QTimer nachsehen;
+        QObject::connect(&nachsehen, &QTimer::timeout, [&] {
+            if (schreiber < 0 || liste->model()->rowCount() < static_cast<int>(fall.vorher.size())) return;
+            const QModelIndex zeile = liste->model()->index(fall.gewaehlt, 0);
+            QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualRect(zeile).center());
+            gewaehlt = zeile.data().toString();
+            weiter();
+        });
+        nachsehen.start(5);
+        QTimer::singleShot(10000, [&] {
+            if (schreiber >= 0) weiter();  // the run must end even if the rows never came
+        });
+        Antworten antworten({Bestaetigen()});
+        Auswertung(Pfad(QString::fromLocal8Bit(fifo)), f);
+
+        ASSERT_FALSE(gewaehlt.isEmpty()) << "die ersten Einträge kamen nicht vor dem Ende";
+        EXPECT_EQ(liste->model()->rowCount(), static_cast<int>(fall.vorher.size() + fall.danach.size()));
+        EXPECT_EQ(liste->currentIndex().row(), fall.zeileDanach);
+        EXPECT_EQ(liste->currentIndex().data().toString(), gewaehlt);
+        const QModelIndexList auswahl = liste->selectionModel()->selectedRows();
+        ASSERT_EQ(auswahl.size(), 1);
+        EXPECT_EQ(auswahl[0].row(), fall.zeileDanach);
+        const std::vector<QString> alle = Zeilen(f);
+        EXPECT_TRUE(std::is_sorted(alle.begin(), alle.end()));
+    }
+}
+
 // ---- how list and figures show what they are given
 
 TEST_F(Fenster, EintraegeStehenNachGroesse) {

@@ -1,8 +1,10 @@
 #pragma once
 // The rows behind Liste. The entries stay bytes in SortierteListe, the same
-// store and order as the console report; the view learns of new rows only when
-// the window draws (Veroeffentlichen), because telling it of every insert
-// costs more than the insert itself once the list holds millions.
+// store and order as the console report. New entries wait there unsorted
+// until the window draws (Veroeffentlichen); then they are sorted as one
+// batch, merged into their places, and the view learns of them in one notice,
+// because a notice per entry costs more than the entry once the list holds
+// millions.
 
 #include <QAbstractListModel>
 #include <string_view>
@@ -16,9 +18,10 @@ public:
     // The view shows it after the next Veroeffentlichen.
     void Einfuegen(std::string_view eintrag);
     void Leeren();
-    // Hands the rows added since the last call to the view.
+    // Hands the entries added since the last call to the view, in their sorted
+    // places; the selected and the current entry stay where the user put them.
     void Veroeffentlichen();
-    bool Ausstehend() const noexcept { return gezeigt_ != eintraege_.Anzahl(); }
+    bool Ausstehend() const noexcept { return eintraege_.Ausstehend(); }
 
     const SortierteListe& Eintraege() const noexcept { return eintraege_; }
 
@@ -27,5 +30,5 @@ public:
 
 private:
     SortierteListe eintraege_;
-    std::size_t gezeigt_ = 0;  // rows the view knows of; never more than the store holds
+    std::size_t gezeigt_ = 0;  // rows the view knows of; the ordered rows once a notice is through
 };
