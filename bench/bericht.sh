@@ -9,23 +9,8 @@ bash tools/abhaengigkeiten.sh --bench
 bash tools/bauen.sh >/dev/null
 
 zeilen=${1:-5000000}
-logs=bench/logs
-mkdir -p "$logs"
-log=$logs/mklog-$zeilen.log
-[ -s "$log" ] || python3 tools/mklog.py "$zeilen" "$log"
-bericht=build/bericht/netzkamm-bericht
-
-# best of N wall-clock seconds of a command
-bestzeit() {
-  local beste=""
-  for _ in 1 2 3 4 5; do
-    local t
-    /usr/bin/time -o "$logs/zeit" -f "%e" "$@" >/dev/null 2>&1
-    t=$(tail -1 "$logs/zeit")
-    if [ -z "$beste" ] || awk -v a="$t" -v b="$beste" 'BEGIN{exit !(a<b)}'; then beste=$t; fi
-  done
-  echo "$beste"
-}
+source bench/hilfen.sh
+log=$(generierter_log "$zeilen")
 
 cat "$log" >/dev/null  # warm the page cache
 t_wc=$(bestzeit wc -l "$log")

@@ -12,25 +12,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j2 --target netzkamm-bericht entpacken-bench >/dev/null
 
 zeilen=${1:-1000000}
-logs=bench/logs
-mkdir -p "$logs"
-log=$logs/mklog-$zeilen.log
-[ -s "$log" ] || python3 tools/mklog.py "$zeilen" "$log"
+source bench/hilfen.sh
+log=$(generierter_log "$zeilen")
 [ -s "$log.gz" ] || gzip -6 -c "$log" >"$log.gz"
 [ -s "$log.zst" ] || zstd -3 -q -c "$log" >"$log.zst"
-bericht=build/bericht/netzkamm-bericht
-
-# best of N wall-clock seconds of a command
-bestzeit() {
-  local beste=""
-  for _ in 1 2 3 4 5; do
-    local t
-    /usr/bin/time -o "$logs/zeit" -f "%e" "$@" >/dev/null 2>&1
-    t=$(tail -1 "$logs/zeit")
-    if [ -z "$beste" ] || awk -v a="$t" -v b="$beste" 'BEGIN{exit !(a<b)}'; then beste=$t; fi
-  done
-  echo "$beste"
-}
 
 cat "$log" "$log.gz" "$log.zst" >/dev/null  # warm the page cache
 "$bericht" "$log" >"$logs/klar.txt"
