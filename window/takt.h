@@ -39,5 +39,8 @@ private:
     Uhr::time_point letztesZeichnen_{};
     Uhr::time_point naechsteListe_{};
     Uhr::time_point geplant_{};  // when uhr_ fires
+    // uhr_ fires within a frame of the last drawing: every further change
+    // until the next drawing is already covered, without asking the timer
+    bool vorgemerkt_ = false;
     QTimer uhr_;
 };
