@@ -55,6 +55,11 @@ void TTakt::EreignisseVerarbeiten() {
     naechsteVerarbeitung_ = Uhr::now() + Verarbeitungsabstand;
 }
 
+void TTakt::EreignisseJetztVerarbeiten() {
+    QCoreApplication::processEvents();
+    naechsteVerarbeitung_ = Uhr::now() + Verarbeitungsabstand;
+}
+
 void TTakt::Vormerken() {
     // called for every figure and entry of a run, so the common case is one test
     if (vorgemerkt_) return;

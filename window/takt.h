@@ -21,6 +21,9 @@ public:
     // answers from the first line on.
     void Neubeginn() noexcept;
     void EreignisseVerarbeiten();
+    // Before and after a long piece of work: pending events run now, whenever
+    // they last ran.
+    void EreignisseJetztVerarbeiten();
 
     // Something changed: it is drawn one frame after the last drawing.
     void Vormerken();

@@ -248,7 +248,12 @@ void TForm1::ZaehlerAktualisieren(const Zaehler& zaehler) {
 }
 
 void TForm1::EintragHinzufuegen(std::string_view eintrag) {
+    // A merge into a long list takes a good part of the time the window may
+    // go without its events: they run right before and right after it.
+    const bool mischt = modell_.EinfuegenVeroeffentlicht();
+    if (mischt) takt_.EreignisseJetztVerarbeiten();
     modell_.Einfuegen(eintrag);
+    if (mischt) takt_.EreignisseJetztVerarbeiten();
     takt_.Vormerken();
 }
 
