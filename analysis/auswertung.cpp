@@ -27,12 +27,20 @@ std::string ProzentVon(const Zaehler& zaehler) {
     return ProzentText(anteil);
 }
 
-void AnzeigeAktualisieren(const Zaehler& zaehler, Anzeige& anzeige) {
-    anzeige.KennzahlSetzen(Kennzahl::ZeilenNummer, Tausenderpunkte(GanzzahlText(zaehler.Zeilennummer)));
-    anzeige.KennzahlSetzen(Kennzahl::BytesGesamt, Tausenderpunkte(GanzzahlText(zaehler.BytesGesamt)));
-    anzeige.KennzahlSetzen(Kennzahl::Prozent, ProzentVon(zaehler));
-    anzeige.ZaehlerGezeigt(zaehler);
+std::array<std::string, 3> KennzahlTexte(const Zaehler& zaehler) {
+    return {Tausenderpunkte(GanzzahlText(zaehler.Zeilennummer)), Tausenderpunkte(GanzzahlText(zaehler.BytesGesamt)),
+            ProzentVon(zaehler)};
 }
+
+void Anzeige::ZaehlerAktualisieren(const Zaehler& zaehler) {
+    const std::array<std::string, 3> texte = KennzahlTexte(zaehler);
+    KennzahlSetzen(Kennzahl::ZeilenNummer, texte[0]);
+    KennzahlSetzen(Kennzahl::BytesGesamt, texte[1]);
+    KennzahlSetzen(Kennzahl::Prozent, texte[2]);
+    ZaehlerGezeigt(zaehler);
+}
+
+void AnzeigeAktualisieren(const Zaehler& zaehler, Anzeige& anzeige) { anzeige.ZaehlerAktualisieren(zaehler); }
 
 void Auswertung(const std::filesystem::path& pfad, Anzeige& anzeige) {
     Auswertung([&pfad] { return DateiOeffnen(pfad); }, anzeige);

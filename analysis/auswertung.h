@@ -8,6 +8,7 @@
 //
 // The run drives its display only through Anzeige, on the caller's thread.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -45,6 +46,12 @@ public:
     // numbers themselves rather than their texts (the console report's
     // machine-readable formats).
     virtual void ZaehlerGezeigt(const Zaehler& /*zaehler*/) {}
+
+    // The counters changed. Sets the three figures (KennzahlSetzen with the
+    // texts of KennzahlTexte), then ZaehlerGezeigt. A display that draws less
+    // often than the counters change may keep the counters instead and make
+    // the texts of the latest ones only when it draws.
+    virtual void ZaehlerAktualisieren(const Zaehler& zaehler);
 };
 
 // The process-wide stop flag: set by a close request (or Ctrl-C), tested
@@ -56,6 +63,9 @@ std::int64_t Aufsummieren(std::int64_t summe, std::int64_t wert) noexcept;
 
 std::string ListenEintrag(std::int64_t groesse, std::string_view adresse);
 std::string ProzentVon(const Zaehler& zaehler);
+
+// The figures' texts, in the order of Kennzahl.
+std::array<std::string, 3> KennzahlTexte(const Zaehler& zaehler);
 
 void AnzeigeAktualisieren(const Zaehler& zaehler, Anzeige& anzeige);
 

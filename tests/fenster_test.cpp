@@ -571,6 +571,25 @@ TEST_F(Fenster, KennzahlWaechstNachLinks) {
     }
 }
 
+// Counters are kept and written out only when the window draws; a figure set
+// as text in between replaces only its own.
+TEST_F(Fenster, ZaehlerWerdenBeimZeichnenZuKennzahlen) {
+    TForm1 f;
+    f.ZaehlerAktualisieren({1234567, 9876543210, 1975308642});
+    f.Nachzeichnen();
+    EXPECT_EQ(Anzeige(f), (Kennzahlen{"1.234.567", "9.876.543.210", "20.00 %"}));
+
+    f.ZaehlerAktualisieren({12, 400, 100});
+    f.KennzahlSetzen(Kennzahl::BytesGesamt, "gesetzt");
+    f.Nachzeichnen();
+    EXPECT_EQ(Anzeige(f), (Kennzahlen{"12", "gesetzt", "25.00 %"}));
+
+    f.KennzahlSetzen(Kennzahl::Prozent, "vorher");
+    f.ZaehlerAktualisieren({13, 500, 0});
+    f.Nachzeichnen();
+    EXPECT_EQ(Anzeige(f), (Kennzahlen{"13", "500", "0.00 %"}));
+}
+
 TEST_F(Fenster, LinksOeffnenDieAdressen) {
     TForm1 f;
     f.show();

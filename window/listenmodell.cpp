@@ -35,12 +35,17 @@ void TListenModell::Einfuegen(std::string_view eintrag) {
         Ablehnen();
     }
     if (eintraege_.Anzahl() - gezeigt_ >= HoechstensAusstehend(gezeigt_)) {
+        // the same test as EinfuegenVeroeffentlicht, one entry later
         try {
             Veroeffentlichen();
         } catch (const std::bad_alloc&) {
             Ablehnen();
         }
     }
+}
+
+bool TListenModell::EinfuegenVeroeffentlicht() const noexcept {
+    return eintraege_.Anzahl() + 1 - gezeigt_ >= HoechstensAusstehend(gezeigt_);
 }
 
 void TListenModell::Leeren() {

@@ -15,8 +15,11 @@ class TListenModell final : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    // The view shows it after the next Veroeffentlichen.
+    // The view shows it after the next Veroeffentlichen; Einfuegen calls that
+    // itself once many entries wait.
     void Einfuegen(std::string_view eintrag);
+    // The next Einfuegen takes the waiting entries into the rows.
+    bool EinfuegenVeroeffentlicht() const noexcept;
     void Leeren();
     // Hands the entries added since the last call to the view, in their sorted
     // places; the selected and the current entry stay where the user put them.

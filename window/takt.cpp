@@ -55,14 +55,22 @@ void TTakt::EreignisseVerarbeiten() {
     naechsteVerarbeitung_ = Uhr::now() + Verarbeitungsabstand;
 }
 
+void TTakt::EreignisseJetztVerarbeiten() {
+    QCoreApplication::processEvents();
+    naechsteVerarbeitung_ = Uhr::now() + Verarbeitungsabstand;
+}
+
 void TTakt::Vormerken() {
+    // called for every figure and entry of a run, so the common case is one test
+    if (vorgemerkt_) return;
     const auto faellig = letztesZeichnen_ + Bildabstand;
-    if (uhr_.isActive() && geplant_ <= faellig) return;
-    Planen(faellig, Uhr::now());
+    if (!uhr_.isActive() || geplant_ > faellig) Planen(faellig, Uhr::now());
+    vorgemerkt_ = true;
 }
 
 TTakt::Uhr::time_point TTakt::ZeichnenBeginnt() {
     uhr_.stop();
+    vorgemerkt_ = false;
     letztesZeichnen_ = Uhr::now();
     return letztesZeichnen_;
 }
@@ -76,5 +84,6 @@ void TTakt::ListeGezeichnet(Uhr::time_point beginn) {
 
 void TTakt::Planen(Uhr::time_point wann, Uhr::time_point jetzt) {
     geplant_ = wann;
+    vorgemerkt_ = false;
     uhr_.start(wann <= jetzt ? 0ms : std::chrono::ceil<std::chrono::milliseconds>(wann - jetzt));
 }

@@ -21,6 +21,9 @@ public:
     // answers from the first line on.
     void Neubeginn() noexcept;
     void EreignisseVerarbeiten();
+    // Before and after a long piece of work: pending events run now, whenever
+    // they last ran.
+    void EreignisseJetztVerarbeiten();
 
     // Something changed: it is drawn one frame after the last drawing.
     void Vormerken();
@@ -39,5 +42,8 @@ private:
     Uhr::time_point letztesZeichnen_{};
     Uhr::time_point naechsteListe_{};
     Uhr::time_point geplant_{};  // when uhr_ fires
+    // uhr_ fires within a frame of the last drawing: every further change
+    // until the next drawing is already covered, without asking the timer
+    bool vorgemerkt_ = false;
     QTimer uhr_;
 };

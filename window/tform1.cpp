@@ -224,14 +224,36 @@ void TForm1::ListeLeeren() { modell_.Leeren(); }
 std::string TForm1::GrenzwertText() { return formular_->Grenzwert->text().toLocal8Bit().toStdString(); }
 
 void TForm1::KennzahlSetzen(Kennzahl welche, std::string_view text) {
+    KennzahlTexteMachen();  // the other figures keep the counters set before
     const auto i = static_cast<std::size_t>(welche);
     kennzahl_[i].assign(text);
     kennzahlNeu_[i] = true;
     takt_.Vormerken();
 }
 
+void TForm1::KennzahlTexteMachen() {
+    if (!zaehlerNeu_) return;
+    zaehlerNeu_ = false;
+    std::array<std::string, 3> texte = KennzahlTexte(zaehler_);
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+        kennzahl_[i] = std::move(texte[i]);
+        kennzahlNeu_[i] = true;
+    }
+}
+
+void TForm1::ZaehlerAktualisieren(const Zaehler& zaehler) {
+    zaehler_ = zaehler;
+    zaehlerNeu_ = true;
+    takt_.Vormerken();
+}
+
 void TForm1::EintragHinzufuegen(std::string_view eintrag) {
+    // A merge into a long list takes a good part of the time the window may
+    // go without its events: they run right before and right after it.
+    const bool mischt = modell_.EinfuegenVeroeffentlicht();
+    if (mischt) takt_.EreignisseJetztVerarbeiten();
     modell_.Einfuegen(eintrag);
+    if (mischt) takt_.EreignisseJetztVerarbeiten();
     takt_.Vormerken();
 }
 
@@ -253,6 +275,7 @@ void TForm1::Zeichnen(bool listeJetzt) {
     // Whatever changed is drawn in one paint: on X every paint of its own
     // waits for the display server.
     QRegion neu;
+    KennzahlTexteMachen();
     for (std::size_t i = 0; i < kennzahlLabel_.size(); ++i) {
         if (!kennzahlNeu_[i]) continue;
         kennzahlNeu_[i] = false;

@@ -48,6 +48,9 @@ public:
     void ListeLeeren() override;
     std::string GrenzwertText() override;
     void KennzahlSetzen(Kennzahl welche, std::string_view text) override;
+    // Keeps the counters; their texts are made when the window draws, not for
+    // every listed line.
+    void ZaehlerAktualisieren(const Zaehler& zaehler) override;
     void EintragHinzufuegen(std::string_view eintrag) override;
     void EreignisseVerarbeiten() override;
     void FertigMelden() override;
@@ -76,6 +79,8 @@ private:
     // afterwards if the window was closed meanwhile.
     void Laufen(const std::filesystem::path& pfad);
     void Zeichnen(bool listeJetzt);
+    // The texts of counters set since the last drawing.
+    void KennzahlTexteMachen();
     void BildAusSvg();
 
     std::unique_ptr<Ui::TForm1> formular_;
@@ -92,6 +97,8 @@ private:
     std::array<QLabel*, 3> kennzahlLabel_{};
     std::array<std::string, 3> kennzahl_;
     std::array<bool, 3> kennzahlNeu_{};
+    Zaehler zaehler_;
+    bool zaehlerNeu_ = false;  // the figures are still to be made from zaehler_
 };
 
 extern TForm1* Form1;
