@@ -428,6 +428,29 @@ TEST_F(Fenster, FehlendeDateiZeigtFehlerUndLaesstErgebnisse) {
     EXPECT_EQ(Zeilen(f), KurzListe);
 }
 
+// A damaged rotated log fails like a missing one: the error box names the
+// damage, and the figures keep what the run before showed.
+TEST_F(Fenster, BeschaedigteKomprimierteLogdateiZeigtFehler) {
+    QTemporaryDir tmp;
+    const QString kaputt = tmp.path() + "/access.log.2.gz";
+    {
+        QFile datei(kaputt);
+        ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+        // a whole gzip header, then text where the deflate stream should be
+        datei.write(QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + "kein deflate-strom, sondern text");
+    }
+    TForm1 f;
+    f.show();
+    Antworten antworten({Bestaetigen(), Waehlen(kaputt), Bestaetigen()});
+    Auswertung(Pfad(KurzLog), f);
+    ButtonKlicken(f);
+    ASSERT_EQ(antworten.Texte(), (std::vector<QString>{"Fertig!", "<Dialog>", "Logdatei ist beschädigt (gzip)"}));
+    const Antworten::Box& fehler = antworten.boxen[2];
+    EXPECT_EQ(fehler.titel, Programm);
+    EXPECT_EQ(fehler.symbol, QMessageBox::Critical);
+    EXPECT_EQ(Anzeige(f), (Kennzahlen{"5", "28.000.000", "92.86 %"}));
+}
+
 TEST_F(Fenster, LaufImLaufGehtMitEigenenZaehlernWeiter) {
     TForm1 f;
     Antworten antworten({Waehlen(InnenLog), Bestaetigen(), Bestaetigen()});
