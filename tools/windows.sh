@@ -34,6 +34,7 @@ wineserver=$(dirname "$wine")/wineserver
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 # one server for both test programs: a server that shuts down after the first
 # while the second connects drops it ("recvmsg: Connection reset by peer")
+mkdir -p "$WINEPREFIX"
 "$wineserver" -p
 
 # two tests are for Linux only: writing to /dev/full, errno codes to texts
