@@ -143,7 +143,7 @@ void SortierteListe::Einfuegen(std::string_view eintrag) {
 }
 
 void SortierteListe::Leeren() {
-    alt_.Leeren();
+    zeilen_.Leeren();
     neu_.Leeren();
     neuSortiert_ = true;
     texte_.stuecke.clear();
@@ -151,9 +151,44 @@ void SortierteListe::Leeren() {
     texte_.belegt = std::size_t{1} << Arena::Bits;
 }
 
+const SortierteListe::Satz& SortierteListe::Zeilen::operator[](std::size_t zeile) const noexcept {
+    const std::size_t b = static_cast<std::size_t>(std::upper_bound(anfang.begin(), anfang.end() - 1, zeile) - anfang.begin()) - 1;
+    return bloecke[b][zeile - anfang[b]];
+}
+
+void SortierteListe::Zeilen::Vorraetig(std::size_t n) {
+    if (frei.size() >= n) return;
+    // many blocks to one allocation: pages nobody wrote to yet cost nothing
+    const std::size_t zahl = std::max<std::size_t>(n - frei.size(), 1024);
+    frei.reserve(frei.size() + zahl);
+    vorrat.reserve(vorrat.size() + 1);
+    vorrat.push_back(std::make_unique_for_overwrite<Satz[]>(zahl * Platz));
+    for (std::size_t i = zahl; i-- > 0;) frei.push_back(vorrat.back().get() + i * Platz);
+}
+
+void SortierteListe::Zeilen::Leeren() noexcept {
+    // swapped out, so the memory goes too
+    std::vector<Satz*>().swap(bloecke);
+    std::vector<std::uint64_t>().swap(erste);
+    std::vector<std::size_t>().swap(anfang);
+    std::vector<std::unique_ptr<Satz[]>>().swap(vorrat);
+    std::vector<Satz*>().swap(frei);
+}
+
+bool SortierteListe::Lauf::Weiter() noexcept {
+    if (++vorne != ende) return true;
+    if (zeilen == nullptr) return false;
+    while (++block < zeilen->bloecke.size()) {
+        vorne = zeilen->bloecke[block];
+        ende = vorne + zeilen->Fuellung(block);
+        if (vorne != ende) return true;
+    }
+    return false;
+}
+
 std::string_view SortierteListe::Eintrag(std::size_t zeile) const {
-    if (zeile >= alt_.anzahl) throw std::out_of_range("Zeile ausserhalb der Liste");
-    return Text(alt_[zeile]);
+    if (zeile >= zeilen_.Anzahl()) throw std::out_of_range("Zeile ausserhalb der Liste");
+    return Text(zeilen_[zeile]);
 }
 
 void SortierteListe::NeueSortieren() const {
@@ -182,20 +217,22 @@ void SortierteListe::NeueSortieren() const {
 
 std::vector<SortierteListe::Lauf> SortierteListe::NeueLaeufe() const {
     std::vector<Lauf> laeufe;
-    for (std::size_t von = 0; von < neu_.anzahl; von += Saetze::Groesse)
-        laeufe.push_back({&neu_, von, std::min(neu_.anzahl, von + Saetze::Groesse)});
+    for (std::size_t von = 0; von < neu_.anzahl; von += Saetze::Groesse) {
+        const Satz* anfang = &neu_[von];
+        laeufe.push_back({anfang, anfang + std::min(Saetze::Groesse, neu_.anzahl - von)});
+    }
     return laeufe;
 }
 
 void SortierteListe::Mischen(std::vector<Lauf> laeufe, void (*f)(void*, const Satz&), void* k) const {
-    std::erase_if(laeufe, [](const Lauf& l) { return l.von == l.bis; });
+    std::erase_if(laeufe, [](const Lauf& l) { return l.vorne == l.ende; });
     const Kleiner kleiner{this};
     // The texts lie in the order they came, so walking in sorted order finds
     // each one elsewhere in memory: it is asked for a few records ahead.
-    constexpr std::size_t Voraus = 8;
-    auto vorholen = [this](const Lauf& l, std::size_t i) {
-        if (i >= l.bis) return;
-        const char* text = texte_.Adresse((*l.saetze)[i].ort);
+    constexpr std::ptrdiff_t Voraus = 8;
+    auto vorholen = [this](const Lauf& l, std::ptrdiff_t i) {
+        if (l.ende - l.vorne <= i) return;
+        const char* text = texte_.Adresse(l.vorne[i].ort);
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
         // written out: the compiler drops its own prefetch builtin here
         asm volatile("prefetcht0 %0" : : "m"(*text));
@@ -204,17 +241,18 @@ void SortierteListe::Mischen(std::vector<Lauf> laeufe, void (*f)(void*, const Sa
 #endif
     };
     if (laeufe.size() == 1) {
-        for (std::size_t i = laeufe[0].von; i < laeufe[0].bis; ++i) {
-            vorholen(laeufe[0], i + Voraus);
-            f(k, (*laeufe[0].saetze)[i]);
-        }
+        Lauf& lauf = laeufe[0];
+        do {
+            vorholen(lauf, Voraus);
+            f(k, *lauf.vorne);
+        } while (lauf.Weiter());
         return;
     }
     // a heap of the runs by their next record; on a tie the earlier run first,
     // so older entries stay before their new twins
     auto spaeter = [&](std::size_t a, std::size_t b) {
-        const Satz& sa = (*laeufe[a].saetze)[laeufe[a].von];
-        const Satz& sb = (*laeufe[b].saetze)[laeufe[b].von];
+        const Satz& sa = *laeufe[a].vorne;
+        const Satz& sb = *laeufe[b].vorne;
         if (kleiner(sb, sa)) return true;
         if (kleiner(sa, sb)) return false;
         return a > b;
@@ -225,9 +263,9 @@ void SortierteListe::Mischen(std::vector<Lauf> laeufe, void (*f)(void*, const Sa
     while (!haufen.empty()) {
         std::pop_heap(haufen.begin(), haufen.end(), spaeter);
         Lauf& lauf = laeufe[haufen.back()];
-        vorholen(lauf, lauf.von + 2);
-        f(k, (*lauf.saetze)[lauf.von]);
-        if (++lauf.von == lauf.bis)
+        vorholen(lauf, 2);
+        f(k, *lauf.vorne);
+        if (!lauf.Weiter())
             haufen.pop_back();
         else
             std::push_heap(haufen.begin(), haufen.end(), spaeter);
@@ -237,7 +275,10 @@ void SortierteListe::Mischen(std::vector<Lauf> laeufe, void (*f)(void*, const Sa
 void SortierteListe::Durchlaufen(void (*f)(void*, std::string_view), void* k) const {
     NeueSortieren();
     std::vector<Lauf> laeufe = NeueLaeufe();
-    laeufe.insert(laeufe.begin(), Lauf{&alt_, 0, alt_.anzahl});
+    if (!zeilen_.bloecke.empty()) {
+        const Satz* anfang = zeilen_.bloecke[0];
+        laeufe.insert(laeufe.begin(), Lauf{anfang, anfang + zeilen_.Fuellung(0), &zeilen_, 0});
+    }
     struct Weiter {
         const SortierteListe* liste;
         void (*f)(void*, std::string_view);
@@ -254,7 +295,7 @@ void SortierteListe::Durchlaufen(void (*f)(void*, std::string_view), void* k) co
 
 void SortierteListe::Einordnen(std::span<std::size_t> zeilen) {
     for (std::size_t z : zeilen)
-        if (z >= alt_.anzahl) throw std::out_of_range("Zeile ausserhalb der Liste");
+        if (z >= zeilen_.Anzahl()) throw std::out_of_range("Zeile ausserhalb der Liste");
     if (neu_.anzahl == 0) return;
     NeueSortieren();
     const Kleiner kleiner{this};
@@ -267,23 +308,103 @@ void SortierteListe::Einordnen(std::span<std::size_t> zeilen) {
             NeueLaeufe(), [](void* z, const Satz& s) { static_cast<Saetze*>(z)->Anhaengen(s); }, &gemischt);
         neu = &gemischt;
     }
-    const std::size_t k = neu->anzahl, n = alt_.anzahl;
+    const std::size_t k = neu->anzahl, nb = zeilen_.bloecke.size();
+    constexpr std::size_t Platz = Zeilen::Platz;
+    // blocks cut anew are filled this far, leaving room for the next entries
+    constexpr std::size_t Ziel = Platz * 3 / 4;
 
-    // Room for the new rows at the end, allocated before anything moves, so
-    // that nothing can fail half way.
-    const std::size_t bloeckeNoetig = (n + k + Saetze::Groesse - 1) >> Saetze::Bits;
-    {
-        std::vector<std::unique_ptr<Satz[]>> dazu;
-        for (std::size_t b = alt_.bloecke.size(); b < bloeckeNoetig; ++b)
-            dazu.push_back(std::make_unique_for_overwrite<Satz[]>(Saetze::Groesse));
-        alt_.bloecke.reserve(bloeckeNoetig);
-        for (auto& b : dazu) alt_.bloecke.push_back(std::move(b));
+    // Which block each new record lands in: the last one whose first row is
+    // not above it (block 0 for those before all), so that it comes after its
+    // old twins. One Landung per block that gets any.
+    auto vorBlock = [&](const Satz& x, std::size_t b) {
+        if (x.schluessel != zeilen_.erste[b]) return x.schluessel < zeilen_.erste[b];
+        return EintragKleiner(Text(x), Text(zeilen_.bloecke[b][0]));
+    };
+    struct Landung {
+        std::size_t block, bis;  // the new records up to bis, from the previous Landung's bis
+    };
+    std::vector<Landung> landungen;
+    if (nb > 0) {
+        std::size_t b = 0;
+        for (std::size_t j = 0; j < k; ++j) {
+            const Satz& x = (*neu)[j];
+            // in growing steps, then halving: the records come sorted, so the
+            // next block is seldom far
+            std::size_t hi = b + 1, schritt = 1;
+            while (hi < nb && !vorBlock(x, hi)) {
+                b = hi;
+                hi = b + schritt;
+                schritt *= 2;
+            }
+            hi = std::min(hi, nb);
+            while (hi - b > 1) {
+                const std::size_t mitte = b + (hi - b) / 2;
+                if (vorBlock(x, mitte))
+                    hi = mitte;
+                else
+                    b = mitte;
+            }
+            if (landungen.empty() || landungen.back().block != b)
+                landungen.push_back({b, j + 1});
+            else
+                landungen.back().bis = j + 1;
+        }
     }
+
+    // Which blocks are cut anew, and into how many: a block that overflows
+    // shares with the next one, and two full ones become three.
+    struct Gruppe {
+        std::size_t von, bis;        // old blocks
+        std::size_t neuVon, neuBis;  // new records
+        std::size_t gesamt, bloecke;
+    };
+    std::vector<Gruppe> gruppen;
+    std::size_t dazu = 0, groesste = 0;
+    auto teile = [](std::size_t n, std::size_t je) { return (n + je - 1) / je; };
+    if (nb == 0) {
+        gruppen.push_back({0, 0, 0, k, k, teile(k, Platz)});
+        dazu = gruppen[0].bloecke;
+        groesste = k;
+    } else {
+        for (std::size_t i = 0; i < landungen.size(); ++i) {
+            const std::size_t b = landungen[i].block;
+            Gruppe g{b, b + 1, i == 0 ? 0 : landungen[i - 1].bis, landungen[i].bis, 0, 1};
+            g.gesamt = zeilen_.Fuellung(b) + (g.neuBis - g.neuVon);
+            if (g.gesamt > Platz) {
+                if (b + 1 < nb) {
+                    g.bis = b + 2;
+                    g.gesamt += zeilen_.Fuellung(b + 1);
+                    if (i + 1 < landungen.size() && landungen[i + 1].block == b + 1) {
+                        ++i;
+                        g.gesamt += landungen[i].bis - g.neuBis;
+                        g.neuBis = landungen[i].bis;
+                    }
+                    g.bloecke = g.gesamt <= 2 * Platz ? 2 : teile(g.gesamt, Ziel);
+                } else {
+                    g.bloecke = teile(g.gesamt, Ziel);
+                }
+            }
+            dazu += g.bloecke - (g.bis - g.von);
+            groesste = std::max(groesste, g.gesamt);
+            gruppen.push_back(g);
+        }
+    }
+
+    // Everything the merge needs, allocated before anything moves, so that
+    // nothing can fail half way.
+    zeilen_.Vorraetig(dazu);
+    std::vector<Satz*> bloecke;
+    std::vector<std::uint64_t> erste;
+    std::vector<std::size_t> anfang;
+    bloecke.reserve(nb + dazu);
+    erste.reserve(nb + dazu);
+    anfang.reserve(nb + dazu + 1);
+    const auto puffer = std::make_unique_for_overwrite<Satz[]>(groesste);
 
     // From here on nothing throws. Each held row moves by the new entries
     // below it; equal new ones go after it.
     for (std::size_t& z : zeilen) {
-        const Satz& s = alt_[z];
+        const Satz& s = zeilen_[z];
         std::size_t lo = 0, hi = k;
         while (lo < hi) {
             const std::size_t mitte = lo + (hi - lo) / 2;
@@ -295,46 +416,58 @@ void SortierteListe::Einordnen(std::span<std::size_t> zeilen) {
         z += lo;
     }
 
-    // Merged in place from the back: the old rows above each new entry move up
-    // as one piece, the rows below the smallest new entry stay where they are.
-    auto obenGrenze = [&](std::size_t ende, const Satz& x) {
-        // the first of the rows [0, ende) above x, searched from ende down in growing steps
-        std::size_t lo = 0, hi = ende, schritt = 1;
-        while (hi > 0) {
-            const std::size_t probe = hi >= schritt ? hi - schritt : 0;
-            if (!kleiner(x, alt_[probe])) {
-                lo = probe + 1;
-                break;
+    std::size_t zeile = 0;
+    auto anhaengen = [&](Satz* block, std::uint64_t schluessel, std::size_t n) {
+        bloecke.push_back(block);
+        erste.push_back(schluessel);
+        anfang.push_back(zeile);
+        zeile += n;
+    };
+    // the blocks no entry lands in, as they were; their records are not read
+    std::size_t b = 0;
+    auto unveraendert = [&](std::size_t bis) {
+        for (; b < bis; ++b) anhaengen(zeilen_.bloecke[b], zeilen_.erste[b], zeilen_.Fuellung(b));
+    };
+    for (const Gruppe& g : gruppen) {
+        unveraendert(g.von);
+        // Old and new in order, the old first among equals. Each new record
+        // is placed by halving, not by comparing it with every old one: equal
+        // keys send the comparison to the texts, which lie all over memory.
+        Satz* ziel = puffer.get();
+        std::size_t j = g.neuVon;
+        for (; b < g.bis; ++b) {
+            const Satz* alt = zeilen_.bloecke[b];
+            const Satz* const altEnde = alt + zeilen_.Fuellung(b);
+            while (j < g.neuBis) {
+                const Satz* stelle = std::upper_bound(alt, altEnde, (*neu)[j], kleiner);
+                ziel = std::copy(alt, stelle, ziel);
+                alt = stelle;
+                if (stelle == altEnde) break;  // the next block, if any, decides
+                *ziel++ = (*neu)[j++];
             }
-            hi = probe;
-            schritt *= 2;
+            ziel = std::copy(alt, altEnde, ziel);
         }
-        while (lo < hi) {
-            const std::size_t mitte = lo + (hi - lo) / 2;
-            if (kleiner(x, alt_[mitte]))
-                hi = mitte;
-            else
-                lo = mitte + 1;
+        while (j < g.neuBis) *ziel++ = (*neu)[j++];
+        // cut evenly, into the group's own blocks first
+        for (std::size_t m = 0, gelegt = 0; m < g.bloecke; ++m) {
+            Satz* block;
+            if (m < g.bis - g.von) {
+                block = zeilen_.bloecke[g.von + m];
+            } else {
+                block = zeilen_.frei.back();
+                zeilen_.frei.pop_back();
+            }
+            const std::size_t n = g.gesamt * (m + 1) / g.bloecke - gelegt;
+            std::memcpy(block, puffer.get() + gelegt, n * sizeof(Satz));
+            gelegt += n;
+            anhaengen(block, block[0].schluessel, n);
         }
-        return lo;
-    };
-    auto verschieben = [&](std::size_t von, std::size_t bis, std::size_t um) {
-        while (bis > von) {
-            const std::size_t stueck = std::min({bis - von, ((bis - 1) & (Saetze::Groesse - 1)) + 1,
-                                                 ((bis + um - 1) & (Saetze::Groesse - 1)) + 1});
-            std::memmove(&alt_[bis + um - stueck], &alt_[bis - stueck], stueck * sizeof(Satz));
-            bis -= stueck;
-        }
-    };
-    std::size_t ende = n;
-    for (std::size_t j = k; j-- > 0;) {
-        const Satz& x = (*neu)[j];
-        const std::size_t stelle = obenGrenze(ende, x);
-        verschieben(stelle, ende, j + 1);
-        alt_[stelle + j] = x;
-        ende = stelle;
     }
-    alt_.anzahl = n + k;
+    unveraendert(nb);
+    anfang.push_back(zeile);
+    zeilen_.bloecke.swap(bloecke);
+    zeilen_.erste.swap(erste);
+    zeilen_.anfang.swap(anfang);
 
     // the first block stays for the next entries, so a frame's few do not
     // fetch fresh memory each time

@@ -7,8 +7,10 @@
 //               lies); nothing is sorted yet, so a run pays little per entry.
 //   Einordnen   sorts the records noted since the last call, on both cores
 //               when there are many, and merges them into the ordered rows;
-//               rows the caller holds on to move with their entries.
-//   Eintrag     one of the ordered rows, at constant cost.
+//               rows the caller holds on to move with their entries. It
+//               rewrites only the blocks of rows its entries land in, so its
+//               cost follows the entries it takes, not the length of the list.
+//   Eintrag     one of the ordered rows, found through the blocks' first rows.
 //   FuerJeden   every entry in order; records not yet ordered are merged in on
 //               the way, without a second copy of them.
 //
@@ -39,10 +41,10 @@ public:
     void Einfuegen(std::string_view eintrag);
     void Leeren();
 
-    std::size_t Anzahl() const noexcept { return alt_.anzahl + neu_.anzahl; }
+    std::size_t Anzahl() const noexcept { return zeilen_.Anzahl() + neu_.anzahl; }
     bool Leer() const noexcept { return Anzahl() == 0; }
     // Rows in order; entries inserted since the last Einordnen are not among them.
-    std::size_t Eingeordnet() const noexcept { return alt_.anzahl; }
+    std::size_t Eingeordnet() const noexcept { return zeilen_.Anzahl(); }
     bool Ausstehend() const noexcept { return neu_.anzahl != 0; }
 
     // Takes the new entries into the rows, each after its equal entries. Every
@@ -98,12 +100,36 @@ private:
         std::string_view Text(std::uint64_t ort) const noexcept;
     };
 
-    struct Kleiner;
-    struct Lauf {
-        const Saetze* saetze;
-        std::size_t von, bis;
+    // The ordered rows, in blocks of at most Platz records, filled unevenly: a
+    // merge rewrites the blocks its new entries land in and leaves the others
+    // where they are. The first key of every block lies apart, so finding
+    // where an entry lands reads little besides it.
+    struct Zeilen {
+        static constexpr std::size_t Platz = 64;
+        std::vector<Satz*> bloecke;
+        std::vector<std::uint64_t> erste;   // the key of each block's first record
+        std::vector<std::size_t> anfang;    // each block's first row; then the number of rows
+        std::vector<std::unique_ptr<Satz[]>> vorrat;  // the blocks' memory, many at a time
+        std::vector<Satz*> frei;            // blocks not handed out yet
+
+        std::size_t Anzahl() const noexcept { return anfang.empty() ? 0 : anfang.back(); }
+        std::size_t Fuellung(std::size_t b) const noexcept { return anfang[b + 1] - anfang[b]; }
+        const Satz& operator[](std::size_t zeile) const noexcept;
+        // at least n free blocks, so a merge cannot run short half way
+        void Vorraetig(std::size_t n);
+        void Leeren() noexcept;
     };
 
+    struct Kleiner;
+    // A sorted run to merge: one stretch of records, or the ordered rows
+    // block after block.
+    struct Lauf {
+        const Satz* vorne;
+        const Satz* ende;
+        const Zeilen* zeilen = nullptr;
+        std::size_t block = 0;
+        bool Weiter() noexcept;  // false once the run is through
+    };
     std::string_view Text(const Satz& s) const noexcept { return texte_.Text(s.ort); }
     void NeueSortieren() const;
     std::vector<Lauf> NeueLaeufe() const;
@@ -111,7 +137,7 @@ private:
     void Durchlaufen(void (*f)(void*, std::string_view), void* k) const;
 
     Arena texte_;
-    Saetze alt_;          // in order
+    Zeilen zeilen_;
     mutable Saetze neu_;  // since the last Einordnen; each block sorted once neuSortiert_
     mutable bool neuSortiert_ = true;
 };

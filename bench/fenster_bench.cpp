@@ -18,7 +18,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableView>
+#include <QAbstractItemView>
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
@@ -67,7 +67,7 @@ double Median(std::vector<double> werte) {
 }
 
 // Scrolling as the scroll bar does it, drawn at once.
-void Blaettern(QTableView* liste) {
+void Blaettern(QAbstractItemView* liste) {
     std::vector<double> ende, anfang, seite;
     for (int versuch = 0; versuch < 7; ++versuch) {
         QElapsedTimer uhr;
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
                     Millisekunden(fertig - beginn) / 1000, Millisekunden(luecke), bilder.Hoechstens(),
                     static_cast<double>(fenster.screen()->refreshRate()), fenster.ListenModell().Eintraege().Anzahl(),
                     textbytes);
-        if (blaettern) Blaettern(fenster.findChild<QTableView*>(QStringLiteral("Liste")));
+        if (blaettern) Blaettern(fenster.findChild<QAbstractItemView*>(QStringLiteral("Liste")));
         std::fflush(stdout);
         QApplication::quit();
     });

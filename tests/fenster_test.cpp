@@ -5,7 +5,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableView>
+#include <QAbstractItemView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -100,7 +100,7 @@ Spalten Tinte(QLabel& label) {
 }
 
 std::vector<QString> Zeilen(const TForm1& f) {
-    const QAbstractItemModel* modell = Teil<QTableView>(f, "Liste")->model();
+    const QAbstractItemModel* modell = Teil<QAbstractItemView>(f, "Liste")->model();
     std::vector<QString> zeilen;
     for (int i = 0; i < modell->rowCount(); ++i) zeilen.push_back(modell->index(i, 0).data().toString());
     return zeilen;
@@ -340,7 +340,8 @@ TEST_F(Fenster, LaufFuelltKennzahlenUndListe) {
         EXPECT_TRUE(box.fensterSichtbar);
         EXPECT_EQ(box.kennzahlen, fall.kennzahlen);
         EXPECT_EQ(box.zeilen, fall.liste.size());
-        EXPECT_EQ(Teil<QTableView>(f, "Liste")->rowHeight(0), 13);
+        const auto* liste = Teil<QAbstractItemView>(f, "Liste");
+        EXPECT_EQ(liste->visualRect(liste->model()->index(0, 0)).height(), 13);
     }
 }
 
@@ -360,7 +361,7 @@ TEST_F(Fenster, ListeVerhaeltSichWieEineListe) {
     Auswertung(Pfad(KurzLog), f);
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-    auto* liste = Teil<QTableView>(f, "Liste");
+    auto* liste = Teil<QAbstractItemView>(f, "Liste");
     const int letzte = liste->model()->rowCount() - 1;
     ASSERT_GE(letzte, 2);
     liste->setFocus();
@@ -376,8 +377,9 @@ TEST_F(Fenster, ListeVerhaeltSichWieEineListe) {
     QTest::keyClick(liste, Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(liste->selectionModel()->selectedRows().size(), 1) << "eine Zeile gewählt, wie in einer Liste";
 
-    EXPECT_EQ(liste->rowHeight(letzte), 13);
-    EXPECT_EQ(liste->columnWidth(0), liste->viewport()->width()) << "eine Spalte über die ganze Breite";
+    const QRect letzteZeile = liste->visualRect(liste->model()->index(letzte, 0));
+    EXPECT_EQ(letzteZeile.height(), 13);
+    EXPECT_EQ(letzteZeile.width(), liste->viewport()->width()) << "eine Spalte über die ganze Breite";
     EXPECT_EQ(liste->horizontalScrollBar()->maximum(), 0);
 
     QTest::keyClick(liste, Qt::Key_Tab);
@@ -501,7 +503,7 @@ TEST_F(Fenster, AuswahlBleibtWaehrendDesLaufs) {
         ASSERT_EQ(::write(schreiber, anfang.data(), anfang.size()), static_cast<ssize_t>(anfang.size()));
 
         TForm1 f;
-        auto* liste = Teil<QTableView>(f, "Liste");
+        auto* liste = Teil<QAbstractItemView>(f, "Liste");
         QString gewaehlt;
         auto weiter = [&] {
             ASSERT_EQ(::write(schreiber, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
@@ -845,7 +847,7 @@ TEST_F(Fenster, StrgCKopiertDenGewaehltenEintrag) {
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     const QString eintrag = ZweiEintraege(f, "http://b.example.com/b\xc3\xbc" "cher.pdf");
-    auto* liste = Teil<QTableView>(f, "Liste");
+    auto* liste = Teil<QAbstractItemView>(f, "Liste");
     auto* grenzwert = Teil<QLineEdit>(f, "Grenzwert");
     liste->setCurrentIndex(liste->model()->index(1, 0));
 
@@ -871,7 +873,7 @@ TEST_F(Fenster, StrgCKopiertDenGewaehltenEintrag) {
 
 // Opens the list's context menu over a row, keeps what it offers, and
 // clicks the named item (Escape when it is not enabled).
-std::vector<std::pair<QString, bool>> MenueWaehlen(QTableView* liste, int zeile, const QString& wahl) {
+std::vector<std::pair<QString, bool>> MenueWaehlen(QAbstractItemView* liste, int zeile, const QString& wahl) {
     std::vector<std::pair<QString, bool>> angebot;
     bool gesehen = false;
     QTimer uhr;
@@ -928,7 +930,7 @@ TEST_F(Fenster, KontextmenueDerListe) {
         f.show();
         const QString eintrag = ZweiEintraege(f, fall.adresse);
         const QString adresse = QString::fromUtf8(fall.adresse);
-        auto* liste = Teil<QTableView>(f, "Liste");
+        auto* liste = Teil<QAbstractItemView>(f, "Liste");
         liste->setCurrentIndex(liste->model()->index(0, 0));
 
         auto erwartet = angebot;
