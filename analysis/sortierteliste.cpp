@@ -63,19 +63,53 @@ struct SortierteListe::Kleiner {
     const SortierteListe* liste;
     bool operator()(const Satz& a, const Satz& b) const noexcept {
         if (a.schluessel != b.schluessel) return a.schluessel < b.schluessel;
+        if (a.Zweiter() != b.Zweiter()) return a.Zweiter() < b.Zweiter();
         return EintragKleiner(liste->Text(a), liste->Text(b));
     }
 };
 
-std::uint64_t SortierteListe::SchluesselVon(std::string_view eintrag) noexcept {
-    std::uint64_t schluessel = 0;
+namespace {
+
+// The rest of a text after the exact part of the first key, as 24 bits: which
+// of nine stretches of the byte order it falls in, then up to 20 bits of the
+// bytes after its known beginning. Texts starting with "http://" are one
+// stretch of the byte order and those starting with "http://www." one within
+// it, so within a stretch the bytes after the beginning order the texts.
+std::uint32_t Zweitschluessel(std::string_view rest) noexcept {
+    constexpr std::string_view Http = "http://", Https = "https://", Www = "www.";
+    std::uint32_t stretch;
+    auto danach = [&](std::string_view anfang, std::uint32_t davor) {
+        rest.remove_prefix(anfang.size());
+        if (rest.starts_with(Www)) {
+            rest.remove_prefix(Www.size());
+            return davor + 1;
+        }
+        return rest < Www ? davor : davor + 2;
+    };
+    if (rest.starts_with(Http))
+        stretch = danach(Http, 1);
+    else if (rest.starts_with(Https))
+        stretch = danach(Https, 5);
+    else
+        stretch = rest < Http ? 0 : rest < Https ? 4 : 8;
+    std::uint32_t bytes = 0;
+    for (std::size_t i = 0; i < 3; ++i)
+        bytes = bytes << 8 | (i < rest.size() ? static_cast<unsigned char>(rest[i]) : 0u);
+    return stretch << 20 | bytes >> 4;
+}
+
+}  // namespace
+
+SortierteListe::Schluessel SortierteListe::SchluesselVon(std::string_view eintrag) noexcept {
+    std::uint64_t erster = 0;
     const std::size_t n = std::min<std::size_t>(eintrag.size(), 16);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Kode k = Kodes[static_cast<unsigned char>(eintrag[i])];
-        schluessel |= std::uint64_t{k.wert} << (60 - 4 * i);
+    std::size_t genau = 0;  // bytes encoded exactly
+    for (; genau < n; ++genau) {
+        const Kode k = Kodes[static_cast<unsigned char>(eintrag[genau])];
+        erster |= std::uint64_t{k.wert} << (60 - 4 * genau);
         if (!k.genau) break;
     }
-    return schluessel;
+    return {erster, Zweitschluessel(eintrag.substr(genau))};
 }
 
 void SortierteListe::Saetze::Anhaengen(const Satz& s) {
@@ -100,6 +134,8 @@ std::uint64_t SortierteListe::Arena::Ablegen(std::string_view text) {
     }
     constexpr std::size_t StueckGroesse = std::size_t{1} << Bits;
     if (belegt + n + text.size() > StueckGroesse) {
+        // a place must fit below the second key of its record
+        if (stuecke.size() >= std::size_t{1} << (Satz::OrtBits - Bits)) throw std::length_error("Liste zu gross");
         stuecke.push_back(std::unique_ptr<char[], Freigeben>(StueckHolen(StueckGroesse)));
         belegt = 0;
     }
@@ -137,7 +173,8 @@ void SortierteListe::Einfuegen(std::string_view eintrag) {
     // only waste space, a record without its text would be a fault
     if ((neu_.anzahl & (Saetze::Groesse - 1)) == 0 && (neu_.anzahl >> Saetze::Bits) == neu_.bloecke.size())
         neu_.bloecke.push_back(std::make_unique_for_overwrite<Satz[]>(Saetze::Groesse));
-    const Satz satz{SchluesselVon(eintrag), texte_.Ablegen(eintrag)};
+    const Schluessel schluessel = SchluesselVon(eintrag);
+    const Satz satz{schluessel.erster, std::uint64_t{schluessel.zweiter} << Satz::OrtBits | texte_.Ablegen(eintrag)};
     neu_.Anhaengen(satz);
     neuSortiert_ = false;
 }
@@ -169,7 +206,7 @@ void SortierteListe::Zeilen::Vorraetig(std::size_t n) {
 void SortierteListe::Zeilen::Leeren() noexcept {
     // swapped out, so the memory goes too
     std::vector<Satz*>().swap(bloecke);
-    std::vector<std::uint64_t>().swap(erste);
+    std::vector<Satz>().swap(erste);
     std::vector<std::size_t>().swap(anfang);
     std::vector<std::unique_ptr<Satz[]>>().swap(vorrat);
     std::vector<Satz*>().swap(frei);
@@ -232,7 +269,7 @@ void SortierteListe::Mischen(std::vector<Lauf> laeufe, void (*f)(void*, const Sa
     constexpr std::ptrdiff_t Voraus = 8;
     auto vorholen = [this](const Lauf& l, std::ptrdiff_t i) {
         if (l.ende - l.vorne <= i) return;
-        const char* text = texte_.Adresse(l.vorne[i].ort);
+        const char* text = texte_.Adresse(l.vorne[i].Ort());
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
         // written out: the compiler drops its own prefetch builtin here
         asm volatile("prefetcht0 %0" : : "m"(*text));
@@ -317,8 +354,7 @@ void SortierteListe::Einordnen(std::span<std::size_t> zeilen) {
     // not above it (block 0 for those before all), so that it comes after its
     // old twins. One Landung per block that gets any.
     auto vorBlock = [&](const Satz& x, std::size_t b) {
-        if (x.schluessel != zeilen_.erste[b]) return x.schluessel < zeilen_.erste[b];
-        return EintragKleiner(Text(x), Text(zeilen_.bloecke[b][0]));
+        return kleiner(x, zeilen_.erste[b]);
     };
     struct Landung {
         std::size_t block, bis;  // the new records up to bis, from the previous Landung's bis
@@ -394,7 +430,7 @@ void SortierteListe::Einordnen(std::span<std::size_t> zeilen) {
     // nothing can fail half way.
     zeilen_.Vorraetig(dazu);
     std::vector<Satz*> bloecke;
-    std::vector<std::uint64_t> erste;
+    std::vector<Satz> erste;
     std::vector<std::size_t> anfang;
     bloecke.reserve(nb + dazu);
     erste.reserve(nb + dazu);
@@ -417,9 +453,9 @@ void SortierteListe::Einordnen(std::span<std::size_t> zeilen) {
     }
 
     std::size_t zeile = 0;
-    auto anhaengen = [&](Satz* block, std::uint64_t schluessel, std::size_t n) {
+    auto anhaengen = [&](Satz* block, const Satz& vorne, std::size_t n) {
         bloecke.push_back(block);
-        erste.push_back(schluessel);
+        erste.push_back(vorne);
         anfang.push_back(zeile);
         zeile += n;
     };
@@ -460,7 +496,7 @@ void SortierteListe::Einordnen(std::span<std::size_t> zeilen) {
             const std::size_t n = g.gesamt * (m + 1) / g.bloecke - gelegt;
             std::memcpy(block, puffer.get() + gelegt, n * sizeof(Satz));
             gelegt += n;
-            anhaengen(block, block[0].schluessel, n);
+            anhaengen(block, block[0], n);
         }
     }
     unveraendert(nb);

@@ -62,15 +62,26 @@ public:
                     const_cast<void*>(static_cast<const void*>(std::addressof(f))));
     }
 
-    // An integer whose order agrees with the byte order of the texts wherever
-    // two keys differ; equal keys say nothing. It encodes up to the first 16
-    // bytes, exactly as long as they are spaces, points, slashes or digits,
-    // which covers the size field of an entry.
-    static std::uint64_t SchluesselVon(std::string_view eintrag) noexcept;
+    // Two integers whose order agrees with the byte order of the texts
+    // wherever they differ; equal keys say nothing. The first encodes up to the
+    // first 16 bytes, exactly as long as they are spaces, points, slashes or
+    // digits, which covers the size field of an entry. The second goes on from
+    // where the first stops being exact: it knows the usual beginnings of an
+    // address ("http://", "https://", then "www.") and encodes the bytes after
+    // them, so that entries of one size seldom need their texts to be ordered.
+    struct Schluessel {
+        std::uint64_t erster;
+        std::uint32_t zweiter;  // 24 bits
+        auto operator<=>(const Schluessel&) const = default;
+    };
+    static Schluessel SchluesselVon(std::string_view eintrag) noexcept;
 
     struct Satz {
+        static constexpr unsigned OrtBits = 40;
         std::uint64_t schluessel;
-        std::uint64_t ort;  // where the text lies in the arena
+        std::uint64_t ortUndZweiter;  // where the text lies in the arena; the second key above it
+        std::uint64_t Ort() const noexcept { return ortUndZweiter & ((std::uint64_t{1} << OrtBits) - 1); }
+        std::uint64_t Zweiter() const noexcept { return ortUndZweiter >> OrtBits; }
     };
 
 private:
@@ -102,12 +113,12 @@ private:
 
     // The ordered rows, in blocks of at most Platz records, filled unevenly: a
     // merge rewrites the blocks its new entries land in and leaves the others
-    // where they are. The first key of every block lies apart, so finding
+    // where they are. The first record of every block lies apart, so finding
     // where an entry lands reads little besides it.
     struct Zeilen {
         static constexpr std::size_t Platz = 64;
         std::vector<Satz*> bloecke;
-        std::vector<std::uint64_t> erste;   // the key of each block's first record
+        std::vector<Satz> erste;            // each block's first record
         std::vector<std::size_t> anfang;    // each block's first row; then the number of rows
         std::vector<std::unique_ptr<Satz[]>> vorrat;  // the blocks' memory, many at a time
         std::vector<Satz*> frei;            // blocks not handed out yet
@@ -130,7 +141,7 @@ private:
         std::size_t block = 0;
         bool Weiter() noexcept;  // false once the run is through
     };
-    std::string_view Text(const Satz& s) const noexcept { return texte_.Text(s.ort); }
+    std::string_view Text(const Satz& s) const noexcept { return texte_.Text(s.Ort()); }
     void NeueSortieren() const;
     std::vector<Lauf> NeueLaeufe() const;
     void Mischen(std::vector<Lauf> laeufe, void (*f)(void*, const Satz&), void* k) const;

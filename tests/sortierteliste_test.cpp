@@ -186,27 +186,41 @@ TEST(SortierteListe, SchuebeGegenReferenz) {
     }
 }
 
-// Where two keys differ, they order their texts as the bytes do; and the key
-// alone tells apart every size of the usual field, so sorting seldom reads
-// the texts.
+// Where two keys differ, they order their texts as the bytes do; and the keys
+// alone tell apart every size of the usual field and, within one size, the
+// hosts, so sorting seldom reads the texts.
 TEST(SortierteListe, SchluesselFolgtDenBytes) {
     std::mt19937 zufall(5);
-    const std::string zeichen("\x00\x1f !,-./09:h\x7f\xff", 14);
-    for (int i = 0; i < 200000; ++i) {
-        std::string a, b;
-        for (std::size_t n = zufall() % 20; n > 0; --n) a.push_back(zeichen[zufall() % zeichen.size()]);
-        b = a.substr(0, zufall() % (a.size() + 1));
-        for (std::size_t n = zufall() % 20; n > 0; --n) b.push_back(zeichen[zufall() % zeichen.size()]);
+    // pieces that meet every stretch of the second key and the edges between
+    const std::vector<std::string> stuecke = {std::string(1, '\0'), "\x1f", " ", "!", ",", "-", ".", "/", "0", "9",
+                                              ":", "h", "s", "w", "\x7f", "\xff", "http://", "https://", "www.",
+                                              "http:/", "https:", "ww", "http://www.", "https://www"};
+    auto text = [&](std::string anfang) {
+        for (std::size_t n = zufall() % 12; n > 0; --n) anfang += stuecke[zufall() % stuecke.size()];
+        return anfang;
+    };
+    for (int i = 0; i < 300000; ++i) {
+        const std::string a = text("");
+        const std::string b = text(a.substr(0, zufall() % (a.size() + 1)));
         const auto ka = SortierteListe::SchluesselVon(a), kb = SortierteListe::SchluesselVon(b);
         if (ka != kb) {
             ASSERT_EQ(ka < kb, a < b) << testing::PrintToString(a) << " " << testing::PrintToString(b);
         }
     }
+    const std::vector<std::string> adressen = {"ftp://x.example.org/",    "http://api.example.io/a",
+                                               "http://img.example.net/a", "http://www.beispiel.de/",
+                                               "http://www.example.com/",  "http://zz.example.com/",
+                                               "https://api.example.io/",  "https://www.example.com/",
+                                               "mirror.example.edu:443"};
     for (std::int64_t g : {std::int64_t{0}, std::int64_t{999}, std::int64_t{1000}, std::int64_t{1000000},
                            std::int64_t{123456789012}, std::int64_t{999999999998}}) {
         SCOPED_TRACE(g);
-        EXPECT_LT(SortierteListe::SchluesselVon(ListenEintrag(g, "/z")),
-                  SortierteListe::SchluesselVon(ListenEintrag(g + 1, "/a")));
+        EXPECT_LT(SortierteListe::SchluesselVon(ListenEintrag(g, "/z")).erster,
+                  SortierteListe::SchluesselVon(ListenEintrag(g + 1, "/a")).erster);
+        for (std::size_t i = 1; i < adressen.size(); ++i)
+            EXPECT_LT(SortierteListe::SchluesselVon(ListenEintrag(g, adressen[i - 1])),
+                      SortierteListe::SchluesselVon(ListenEintrag(g, adressen[i])))
+                << adressen[i - 1] << " " << adressen[i];
     }
 }
 
