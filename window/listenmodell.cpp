@@ -15,8 +15,9 @@ constexpr std::size_t MaxZeilen = static_cast<std::size_t>(std::numeric_limits<i
 // New entries are taken into the rows at the latest once this many wait, not
 // only when the window draws: the cost of a merge grows with the entries it
 // takes, and the window must answer between two merges even when the run
-// lists faster than the rows can be drawn. A merge also moves every row after
-// the first new entry, so in a long list it takes fewer at a time.
+// lists faster than the rows can be drawn. In a long list an entry costs more
+// to place, its neighbours lying further apart in memory, so a merge there
+// takes fewer at a time.
 std::size_t HoechstensAusstehend(std::size_t zeilen) noexcept {
     return zeilen < (std::size_t{1} << 21) ? 16384 : 8192;
 }
