@@ -8,6 +8,7 @@
 # NETZKAMM_BAU names the build folder (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/hilfen.sh
 runden=${1:-3}
 bau=${NETZKAMM_BAU:-build}
 
@@ -15,18 +16,12 @@ if [ -z "${NETZKAMM_BENCH_X:-}" ]; then
   bash tools/abhaengigkeiten.sh --bench
   [ -f "$bau/CMakeCache.txt" ] || cmake -S . -B "$bau" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$bau" -j2 --target netzkamm-bericht fenster-bench >/dev/null
-  logs=bench/logs
-  mkdir -p "$logs"
-  for zeilen in 1000000 5000000; do
-    [ -s "$logs/mklog-$zeilen.log" ] || python3 tools/mklog.py "$zeilen" "$logs/mklog-$zeilen.log"
-  done
+  for zeilen in 1000000 5000000; do generierter_log "$zeilen" >/dev/null; done
   : > "$logs/leer.log"
-  # one X server for every run of the window
-  NETZKAMM_BENCH_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$0" "$@"
+  unter_xvfb "$0" "$@"
 fi
 
 export QT_QPA_PLATFORM=xcb
-logs=bench/logs
 l1=$logs/mklog-1000000.log
 l5=$logs/mklog-5000000.log
 leer=$logs/leer.log
@@ -34,12 +29,6 @@ bericht=$bau/bericht/netzkamm-bericht
 fenster=$bau/bench/fenster-bench
 aus=$(mktemp -d)
 trap 'rm -rf "$aus"' EXIT
-
-# smallest of a column of numbers / largest
-min() { sort -g | head -1; }
-max() { sort -g | tail -1; }
-# the value of one "name value" line of the window's output
-wert() { awk -v n="$1" '$1 == n { print $2 }' "$2"; }
 
 # window: LOG GRENZWERT TAG [--blaettern]; keeps its figures and peak memory (KB)
 fenster_lauf() {

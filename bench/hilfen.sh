@@ -1,5 +1,6 @@
 # Shared by the benchmark scripts (sourced, not run): the log folder, a
-# generated log of a given length, and the best of a few timed runs.
+# generated log of a given length, the best of a few timed runs, small column
+# helpers, and the virtual display the window runs on.
 
 logs=bench/logs
 mkdir -p "$logs"
@@ -23,3 +24,13 @@ bestzeit() {
   done
   echo "$beste"
 }
+
+# smallest / largest of a column of numbers
+min() { sort -g | head -1; }
+max() { sort -g | tail -1; }
+# the value of one "name value" line of a program's output
+wert() { awk -v n="$1" '$1 == n { print $2 }' "$2"; }
+
+# SCRIPT ARGS...: runs the calling script again on a virtual X display, one for
+# every run of the window; the script knows it is there by NETZKAMM_BENCH_X
+unter_xvfb() { NETZKAMM_BENCH_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$@"; }

@@ -10,10 +10,10 @@
 # NETZKAMM_MKLOG names the log generator (default tools/mklog.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/hilfen.sh
 runden=${1:-3}
 bau=${NETZKAMM_BAU:-build}
 mklog=${NETZKAMM_MKLOG:-tools/mklog.py}
-logs=bench/logs
 
 if [ -z "${NETZKAMM_BENCH_X:-}" ]; then
   bash tools/abhaengigkeiten.sh --bench
@@ -23,12 +23,11 @@ if [ -z "${NETZKAMM_BENCH_X:-}" ]; then
   if [ -f "$bau/CMakeCache.txt" ]; then
     cmake --build "$bau" -j2 --target netzkamm-bericht fenster-bench >/dev/null
   fi
-  mkdir -p "$logs"
   # every line listed at the default limit
   [ -s "$logs/liste-1000000.log" ] || python3 "$mklog" 1000000 "$logs/liste-1000000.log" --seed 3 --big-share 1.0
   [ -s "$logs/mklog-5000000.log" ] || python3 "$mklog" 5000000 "$logs/mklog-5000000.log"
   : > "$logs/leer.log"
-  NETZKAMM_BENCH_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$0" "$@"
+  unter_xvfb "$0" "$@"
 fi
 
 export QT_QPA_PLATFORM=xcb
@@ -40,9 +39,6 @@ fenster=$bau/bench/fenster-bench
 aus=$(mktemp -d)
 trap 'rm -rf "$aus"' EXIT
 
-min() { sort -g | head -1; }
-max() { sort -g | tail -1; }
-wert() { awk -v n="$1" '$1 == n { print $2 }' "$2"; }
 
 # TAG COMMAND...: one timed run; keeps "seconds peak-KB user system" in $aus/TAG.RUNDE
 lauf() {

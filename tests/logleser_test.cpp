@@ -70,13 +70,6 @@ void WieGeschrieben(const std::vector<Gelesen>& gelesen, const std::vector<std::
     }
 }
 
-Geschnitten ImLaufZerlegt(const std::string& zeile) {
-    Logdatei log(std::make_unique<Speicherquelle>(zeile));
-    if (log.AmEnde()) return {"", 0};  // the empty line is no line
-    Anfrage anfrage = ZeileZerlegen(log.ZeileLesen());
-    return {std::string(anfrage.Adresse), anfrage.Groesse};
-}
-
 struct UmbruchFall {
     const char* name;
     std::string inhalt;
@@ -190,49 +183,6 @@ TEST(ZeileLesen, ZwischendurchBeendetEndloseZeile) {
     EXPECT_EQ(ZeileZerlegen(zeile).Groesse, 5);
     EXPECT_EQ(aufrufe, 2);
     EXPECT_LT(log.GeleseneBytes(), std::uint64_t{20} << 20);
-}
-
-struct ZerlegFall {
-    const char* name;
-    std::string zeile;
-    std::string adresse;
-    std::int64_t groesse;
-};
-
-TEST(ZeileZerlegen, Felder) {
-    const std::string lang(1200, 'a');
-    const ZerlegFall faelle[] = {
-        {"normal", R"(10.0.0.1 - - [x] "GET http://a.de/b.html HTTP/1.0" 200 1234 "-" "Agent")",
-         "http://a.de/b.html", 1234},
-        {"abfrageAbgeschnitten", R"(h "GET http://a.de/s?q=1 HTTP/1.0" 200 5 -)", "http://a.de/s", 5},
-        {"fragezeichenNurImProtokoll", R"(h "GET http://a.de/s HTTP/1.0?" 200 5 -)", "http://a.de/s", 5},
-        {"groesseLetztesFeld", R"(h "GET http://a.de/ HTTP/1.0" 200 5)", "http://a.de/", 5},
-        {"groesseMinus", R"(h "CONNECT a.de:443 HTTP/1.1" 200 - )", "a.de:443", 0},
-        {"groesseMinusAmEnde", R"(h "CONNECT a.de:443 HTTP/1.1" 200 -)", "a.de:443", 0},
-        {"groesseHex", R"(h "GET / HTTP/1.0" 200 0x10 -)", "/", 16},
-        {"groessePlus", R"(h "GET / HTTP/1.0" 200 +5 -)", "/", 5},
-        {"groesseNegativVerliertVorzeichen", R"(h "GET / HTTP/1.0" 200 -42 -)", "/", 42},
-        {"groesse20Ziffern", R"(h "GET / HTTP/1.0" 200 12345678901234567890 -)", "/", 1234567890123456789},
-        {"groesseUeber32Bit", R"(h "GET /x.iso HTTP/1.0" 200 4700000000 -)", "/x.iso", 4700000000},
-        {"ohneAnfuehrungszeichen", "10.0.0.1 - - [x] kaputte Zeile ohne Anfuehrungszeichen", "-", 0},
-        {"leer", "", "", 0},
-        {"nurAnfuehrungszeichen", "\"", "", 0},
-        {"adresseOhneLeerzeichenDahinter", "h \"GET /a?b", "", 0},
-        {"ohneMethode", R"(h "/a" 200 7 -)", "200", 7},
-        {"groesseHinter1000Zeichen", std::string("h \"GET /") + lang + " HTTP/1.0\" 200 99 -",
-         std::string("/") + std::string(999, 'a'), 99},
-        {"adresseKnappInnerhalb", std::string("h \"GET /") + std::string(980, 'a') + " HTTP/1.0\" 200 99 -",
-         std::string("/") + std::string(980, 'a'), 99},
-    };
-    for (const auto& fall : faelle) {
-        SCOPED_TRACE(fall.name);
-        Anfrage woertlich = ZeileZerlegenWoertlich(fall.zeile);
-        EXPECT_EQ(woertlich.Adresse, fall.adresse);
-        EXPECT_EQ(woertlich.Groesse, fall.groesse);
-        Geschnitten imLauf = ImLaufZerlegt(fall.zeile);
-        EXPECT_EQ(imLauf.adresse, fall.adresse);
-        EXPECT_EQ(imLauf.groesse, fall.groesse);
-    }
 }
 
 struct FehlerFall {

@@ -89,6 +89,8 @@ const std::vector<Fall>& Faelle() {
         {"negativAmEndeGanzGelesen", Anfragezeile("/b", " 200 -42"), "/b", -42},
         {"negativVorLeerzeichenOhneVorzeichen", Anfragezeile("/b", " 200 -42 -"), "/b", 42},
         {"hexAmEnde", Anfragezeile("/b", " 200 0x10"), "/b", 16},
+        {"plusVorzeichen", Anfragezeile("/", " 200 +5 -"), "/", 5},
+        {"zwanzigZiffern", Anfragezeile("/", " 200 12345678901234567890 -"), "/", 1234567890123456789},
         {"nullenVorXBleibenDezimal", Anfragezeile("/b", " 200 000x10 -"), "/b", 0},
         {"nullenVorHex", Anfragezeile("/b", " 200 0x" + std::string(3000, '0') + "1F -"), "/b", 31},
         {"vieleNullen", Anfragezeile("/b", " 200 " + std::string(3000, '0') + "42 -"), "/b", 42},
