@@ -73,6 +73,69 @@ bool IstBuchstabe(char c) noexcept {
     return static_cast<unsigned char>((c | 0x20) - 'a') < 26 || c == '_';
 }
 
+// The forms of the checked fields of a Squid line, as Squidzeile checks them
+// byte by byte: time "digits.digits", elapsed "digits" after an optional
+// minus, result "letters/digits", size "digits".
+// the end of the digits from i on
+std::size_t ZiffernBis(std::string_view text, std::size_t i) noexcept {
+    while (i < text.size() && IstZiffer(text[i])) ++i;
+    return i;
+}
+// text from i on is one or more digits
+bool NurZiffern(std::string_view text, std::size_t i = 0) noexcept {
+    return i < text.size() && ZiffernBis(text, i) == text.size();
+}
+bool SquidFeldGueltig(int feld, std::string_view text) noexcept {
+    switch (feld) {
+        case 1: {
+            const std::size_t punkt = ZiffernBis(text, 0);
+            return punkt > 0 && punkt < text.size() && text[punkt] == '.' && NurZiffern(text, punkt + 1);
+        }
+        case 2: return NurZiffern(text, text.starts_with('-') ? 1 : 0);
+        case 4: {
+            std::size_t strich = 0;
+            while (strich < text.size() && IstBuchstabe(text[strich])) ++strich;
+            return strich > 0 && strich < text.size() && text[strich] == '/' && NurZiffern(text, strich + 1);
+        }
+        case 5: return NurZiffern(text);
+        default: return true;
+    }
+}
+
+// A whole line without a quote, cut as a line of Squid's native log in one
+// pass over its first seven fields, by the rules Squidzeile applies to a line
+// in pieces. False where it is no such line.
+bool SquidzeileGanz(std::string_view zeile, Marken& m, Anfrage& anfrage) noexcept {
+    const char* const anfang = zeile.data();
+    const char* const ende = anfang + zeile.size();
+    // the next space from ab on, or the line's end
+    auto leer = [&](std::size_t ab) {
+        const std::size_t stelle = m.Leer(ab);
+        if (stelle != npos || m.Ganz()) return std::min(stelle, zeile.size());
+        return static_cast<std::size_t>(Finde(anfang + std::max<std::size_t>(ab, 128), ende, ' ') - anfang);
+    };
+    std::size_t p = 0;
+    std::string_view groesse;
+    for (int feld = 1; feld <= 6; ++feld) {
+        while (p != zeile.size() && zeile[p] == ' ') ++p;
+        const std::size_t feldEnde = leer(p);
+        if (feldEnde == zeile.size()) return false;  // a seventh field must follow
+        const std::string_view text = zeile.substr(p, feldEnde - p);
+        if (!SquidFeldGueltig(feld, text)) return false;
+        if (feld == 5) groesse = text;
+        p = feldEnde;
+    }
+    while (p != zeile.size() && zeile[p] == ' ') ++p;
+    if (p == zeile.size()) return false;
+    std::size_t adresseEnde = std::min(m.Leer(p), m.Frage(p, 128));
+    if (adresseEnde == npos)
+        adresseEnde = m.Ganz() ? zeile.size()
+                               : static_cast<std::size_t>(ErstesVon(anfang + std::max<std::size_t>(p, 128), ende, ' ', '?') - anfang);
+    anfrage.Adresse = zeile.substr(p, std::min(adresseEnde - p, AdresseHoechstens));
+    anfrage.Groesse = ZahlLesen(groesse);
+    return true;
+}
+
 }  // namespace
 
 static_assert(ZeilenPolster >= 64, "the masks read 64 bytes from a block's start");
@@ -86,9 +149,13 @@ Anfrage ZeileZerlegen(const GepolsterteZeile& gepolstert) noexcept {
         return schnitt.Letztes(zeile);
     };
 
-    // a line without a quote may be a Squid line: rare enough for the long way
+    // The reader hands a line out from its first quote on: one that does not
+    // begin with a quote has none, and may be a Squid line.
     const std::size_t quote = m.Quote(0);
-    if (quote == npos) return langsam();
+    if (quote == npos) {
+        if (Anfrage squid; SquidzeileGanz(zeile, m, squid)) return squid;
+        return langsam();
+    }
     std::size_t rest = quote + 1;
 
     const std::size_t methodeEnde = m.Leer(rest);

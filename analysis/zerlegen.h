@@ -25,7 +25,8 @@
 // field what ZahlLesen can still tell apart.
 //
 //   ZeileZerlegen  a line the reader holds whole; the usual request is found
-//                  by bit masks over the first bytes from its quote
+//                  by bit masks over the first bytes from its quote, a Squid
+//                  line by one pass over its fields
 //   Feldschnitt    a line fed in pieces, for lines longer than the reader's
 //                  buffer, and the long way for whole lines of other shapes
 

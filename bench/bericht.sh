@@ -18,12 +18,21 @@ t_bericht=$(bestzeit "$bericht" "$log")
 awkprogramm='{ split($3, f, " "); s += f[2]; if (f[2] > 1000000) print f[2], $2 } END { print NR, s > "/dev/stderr" }'
 t_awk=$(bestzeit sh -c "mawk -F'\"' '$awkprogramm' '$log' | sort -n")
 
+# the same number of lines of Squid's native log
+squidlog=$logs/squid-$zeilen.log
+[ -s "$squidlog" ] || python3 tools/mklog.py "$zeilen" "$squidlog" --squid
+cat "$squidlog" >/dev/null
+t_swc=$(bestzeit wc -l "$squidlog")
+t_sbericht=$(bestzeit "$bericht" "$squidlog")
+
 echo "Datei: $log ($(du -m "$log" | cut -f1) MB, $zeilen Zeilen)"
 echo "wc -l:            $t_wc s"
 echo "netzkamm-bericht: $t_bericht s"
 echo "mawk | sort -n:   $t_awk s"
 awk -v b="$t_bericht" -v w="$t_wc" 'BEGIN { printf "Verhaeltnis bericht/wc:  %.2f (Ziel <= 3)\n", b / w }'
 awk -v b="$t_bericht" -v a="$t_awk" 'BEGIN { printf "Verhaeltnis bericht/awk: %.3f (Ziel <= 0.2)\n", b / a }'
+echo "Squid-Log: $squidlog ($(du -m "$squidlog" | cut -f1) MB): wc -l $t_swc s, netzkamm-bericht $t_sbericht s"
+awk -v b="$t_sbericht" -v w="$t_swc" 'BEGIN { printf "Verhaeltnis bericht/wc, Squid: %.2f (Ziel <= 3)\n", b / w }'
 
 # peak memory on a file of one single 1 GB line
 gross=$logs/eine-zeile-1g.log

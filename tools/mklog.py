@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a synthetic proxy access log for benchmarks and manual trials.
 
-Usage: mklog.py LINES OUTFILE [--seed N] [--big-share F] [--line TEXT] [--query-bytes N]
+Usage: mklog.py LINES OUTFILE [--seed N] [--big-share F] [--line TEXT] [--query-bytes N] [--squid]
 
 Lines look like a proxy's combined log: client, ident, user, [time],
 "METHOD address PROTOCOL", status, size, referer, agent; ended by CR LF.
@@ -12,6 +12,10 @@ have them. The same seed always gives the same file.
 
 With --query-bytes, every address carries a signed download query of about
 N bytes, as storage services hand them out.
+
+With --squid, the lines are those of Squid's native log instead: time,
+elapsed, client, result/status, size, method, address, user, hierarchy,
+type; ended by LF.
 
 With --line, every line is TEXT instead (written in large blocks, so a file
 of gigabytes with figures known in advance takes seconds).
@@ -40,11 +44,13 @@ def main():
     ap.add_argument("--line")
     ap.add_argument("--query-bytes", type=int, default=0,
                     help="every address carries a signed query of about this many bytes")
+    ap.add_argument("--squid", action="store_true", help="lines of Squid's native log")
     a = ap.parse_args()
     if a.line is not None:
         write_same_line(a.out, a.line.encode("latin-1") + b"\r\n", a.lines)
         return
     rnd = random.Random(a.seed)
+    ende = "\n" if a.squid else "\r\n"
     with open(a.out, "wb", buffering=1 << 20) as f:
         buf = []
         for i in range(a.lines):
@@ -63,7 +69,13 @@ def main():
                 (i // 3600) % 24, (i // 60) % 60, i % 60)
             client = "10.%d.%d.%d" % (rnd.randint(0, 255), rnd.randint(0, 255), rnd.randint(1, 254))
             s = rnd.random()
-            if s < 0.001:
+            if a.squid:
+                line = "%.3f %6d %s %s %d %s %s - HIER_DIRECT/192.0.2.%d text/html" % (
+                    1765792800 + i / 50, rnd.randint(0, 5000), client,
+                    rnd.choice(("TCP_MISS/200", "TCP_MISS/200", "TCP_HIT/200", "TCP_REFRESH_UNMODIFIED/304")),
+                    size, "CONNECT" if s < 0.01 else "GET",
+                    "%s:443" % host if s < 0.01 else "http://%s%s" % (host, path), rnd.randint(1, 254))
+            elif s < 0.001:
                 line = "%s - - %s kaputte Zeile ohne Anfuehrungszeichen" % (client, t)
             elif s < 0.01:
                 line = '%s - - %s "CONNECT %s:443 HTTP/1.1" 200 -' % (client, t, host)
@@ -73,10 +85,10 @@ def main():
                     size, rnd.choice(AGENTS))
             buf.append(line)
             if len(buf) >= 10000:
-                f.write(("\r\n".join(buf) + "\r\n").encode("latin-1"))
+                f.write((ende.join(buf) + ende).encode("latin-1"))
                 buf = []
         if buf:
-            f.write(("\r\n".join(buf) + "\r\n").encode("latin-1"))
+            f.write((ende.join(buf) + ende).encode("latin-1"))
 
 
 def write_same_line(out, line, count):
