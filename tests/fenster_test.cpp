@@ -386,6 +386,54 @@ TEST_F(Fenster, ListeVerhaeltSichWieEineListe) {
     EXPECT_EQ(QApplication::focusWidget(), Teil<QWidget>(f, "Button1")) << "Tab verlässt die Liste";
 }
 
+// A list longer than the window: the scroll bar counts rows, Page Down moves
+// the current entry by what fits, and the row under a point is the row drawn
+// there, wherever the list stands.
+TEST_F(Fenster, LangeListeBlaettertZeilenweise) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QFile log(tmp.filePath(QStringLiteral("lang.log")));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    for (int i = 1; i <= 500; ++i)
+        log.write(QStringLiteral("10.0.0.1 - - [x] \"GET http://x.example.com/%1 HTTP/1.1\" 200 %2 \"-\" \"-\"\r\n")
+                      .arg(i)
+                      .arg(1000000 + i)
+                      .toLatin1());
+    log.close();
+
+    TForm1 f;
+    f.show();
+    Teil<QLineEdit>(f, "Grenzwert")->setText("0");
+    Antworten antworten({Bestaetigen()});
+    Auswertung(Pfad(log.fileName()), f);
+    auto* liste = Teil<QAbstractItemView>(f, "Liste");
+    ASSERT_EQ(liste->model()->rowCount(), 500);
+    const int sichtbar = liste->viewport()->height() / 13;
+    ASSERT_GT(sichtbar, 2);
+    EXPECT_EQ(liste->verticalScrollBar()->maximum(), 500 - sichtbar);
+    EXPECT_EQ(liste->verticalScrollBar()->pageStep(), sichtbar);
+
+    liste->setFocus();
+    liste->setCurrentIndex(liste->model()->index(0, 0));
+    QTest::keyClick(liste, Qt::Key_PageDown);
+    EXPECT_EQ(liste->currentIndex().row(), sichtbar);
+    QTest::keyClick(liste, Qt::Key_End);
+    EXPECT_EQ(liste->verticalScrollBar()->value(), liste->verticalScrollBar()->maximum()) << "die letzte Zeile ganz sichtbar";
+    EXPECT_LE(liste->visualRect(liste->currentIndex()).bottom(), liste->viewport()->height() - 1);
+    QTest::keyClick(liste, Qt::Key_PageUp);
+    EXPECT_EQ(liste->currentIndex().row(), 499 - sichtbar);
+
+    liste->verticalScrollBar()->setValue(123);
+    for (int zeile : {123, 124, 123 + sichtbar - 1}) {
+        const QModelIndex index = liste->model()->index(zeile, 0);
+        const QRect rechteck = liste->visualRect(index);
+        EXPECT_EQ(rechteck.top(), (zeile - 123) * 13);
+        EXPECT_EQ(liste->indexAt(rechteck.topLeft()), index);
+        EXPECT_EQ(liste->indexAt(rechteck.bottomRight()), index);
+    }
+    EXPECT_FALSE(liste->indexAt(QPoint(5, -1)).isValid());
+}
+
 TEST_F(Fenster, DateiAusDemDialog) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
