@@ -21,14 +21,9 @@ if [ -z "${NETZKAMM_BENCH_X:-}" ]; then
   unter_xvfb "$0" "$@"
 fi
 
-export QT_QPA_PLATFORM=xcb
+fenster_umgebung "$bau"
 l1=$logs/mklog-1000000.log
 l5=$logs/mklog-5000000.log
-leer=$logs/leer.log
-bericht=$bau/bericht/netzkamm-bericht
-fenster=$bau/bench/fenster-bench
-aus=$(mktemp -d)
-trap 'rm -rf "$aus"' EXIT
 
 # window: LOG GRENZWERT TAG [--blaettern]; keeps its figures and peak memory (KB)
 fenster_lauf() {

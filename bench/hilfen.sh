@@ -34,3 +34,14 @@ wert() { awk -v n="$1" '$1 == n { print $2 }' "$2"; }
 # SCRIPT ARGS...: runs the calling script again on a virtual X display, one for
 # every run of the window; the script knows it is there by NETZKAMM_BENCH_X
 unter_xvfb() { NETZKAMM_BENCH_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$@"; }
+
+# BAU: on the virtual display, the programs of build folder BAU ($bericht,
+# $fenster), an empty log ($leer) and a folder for the runs' outputs ($aus)
+fenster_umgebung() {
+  export QT_QPA_PLATFORM=xcb
+  leer=$logs/leer.log
+  bericht=$1/bericht/netzkamm-bericht
+  fenster=$1/bench/fenster-bench
+  aus=$(mktemp -d)
+  trap 'rm -rf "$aus"' EXIT
+}

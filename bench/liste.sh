@@ -30,15 +30,9 @@ if [ -z "${NETZKAMM_BENCH_X:-}" ]; then
   unter_xvfb "$0" "$@"
 fi
 
-export QT_QPA_PLATFORM=xcb
+fenster_umgebung "$bau"
 l=$logs/liste-1000000.log
 l5=$logs/mklog-5000000.log
-leer=$logs/leer.log
-bericht=$bau/bericht/netzkamm-bericht
-fenster=$bau/bench/fenster-bench
-aus=$(mktemp -d)
-trap 'rm -rf "$aus"' EXIT
-
 
 # TAG COMMAND...: one timed run; keeps "seconds peak-KB user system" in $aus/TAG.RUNDE
 lauf() {
