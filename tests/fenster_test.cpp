@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -432,6 +433,41 @@ TEST_F(Fenster, LangeListeBlaettertZeilenweise) {
         EXPECT_EQ(liste->indexAt(rechteck.bottomRight()), index);
     }
     EXPECT_FALSE(liste->indexAt(QPoint(5, -1)).isValid());
+}
+
+// Screen readers find the list as a list of its entries, each with its text,
+// its place on screen and whether it is chosen; a click on an entry tells
+// them of the chosen one.
+TEST_F(Fenster, ListeFuerBildschirmleser) {
+    TForm1 f;
+    f.show();
+    Teil<QLineEdit>(f, "Grenzwert")->setText("0");
+    Antworten antworten({Bestaetigen()});
+    Auswertung(Pfad(KurzLog), f);
+    auto* liste = Teil<QAbstractItemView>(f, "Liste");
+    QAccessibleInterface* zugang = QAccessible::queryAccessibleInterface(liste);
+    ASSERT_NE(zugang, nullptr);
+    EXPECT_EQ(zugang->role(), QAccessible::List);
+    QAccessibleTableInterface* tabelle = zugang->tableInterface();
+    ASSERT_NE(tabelle, nullptr);
+    ASSERT_EQ(tabelle->rowCount(), liste->model()->rowCount());
+    EXPECT_EQ(zugang->childCount(), tabelle->rowCount());
+
+    const QModelIndex zweite = liste->model()->index(1, 0);
+    QAccessibleInterface* zelle = tabelle->cellAt(1, 0);
+    ASSERT_NE(zelle, nullptr);
+    EXPECT_EQ(zelle->role(), QAccessible::ListItem);
+    EXPECT_EQ(zelle->text(QAccessible::Name), zweite.data().toString());
+    const QRect ort = zelle->rect();
+    EXPECT_EQ(ort.size(), liste->visualRect(zweite).size());
+    EXPECT_EQ(zugang->childAt(ort.center().x(), ort.center().y()), zelle);
+    EXPECT_EQ(zugang->indexOfChild(zelle), 1);
+    EXPECT_FALSE(zelle->state().selected);
+
+    QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualRect(zweite).center());
+    EXPECT_TRUE(zelle->state().selected);
+    EXPECT_EQ(tabelle->selectedRows(), QList<int>{1});
+    EXPECT_EQ(tabelle->cellAt(tabelle->rowCount(), 0), nullptr);
 }
 
 TEST_F(Fenster, DateiAusDemDialog) {

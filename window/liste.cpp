@@ -1,11 +1,17 @@
 #include "liste.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <mutex>
+
+#include "listenzugang.h"
 
 TListe::TListe(QWidget* eltern) : QAbstractItemView(eltern) {
+    static std::once_flag zugang;
+    std::call_once(zugang, [] { QAccessible::installFactory(ListenZugang); });
     setVerticalScrollMode(ScrollPerItem);
     // Tab moves on to the next control, as from a list
     setTabKeyNavigation(false);
