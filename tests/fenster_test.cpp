@@ -353,13 +353,18 @@ TEST_F(Fenster, EintraegeBleibenBytes) {
     EXPECT_EQ(f.ListenModell().Eintraege().Eintrag(1), "    25.000.000 http://c.example.com/b\xc3\xbc" "cher/\xc3\xbc" "berblick.pdf");
 }
 
-// The list answers the keys as a list does, whatever widget it is built on.
-TEST_F(Fenster, ListeVerhaeltSichWieEineListe) {
-    TForm1 f;
+// The window shown and run on the short log at limit 0, so every line is listed.
+void KurzeListeFuellen(TForm1& f) {
     f.show();
     Teil<QLineEdit>(f, "Grenzwert")->setText("0");
     Antworten antworten({Bestaetigen()});
     Auswertung(Pfad(KurzLog), f);
+}
+
+// The list answers the keys as a list does, whatever widget it is built on.
+TEST_F(Fenster, ListeVerhaeltSichWieEineListe) {
+    TForm1 f;
+    KurzeListeFuellen(f);
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     auto* liste = Teil<QAbstractItemView>(f, "Liste");
@@ -440,10 +445,7 @@ TEST_F(Fenster, LangeListeBlaettertZeilenweise) {
 // them of the chosen one.
 TEST_F(Fenster, ListeFuerBildschirmleser) {
     TForm1 f;
-    f.show();
-    Teil<QLineEdit>(f, "Grenzwert")->setText("0");
-    Antworten antworten({Bestaetigen()});
-    Auswertung(Pfad(KurzLog), f);
+    KurzeListeFuellen(f);
     auto* liste = Teil<QAbstractItemView>(f, "Liste");
     QAccessibleInterface* zugang = QAccessible::queryAccessibleInterface(liste);
     ASSERT_NE(zugang, nullptr);
