@@ -3,8 +3,9 @@
 // kept, for window and console alike. Built for millions of entries:
 //
 //   Einfuegen   copies the text into an arena and notes a 16-byte record for
-//               it (an order-keeping key of its first bytes and where the text
-//               lies); nothing is sorted yet, so a run pays little per entry.
+//               it (order-keeping keys of its size field and of its address's
+//               beginning, and where the text lies); nothing is sorted yet, so
+//               a run pays little per entry.
 //   Einordnen   sorts the records noted since the last call, on both cores
 //               when there are many, and merges them into the ordered rows;
 //               rows the caller holds on to move with their entries. It
