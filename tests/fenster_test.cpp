@@ -401,7 +401,8 @@ TEST_F(Fenster, LangeListeBlaettertZeilenweise) {
     QFile log(tmp.filePath(QStringLiteral("lang.log")));
     ASSERT_TRUE(log.open(QIODevice::WriteOnly));
     for (int i = 1; i <= 500; ++i)
-        log.write(QStringLiteral("10.0.0.1 - - [x] \"GET http://x.example.com/%1 HTTP/1.1\" 200 %2 \"-\" \"-\"\r\n")
+        log.write(QStringLiteral("10.0.0.1 - - [x] \"GET %1://x.example.com/%2 HTTP/1.1\" 200 %3 \"-\" \"-\"\r\n")
+                      .arg(i % 2 != 0 ? "http" : "HTTP")
                       .arg(i)
                       .arg(1000000 + i)
                       .toLatin1());
@@ -438,6 +439,19 @@ TEST_F(Fenster, LangeListeBlaettertZeilenweise) {
         EXPECT_EQ(liste->indexAt(rechteck.bottomRight()), index);
     }
     EXPECT_FALSE(liste->indexAt(QPoint(5, -1)).isValid());
+
+    // Typing searches the rows as Qt's own search over every row would.
+    const QAbstractItemModel* modell = liste->model();
+    const QString mitte = modell->index(250, 0).data().toString(), gross = modell->index(251, 0).data().toString();
+    const QString gesucht[] = {mitte.left(1), mitte.left(12), mitte.left(13), mitte.left(14), mitte,
+                               mitte + "x",   mitte.left(17).toUpper(), gross.left(17).toLower(), mitte.toUpper(),    QStringLiteral("9"), QStringLiteral("     1.000.5"),
+                               QStringLiteral("hTtP"), QStringLiteral("ü")};
+    for (const QString& text : gesucht)
+        for (int ab : {0, 100, 249, 250, 251, 499}) {
+            const QModelIndex start = modell->index(ab, 0);
+            EXPECT_EQ(modell->match(start, Qt::DisplayRole, text), modell->QAbstractItemModel::match(start, Qt::DisplayRole, text))
+                << text.toStdString() << " ab " << ab;
+        }
 }
 
 // Screen readers find the list as a list of its entries, each with its text,

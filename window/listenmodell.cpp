@@ -3,6 +3,8 @@
 #include "liste.h"
 
 #include <QString>
+#include <algorithm>
+#include <string>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -88,4 +90,57 @@ QVariant TListenModell::data(const QModelIndex& index, int rolle) const {
     if (rolle != Qt::DisplayRole) return {};
     std::string_view eintrag = eintraege_.Eintrag(static_cast<std::size_t>(index.row()));
     return QString::fromLocal8Bit(eintrag.data(), static_cast<qsizetype>(eintrag.size()));
+}
+
+QModelIndexList TListenModell::match(const QModelIndex& start, int rolle, const QVariant& wert, int treffer,
+                                     Qt::MatchFlags wie) const {
+    const QString gesucht = wert.toString();
+    // Qt seeks letters in either case: each way of writing them is a stretch
+    // of rows of its own. Texts beyond ASCII may read otherwise as bytes, and
+    // many letters make too many ways: those take Qt's way.
+    const bool ascii = std::all_of(gesucht.begin(), gesucht.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const auto buchstaben = std::count_if(gesucht.begin(), gesucht.end(), [](QChar c) { return c.isLetter(); });
+    if (rolle != Qt::DisplayRole || treffer != 1 || wie != (Qt::MatchStartsWith | Qt::MatchWrap) || gesucht.isEmpty() ||
+        !ascii || buchstaben > 8 || !start.isValid() || start.model() != this)
+        return QAbstractListModel::match(start, rolle, wert, treffer, wie);
+
+    auto text = [this](std::size_t zeile) { return eintraege_.Eintrag(zeile); };
+    // the rows beginning with anfang: from the first not below it to the
+    // first after that which does not begin with it
+    auto stretch = [&](const std::string& anfang) {
+        std::size_t von = 0, bis = gezeigt_;
+        while (von < bis) {
+            const std::size_t mitte = von + (bis - von) / 2;
+            if (EintragKleiner(text(mitte), anfang))
+                von = mitte + 1;
+            else
+                bis = mitte;
+        }
+        const std::size_t erster = von;
+        bis = gezeigt_;
+        while (von < bis) {
+            const std::size_t mitte = von + (bis - von) / 2;
+            if (text(mitte).starts_with(anfang))
+                von = mitte + 1;
+            else
+                bis = mitte;
+        }
+        return std::pair{erster, von};
+    };
+    // from the start row on, and around to the first match where none follows
+    const auto ab = static_cast<std::size_t>(start.row());
+    std::size_t danach = gezeigt_, vorn = gezeigt_;
+    const std::string klein = gesucht.toLower().toStdString(), gross = gesucht.toUpper().toStdString();
+    for (unsigned schreibweise = 0; schreibweise < (1u << buchstaben); ++schreibweise) {
+        std::string anfang = klein;
+        for (std::size_t i = 0, b = 0; i < anfang.size(); ++i)
+            if (klein[i] != gross[i] && ((schreibweise >> b++) & 1) != 0) anfang[i] = gross[i];
+        const auto [erster, ende] = stretch(anfang);
+        if (erster == ende) continue;
+        vorn = std::min(vorn, erster);
+        if (ab < ende) danach = std::min(danach, std::max(ab, erster));
+    }
+    const std::size_t zeile = danach < gezeigt_ ? danach : vorn;
+    if (zeile == gezeigt_) return {};
+    return {index(static_cast<int>(zeile), 0)};
 }

@@ -30,6 +30,11 @@ public:
 
     int rowCount(const QModelIndex& eltern = {}) const override;
     QVariant data(const QModelIndex& index, int rolle) const override;
+    // What typing in the list asks: the entries beginning with the typed text
+    // stand together in the sorted rows, so halving finds them where Qt's own
+    // search would look at every row.
+    QModelIndexList match(const QModelIndex& start, int rolle, const QVariant& wert, int treffer = 1,
+                          Qt::MatchFlags wie = Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap)) const override;
 
 private:
     SortierteListe eintraege_;
