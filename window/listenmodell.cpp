@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <ranges>
 #include <string>
 #include <limits>
 #include <new>
@@ -105,27 +106,16 @@ QModelIndexList TListenModell::match(const QModelIndex& start, int rolle, const 
         return QAbstractListModel::match(start, rolle, wert, treffer, wie);
 
     auto text = [this](std::size_t zeile) { return eintraege_.Eintrag(zeile); };
+    // the first row from von on where giltNoch no longer holds
+    auto grenze = [&](std::size_t von, auto giltNoch) {
+        const auto zeilen = std::views::iota(von, gezeigt_);
+        return von + static_cast<std::size_t>(std::ranges::partition_point(zeilen, giltNoch) - zeilen.begin());
+    };
     // the rows beginning with anfang: from the first not below it to the
     // first after that which does not begin with it
     auto stretch = [&](const std::string& anfang) {
-        std::size_t von = 0, bis = gezeigt_;
-        while (von < bis) {
-            const std::size_t mitte = von + (bis - von) / 2;
-            if (EintragKleiner(text(mitte), anfang))
-                von = mitte + 1;
-            else
-                bis = mitte;
-        }
-        const std::size_t erster = von;
-        bis = gezeigt_;
-        while (von < bis) {
-            const std::size_t mitte = von + (bis - von) / 2;
-            if (text(mitte).starts_with(anfang))
-                von = mitte + 1;
-            else
-                bis = mitte;
-        }
-        return std::pair{erster, von};
+        const std::size_t erster = grenze(0, [&](std::size_t z) { return EintragKleiner(text(z), anfang); });
+        return std::pair{erster, grenze(erster, [&](std::size_t z) { return text(z).starts_with(anfang); })};
     };
     // from the start row on, and around to the first match where none follows
     const auto ab = static_cast<std::size_t>(start.row());
