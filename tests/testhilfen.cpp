@@ -38,30 +38,30 @@ std::filesystem::path TempOrdner::Datei(const std::string& name, std::string_vie
     return datei;
 }
 
-void AufzeichnendeAnzeige::FensterZeigen() { aufrufe.push_back("Zeigen"); }
-void AufzeichnendeAnzeige::ListeLeeren() {
-    aufrufe.push_back("Leeren");
-    liste.clear();
-}
-std::string AufzeichnendeAnzeige::GrenzwertText() {
-    aufrufe.push_back("Grenzwert");
-    return grenzwert;
-}
-void AufzeichnendeAnzeige::KennzahlSetzen(Kennzahl welche, std::string_view text) {
-    kennzahlen[static_cast<int>(welche)] = text;
-    aufrufe.push_back("Kennzahl " + std::to_string(static_cast<int>(welche)) + " " + std::string(text));
-}
-void AufzeichnendeAnzeige::EintragHinzufuegen(std::string_view eintrag) {
+void AufzeichnendeSenke::Aufnehmen(const Download& download) {
+    Eintrag eintrag{download.Groesse, std::string(download.Adresse), std::string(download.Client)};
+    auto ansicht = [](const Eintrag& e) { return Download{e.groesse, e.adresse, e.client}; };
     // kept in the list's order, as the window keeps it
-    liste.emplace(std::upper_bound(liste.begin(), liste.end(), eintrag, EintragKleiner), eintrag);
-    aufrufe.push_back("Eintrag " + std::string(eintrag));
+    const auto stelle = std::upper_bound(eintraege.begin(), eintraege.end(), eintrag, [&](const Eintrag& a, const Eintrag& b) {
+        return EintragKleiner(ansicht(a), ansicht(b));
+    });
+    eintraege.insert(stelle, std::move(eintrag));
+    aufrufe.push_back("Eintrag " + EintragText(download.Groesse, download.Adresse));
 }
-void AufzeichnendeAnzeige::EreignisseVerarbeiten() {
-    ++ereignisse;
-    aufrufe.push_back("Ereignisse");
-    if (beiEreignissen) beiEreignissen(ereignisse);
+
+void AufzeichnendeSenke::ZaehlerGeaendert(const Zaehler& zaehler) {
+    const auto texte = KennzahlTexte(zaehler);
+    for (std::size_t i = 0; i < texte.size(); ++i) kennzahlen[i] = texte[i];
+    aufrufe.push_back("Zaehler " + texte[0] + " " + texte[1] + " " + texte[2]);
+    if (beiZaehlern) beiZaehlern(zaehler);
 }
-void AufzeichnendeAnzeige::FertigMelden() { aufrufe.push_back("Fertig"); }
+
+std::vector<std::string> AufzeichnendeSenke::Liste() const {
+    std::vector<std::string> liste;
+    for (const Eintrag& e : eintraege) liste.push_back(EintragText(e.groesse, e.adresse));
+    return liste;
+}
+
 
 namespace {
 std::string Lesen(const std::filesystem::path& datei) {
