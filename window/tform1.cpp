@@ -117,7 +117,7 @@ void TForm1::BildAusSvg() {
         SvgBild(QStringLiteral(":/fenster/logo.svg"), formular_->Image1->size(), verhaeltnis));
 }
 
-void TForm1::Laufen(std::vector<std::filesystem::path> logs) {
+void TForm1::Analysieren(std::vector<std::filesystem::path> logs) {
     const QByteArray grenzwert = formular_->Grenzwert->text().toLocal8Bit();
     sitzung_.Laufen(std::move(logs), std::string_view(grenzwert.constData(), static_cast<std::size_t>(grenzwert.size())));
     uhr_.start(0);
@@ -129,7 +129,7 @@ void TForm1::Button1Click() {
     for (const QString& datei : OpenDialog1->selectedFiles())
         if (!datei.isEmpty()) logs.push_back(PfadAusText(datei));
     if (logs.empty()) return;
-    Laufen(std::move(logs));
+    Analysieren(std::move(logs));
 }
 
 void TForm1::FormCloseQuery() {
@@ -218,7 +218,7 @@ void TForm1::dropEvent(QDropEvent* ereignis) {
         return;
     }
     ereignis->acceptProposedAction();
-    Laufen(std::move(logs));
+    Analysieren(std::move(logs));
 }
 
 int TForm1::AusgewaehlteZeile() const {

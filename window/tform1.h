@@ -43,6 +43,9 @@ public:
     void startehomepage();
     void startelogopage();
 
+    // A run over these logs, as if they had been chosen in the dialog.
+    void Analysieren(std::vector<std::filesystem::path> logs);
+
     const TListenModell& ListenModell() const noexcept { return modell_; }
     const Sitzung& Lauf() const noexcept { return sitzung_; }
 
@@ -63,7 +66,6 @@ private:
     int AusgewaehlteZeile() const;
     QString ZeilenText(int zeile) const;
     QString ZeilenAdresse(int zeile) const;
-    void Laufen(std::vector<std::filesystem::path> logs);
     // The session's news, taken at the pace of the screen.
     void Abholen();
     void KennzahlenZeigen();
