@@ -37,6 +37,7 @@ void Listenstand::Aufnehmen(const Download& eintrag) {
     // the store's own refusals become the list's one message to the user
     try {
         eintraege_.Einfuegen(eintrag);
+        if (filter_ && eintrag.Client == *filter_) gefiltert_.Einfuegen(eintrag);
     } catch (const std::length_error&) {
         Ablehnen();
     } catch (const std::bad_alloc&) {
@@ -45,6 +46,7 @@ void Listenstand::Aufnehmen(const Download& eintrag) {
 }
 
 bool Listenstand::EinordnenFaellig() const noexcept {
+    // the whole list gets every entry a filtered one gets
     return eintraege_.Anzahl() - eintraege_.Eingeordnet() >= HoechstensAusstehend(eintraege_.Eingeordnet());
 }
 
@@ -52,23 +54,59 @@ void Listenstand::Einordnen() {
     if (!Ausstehend()) return;
     std::vector<std::size_t> gehalten;
     if (beobachter_ != nullptr) gehalten = beobachter_->GehalteneZeilen();
-    const std::size_t vorher = eintraege_.Eingeordnet();
+    const std::size_t vorher = Zeilen();
     try {
-        eintraege_.Einordnen(gehalten);
+        // the list not shown keeps no rows for the face
+        if (filter_) eintraege_.Einordnen();
+        Gezeigt().Einordnen(gehalten);
     } catch (const std::bad_alloc&) {
         Ablehnen();
     }
-    if (beobachter_ != nullptr) beobachter_->ZeilenEingeordnet(vorher, eintraege_.Eingeordnet(), gehalten);
+    if (beobachter_ != nullptr) beobachter_->ZeilenEingeordnet(vorher, Zeilen(), gehalten);
 }
 
-void Listenstand::Leeren() {
+void Listenstand::Zuruecksetzen(auto&& aendern) {
     if (beobachter_ != nullptr) beobachter_->VorDemLeeren();
-    eintraege_.Leeren();
+    aendern();
     if (beobachter_ != nullptr) beobachter_->NachDemLeeren();
 }
 
+void Listenstand::Leeren() {
+    Zuruecksetzen([this] {
+        eintraege_.Leeren();
+        gefiltert_.Leeren();
+        filter_.reset();
+    });
+}
+
+void Listenstand::Filtern(std::string_view client) {
+    SortierteListe gefiltert;
+    try {
+        eintraege_.FuerJeden([&](const Download& e) {
+            if (e.Client == client) gefiltert.Einfuegen(e);
+        });
+        gefiltert.Einordnen();
+    } catch (const std::bad_alloc&) {
+        Ablehnen();
+    }
+    Zuruecksetzen([&] {
+        gefiltert_ = std::move(gefiltert);
+        filter_ = std::string(client);
+    });
+}
+
+void Listenstand::AlleZeigen() {
+    if (!filter_) return;
+    Zuruecksetzen([this] {
+        // the whole list takes in what came meanwhile, so that it shows the same
+        eintraege_.Einordnen();
+        gefiltert_.Leeren();
+        filter_.reset();
+    });
+}
+
 std::string Listenstand::Text(std::size_t zeile) const {
-    const Download eintrag = eintraege_.Eintrag(zeile);
+    const Download eintrag = Gezeigt().Eintrag(zeile);
     return EintragText(eintrag.Groesse, eintrag.Adresse);
 }
 
@@ -93,7 +131,7 @@ std::optional<std::size_t> Listenstand::Suchen(std::string_view text, std::size_
     // have at most twelve digits and no sign. There the rows beginning with a
     // text stand together, and halving finds them; the few rows outside are
     // looked at one by one.
-    auto groesse = [this](std::size_t z) { return eintraege_.Eintrag(z).Groesse; };
+    auto groesse = [this](std::size_t z) { return Gezeigt().Eintrag(z).Groesse; };
     auto grenze = [&](std::size_t von, std::size_t bis, auto giltNoch) {
         const auto zeilen = std::views::iota(von, bis);
         return von + static_cast<std::size_t>(std::ranges::partition_point(zeilen, giltNoch) - zeilen.begin());

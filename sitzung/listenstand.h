@@ -24,6 +24,7 @@ public:
     // Rows were merged in: there are now `jetzt` rows, and the held rows
     // (in the order GehalteneZeilen gave them) stand at `gehalten`.
     virtual void ZeilenEingeordnet(std::size_t vorher, std::size_t jetzt, const std::vector<std::size_t>& gehalten) = 0;
+    // The rows are replaced as a whole (cleared, or narrowed to a client).
     virtual void VorDemLeeren() = 0;
     virtual void NachDemLeeren() = 0;
 };
@@ -38,7 +39,7 @@ public:
     // Waits for Einordnen. Throws "Zeile kann nicht eingefügt werden" when
     // the list is full or memory runs out.
     void Aufnehmen(const Download& eintrag);
-    bool Ausstehend() const noexcept { return eintraege_.Ausstehend(); }
+    bool Ausstehend() const noexcept { return eintraege_.Ausstehend() || gefiltert_.Ausstehend(); }
     // So many wait that they should be taken in now rather than at the next
     // frame: a merge's cost grows with the entries it takes.
     bool EinordnenFaellig() const noexcept;
@@ -46,8 +47,8 @@ public:
     void Einordnen();
     void Leeren();
 
-    std::size_t Zeilen() const noexcept { return eintraege_.Eingeordnet(); }
-    Download Eintrag(std::size_t zeile) const { return eintraege_.Eintrag(zeile); }
+    std::size_t Zeilen() const noexcept { return Gezeigt().Eingeordnet(); }
+    Download Eintrag(std::size_t zeile) const { return Gezeigt().Eintrag(zeile); }
     // The row as the list shows it: "     2.000.000 /a".
     std::string Text(std::size_t zeile) const;
 
@@ -57,12 +58,24 @@ public:
     // row.
     std::optional<std::size_t> Suchen(std::string_view text, std::size_t ab) const;
 
+    // Every entry of the run, whatever the rows show.
     const SortierteListe& Eintraege() const noexcept { return eintraege_; }
 
+    // Only the entries of this client from now on, until AlleZeigen or the
+    // next Leeren.
+    void Filtern(std::string_view client);
+    void AlleZeigen();
+    const std::optional<std::string>& Filter() const noexcept { return filter_; }
+
 private:
+    const SortierteListe& Gezeigt() const noexcept { return filter_ ? gefiltert_ : eintraege_; }
+    SortierteListe& Gezeigt() noexcept { return filter_ ? gefiltert_ : eintraege_; }
+    void Zuruecksetzen(auto&& aendern);
     std::optional<std::size_t> SuchenZeilenweise(std::string_view text, std::size_t ab) const;
 
     SortierteListe eintraege_;
+    SortierteListe gefiltert_;  // the filter's client's entries, when there is a filter
+    std::optional<std::string> filter_;
     std::size_t hoechstens_;
     Listenbeobachter* beobachter_ = nullptr;
 };

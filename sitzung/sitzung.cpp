@@ -69,6 +69,10 @@ public:
         if (GrobeZeit() - zuletzt_ >= Weitergabeabstand) Weitergeben();
     }
 
+    void Zwischendurch() override {
+        if (anzahl_ > 0 || GrobeZeit() - zuletzt_ >= Weitergabeabstand) Weitergeben();
+    }
+
     void Hinweis(std::string_view text) override {
         const std::lock_guard sperre(s_.mutex_);
         s_.hinweise_.emplace_back(text);

@@ -47,6 +47,12 @@ int TListenModell::rowCount(const QModelIndex& eltern) const {
 
 QVariant TListenModell::data(const QModelIndex& index, int rolle) const {
     if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= gezeigt_) return {};
+    if (rolle == Qt::ToolTipRole) {
+        // who fetched it
+        const std::string_view client = liste_.Eintrag(static_cast<std::size_t>(index.row())).Client;
+        if (client.empty()) return {};
+        return QString::fromLocal8Bit(client.data(), static_cast<qsizetype>(client.size()));
+    }
     if (rolle != Qt::DisplayRole) return {};
     const std::string text = liste_.Text(static_cast<std::size_t>(index.row()));
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));

@@ -78,8 +78,8 @@ TForm1::TForm1(std::vector<std::filesystem::path> parameter, QWidget* eltern)
 
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    // a name that does not exist comes back too, and the run reports it
-    OpenDialog1->setFileMode(QFileDialog::AnyFile);
+    // several logs at once, such as a rotated week, are one run
+    OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
 
     // queued, so that the dialog opens from the event loop, not inside the
@@ -101,6 +101,21 @@ TForm1::TForm1(std::vector<std::filesystem::path> parameter, QWidget* eltern)
             ImBrowserOeffnen(QUrl(ZeilenAdresse(zeile)));
     });
 
+    connect(formular_->ClientKopieren, &QAction::triggered, this, [this] {
+        if (const int zeile = AusgewaehlteZeile(); zeile >= 0)
+            QGuiApplication::clipboard()->setText(AusBytes(liste_.Eintrag(static_cast<std::size_t>(zeile)).Client));
+    });
+    connect(formular_->NurClient, &QAction::triggered, this, [this] {
+        const int zeile = AusgewaehlteZeile();
+        if (zeile < 0) return;
+        liste_.Filtern(std::string(liste_.Eintrag(static_cast<std::size_t>(zeile)).Client));
+        TitelSetzen();
+    });
+    connect(formular_->AlleZeigen, &QAction::triggered, this, [this] {
+        liste_.AlleZeigen();
+        TitelSetzen();
+    });
+
     uhr_.setSingleShot(true);
     connect(&uhr_, &QTimer::timeout, this, &TForm1::Abholen);
 
@@ -120,7 +135,14 @@ void TForm1::BildAusSvg() {
 void TForm1::Analysieren(std::vector<std::filesystem::path> logs) {
     const QByteArray grenzwert = formular_->Grenzwert->text().toLocal8Bit();
     sitzung_.Laufen(std::move(logs), std::string_view(grenzwert.constData(), static_cast<std::size_t>(grenzwert.size())));
+    TitelSetzen();  // a new run shows all its downloads
     uhr_.start(0);
+}
+
+void TForm1::TitelSetzen() {
+    const QString titel = QStringLiteral("Netzkamm Logdateiauswertung");
+    const auto& filter = liste_.Filter();
+    setWindowTitle(filter ? titel + QStringLiteral(" \u2013 ") + AusBytes(*filter) : titel);
 }
 
 void TForm1::Button1Click() {
@@ -237,10 +259,15 @@ void TForm1::Kontextmenue(const QPoint& stelle) {
     const QModelIndex zeile = formular_->Liste->indexAt(stelle);
     if (!zeile.isValid()) return;
     formular_->Liste->setCurrentIndex(zeile);
-    formular_->AdresseOeffnen->setEnabled(
-        ImBrowserOeffenbar(liste_.Eintrag(static_cast<std::size_t>(zeile.row())).Adresse));
+    const Download eintrag = liste_.Eintrag(static_cast<std::size_t>(zeile.row()));
+    formular_->AdresseOeffnen->setEnabled(ImBrowserOeffenbar(eintrag.Adresse));
+    formular_->ClientKopieren->setEnabled(!eintrag.Client.empty());
+    formular_->NurClient->setEnabled(!eintrag.Client.empty() && !liste_.Filter());
+    formular_->NurClient->setText(QStringLiteral("Nur Downloads von ") + AusBytes(eintrag.Client));
     QMenu menue(this);
     menue.addActions({formular_->EintragKopieren, formular_->AdresseKopieren, formular_->AdresseOeffnen});
+    menue.addSeparator();
+    menue.addActions({formular_->ClientKopieren, liste_.Filter() ? formular_->AlleZeigen : formular_->NurClient});
     menue.exec(formular_->Liste->viewport()->mapToGlobal(stelle));
 }
 

@@ -69,6 +69,8 @@ private:
     // The session's news, taken at the pace of the screen.
     void Abholen();
     void KennzahlenZeigen();
+    // the title names the client whose downloads alone are shown
+    void TitelSetzen();
     void EndeZeigen(const Sitzung::Neues& ende);
     void BildAusSvg();
 

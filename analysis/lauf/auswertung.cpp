@@ -12,7 +12,10 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
     Logdatei datei(log.Oeffnen());  // closed on every way out, a failure included
     senke.DateiGeoeffnet(datei);
     // a line of gigabytes or a silent pipe must not keep a stop waiting
-    datei.SetzeZwischendurch([&abbruch] { return !abbruch.load(std::memory_order_relaxed); });
+    datei.SetzeZwischendurch([&abbruch, &senke] {
+        senke.Zwischendurch();
+        return !abbruch.load(std::memory_order_relaxed);
+    });
 
     while (!abbruch.load(std::memory_order_relaxed) && !datei.AmEnde()) {
         const GepolsterteZeile zeile = datei.ZeileLesen();

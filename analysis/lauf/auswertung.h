@@ -47,6 +47,10 @@ public:
     virtual void DateiGeoeffnet(const Logdatei& /*datei*/) {}
     virtual void Aufnehmen(const Download& download) = 0;
     virtual void ZaehlerGeaendert(const Zaehler& zaehler) = 0;
+    // The run waits for bytes (a silent pipe) or a long line streams past:
+    // called about every tenth of a second then, so that what was handed over
+    // need not wait for the next line.
+    virtual void Zwischendurch() {}
     // Something the user should know about a run that still ended normally
     // (a log truncated while it was read), in German, once per occasion.
     virtual void Hinweis(std::string_view /*text*/) {}
