@@ -99,7 +99,7 @@ private:
     std::uint64_t zuletzt_;
 };
 
-Sitzung::Sitzung(Listenstand& liste) : liste_(liste) {}
+Sitzung::Sitzung(Listenstand& liste, std::function<void()> wecken) : liste_(liste), wecken_(std::move(wecken)) {}
 
 Sitzung::~Sitzung() { Anhalten(); }
 
@@ -151,10 +151,13 @@ void Sitzung::Arbeiten(std::vector<Logquelle> logs, std::int64_t grenze) {
     } catch (const std::exception& f) {
         fehler = MitSchlusspunkt(Fehlertext(f));
     }
-    const std::lock_guard sperre(mutex_);
-    beendet_ = true;
-    fehler_ = !fehler.empty();
-    meldung_ = std::move(fehler);
+    {
+        const std::lock_guard sperre(mutex_);
+        beendet_ = true;
+        fehler_ = !fehler.empty();
+        meldung_ = std::move(fehler);
+    }
+    if (wecken_) wecken_();
 }
 
 std::size_t Sitzung::Uebernehmen(std::vector<char>& eingang) {

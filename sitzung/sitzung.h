@@ -22,6 +22,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,7 +34,10 @@
 
 class Sitzung {
 public:
-    explicit Sitzung(Listenstand& liste);
+    // wecken is called from the worker's thread when a run has ended, so that
+    // the face need not wait for its next tick to show it (a face posts
+    // itself a message there).
+    explicit Sitzung(Listenstand& liste, std::function<void()> wecken = {});
     ~Sitzung();
     Sitzung(const Sitzung&) = delete;
     Sitzung& operator=(const Sitzung&) = delete;
@@ -76,6 +80,7 @@ private:
     std::size_t Uebernehmen(std::vector<char>& eingang);
 
     Listenstand& liste_;
+    std::function<void()> wecken_;
     Takt takt_;
 
     // shared with the worker, under mutex_

@@ -52,7 +52,7 @@ TForm1::TForm1(std::vector<std::filesystem::path> parameter, QWidget* eltern)
       parameter_(std::move(parameter)),
       liste_(MaxZeilen),
       modell_(liste_),
-      sitzung_(liste_) {
+      sitzung_(liste_, [this] { QMetaObject::invokeMethod(this, &TForm1::Abholen, Qt::QueuedConnection); }) {
     formular_->setupUi(this);
     move(259, 125);
     // the face colour of buttons, set as the window colour: a background role
@@ -176,6 +176,7 @@ void TForm1::Parameterauswertung() {
 }
 
 void TForm1::Abholen() {
+    if (endeZeigen_) return;  // a late wake-up while the box is up
     const Sitzung::Neues neues = sitzung_.Abholen();
     if (neues.kennzahlen) KennzahlenZeigen();
     if (neues.ende != Sitzung::Neues::Ende::Keins) {
@@ -194,6 +195,8 @@ void TForm1::KennzahlenZeigen() {
 }
 
 void TForm1::EndeZeigen(const Sitzung::Neues& ende) {
+    uhr_.stop();
+    endeZeigen_ = true;
     // figures and list in their final state before the box
     repaint();
     if (ende.ende == Sitzung::Neues::Ende::Fertig) {
@@ -203,6 +206,7 @@ void TForm1::EndeZeigen(const Sitzung::Neues& ende) {
     } else {
         TAnwendung::FehlerZeigen(ende.meldung);
     }
+    endeZeigen_ = false;
     switch (sitzung_.EndeBestaetigt()) {
         case Sitzung::NachDemEnde::Weiter: break;
         case Sitzung::NachDemEnde::WiederZeigen: show(); break;

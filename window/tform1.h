@@ -82,4 +82,5 @@ private:
     TListenModell modell_;
     Sitzung sitzung_;  // after the list it fills, so that its worker stops first
     QTimer uhr_;
+    bool endeZeigen_ = false;  // the completion or error box is up
 };
