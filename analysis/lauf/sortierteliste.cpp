@@ -443,12 +443,64 @@ void SortierteListe::GehalteneVerschieben(std::span<std::size_t> zeilen, const S
     }
 }
 
+struct SortierteListe::Neuaufbau {
+    std::vector<Satz*> bloecke;
+    std::vector<Satz> erste;
+    std::vector<std::size_t> anfang;
+    std::size_t zeile = 0;
+    void Anhaengen(Satz* block, const Satz& vorne, std::size_t n) {
+        bloecke.push_back(block);
+        erste.push_back(vorne);
+        anfang.push_back(zeile);
+        zeile += n;
+    }
+};
+
+// A group's old and new records in order into puffer, the old first among
+// equals. Each new record is placed by halving, not by comparing it with
+// every old one: equal keys send the comparison to the texts, which lie all
+// over memory.
+void SortierteListe::GruppeMischen(const Gruppe& g, const Saetze& neu, Satz* puffer) const noexcept {
+    const Kleiner kleiner{this};
+    Satz* ziel = puffer;
+    std::size_t j = g.neuVon;
+    for (std::size_t b = g.von; b < g.bis; ++b) {
+        const Satz* alt = zeilen_.bloecke[b];
+        const Satz* const altEnde = alt + zeilen_.Fuellung(b);
+        while (j < g.neuBis) {
+            const Satz* stelle = std::upper_bound(alt, altEnde, neu[j], kleiner);
+            ziel = std::copy(alt, stelle, ziel);
+            alt = stelle;
+            if (stelle == altEnde) break;  // the next block, if any, decides
+            *ziel++ = neu[j++];
+        }
+        ziel = std::copy(alt, altEnde, ziel);
+    }
+    while (j < g.neuBis) *ziel++ = neu[j++];
+}
+
+// The merged group cut evenly into blocks, its own old ones first.
+void SortierteListe::GruppeVerteilen(const Gruppe& g, const Satz* puffer, Neuaufbau& aufbau) noexcept {
+    for (std::size_t m = 0, gelegt = 0; m < g.bloecke; ++m) {
+        Satz* block;
+        if (m < g.bis - g.von) {
+            block = zeilen_.bloecke[g.von + m];
+        } else {
+            block = zeilen_.frei.back();
+            zeilen_.frei.pop_back();
+        }
+        const std::size_t n = g.gesamt * (m + 1) / g.bloecke - gelegt;
+        std::memcpy(block, puffer + gelegt, n * sizeof(Satz));
+        gelegt += n;
+        aufbau.Anhaengen(block, block[0], n);
+    }
+}
+
 void SortierteListe::Einordnen(std::span<std::size_t> zeilen) {
     for (std::size_t z : zeilen)
         if (z >= zeilen_.Anzahl()) throw std::out_of_range("Zeile ausserhalb der Liste");
     if (neu_.anzahl == 0) return;
     NeueSortieren();
-    const Kleiner kleiner{this};
 
     // the new records as one sorted run
     Saetze gemischt;
@@ -469,69 +521,30 @@ void SortierteListe::Einordnen(std::span<std::size_t> zeilen) {
         groesste = std::max(groesste, g.gesamt);
     }
     zeilen_.Vorraetig(dazu);
-    std::vector<Satz*> bloecke;
-    std::vector<Satz> erste;
-    std::vector<std::size_t> anfang;
-    bloecke.reserve(nb + dazu);
-    erste.reserve(nb + dazu);
-    anfang.reserve(nb + dazu + 1);
+    Neuaufbau aufbau;
+    aufbau.bloecke.reserve(nb + dazu);
+    aufbau.erste.reserve(nb + dazu);
+    aufbau.anfang.reserve(nb + dazu + 1);
     const auto puffer = std::make_unique_for_overwrite<Satz[]>(groesste);
 
     // From here on nothing throws.
     GehalteneVerschieben(zeilen, *neu);
-
-    std::size_t zeile = 0;
-    auto anhaengen = [&](Satz* block, const Satz& vorne, std::size_t n) {
-        bloecke.push_back(block);
-        erste.push_back(vorne);
-        anfang.push_back(zeile);
-        zeile += n;
-    };
-    // the blocks no entry lands in, as they were; their records are not read
+    // the blocks no entry lands in stay as they were; their records are not read
     std::size_t b = 0;
     auto unveraendert = [&](std::size_t bis) {
-        for (; b < bis; ++b) anhaengen(zeilen_.bloecke[b], zeilen_.erste[b], zeilen_.Fuellung(b));
+        for (; b < bis; ++b) aufbau.Anhaengen(zeilen_.bloecke[b], zeilen_.erste[b], zeilen_.Fuellung(b));
     };
     for (const Gruppe& g : gruppen) {
         unveraendert(g.von);
-        // Old and new in order, the old first among equals. Each new record
-        // is placed by halving, not by comparing it with every old one: equal
-        // keys send the comparison to the texts, which lie all over memory.
-        Satz* ziel = puffer.get();
-        std::size_t j = g.neuVon;
-        for (; b < g.bis; ++b) {
-            const Satz* alt = zeilen_.bloecke[b];
-            const Satz* const altEnde = alt + zeilen_.Fuellung(b);
-            while (j < g.neuBis) {
-                const Satz* stelle = std::upper_bound(alt, altEnde, (*neu)[j], kleiner);
-                ziel = std::copy(alt, stelle, ziel);
-                alt = stelle;
-                if (stelle == altEnde) break;  // the next block, if any, decides
-                *ziel++ = (*neu)[j++];
-            }
-            ziel = std::copy(alt, altEnde, ziel);
-        }
-        while (j < g.neuBis) *ziel++ = (*neu)[j++];
-        // cut evenly, into the group's own blocks first
-        for (std::size_t m = 0, gelegt = 0; m < g.bloecke; ++m) {
-            Satz* block;
-            if (m < g.bis - g.von) {
-                block = zeilen_.bloecke[g.von + m];
-            } else {
-                block = zeilen_.frei.back();
-                zeilen_.frei.pop_back();
-            }
-            const std::size_t n = g.gesamt * (m + 1) / g.bloecke - gelegt;
-            std::memcpy(block, puffer.get() + gelegt, n * sizeof(Satz));
-            gelegt += n;
-            anhaengen(block, block[0], n);
-        }
+        GruppeMischen(g, *neu, puffer.get());
+        GruppeVerteilen(g, puffer.get(), aufbau);
+        b = g.bis;
     }
     unveraendert(nb);
-    anfang.push_back(zeile);
-    zeilen_.bloecke.swap(bloecke);
-    zeilen_.erste.swap(erste);
-    zeilen_.anfang.swap(anfang);
+    aufbau.anfang.push_back(aufbau.zeile);
+    zeilen_.bloecke.swap(aufbau.bloecke);
+    zeilen_.erste.swap(aufbau.erste);
+    zeilen_.anfang.swap(aufbau.anfang);
 
     // the first block stays for the next entries, so a frame's few do not
     // fetch fresh memory each time

@@ -154,6 +154,9 @@ private:
     std::vector<Landung> Landungen(const Saetze& neu) const;
     std::vector<Gruppe> Gruppen(const std::vector<Landung>& landungen, std::size_t neue) const;
     void GehalteneVerschieben(std::span<std::size_t> zeilen, const Saetze& neu) const noexcept;
+    struct Neuaufbau;
+    void GruppeMischen(const Gruppe& g, const Saetze& neu, Satz* puffer) const noexcept;
+    void GruppeVerteilen(const Gruppe& g, const Satz* puffer, Neuaufbau& aufbau) noexcept;
 
     Arena texte_;
     Zeilen zeilen_;
