@@ -271,8 +271,8 @@ TEST(BerichtFormate, GroessenAlsZahlen) {
         const nlohmann::json objekt =
             nlohmann::json::parse(Geschrieben([&](std::FILE* f) { JsonSchreiben(f, stand); }));
         EXPECT_EQ(objekt["eintraege"][0]["groesse"].get<std::int64_t>(), groesse);
-        EXPECT_TRUE(Enthaelt(Geschrieben([&](std::FILE* f) { TextSchreiben(f, stand, false); }),
-                             "\n" + EintragText(groesse, " /a b ") + "\n"));
+        const std::string text = Geschrieben([&](std::FILE* f) { TextSchreiben(f, stand, false); });
+        EXPECT_EQ(text.substr(text.find('\n') + 1), EintragText(groesse, " /a b ").append("\n"));
     }
 }
 
