@@ -54,6 +54,24 @@ TForm1::TForm1(std::vector<std::filesystem::path> parameter, QWidget* eltern)
       modell_(liste_),
       sitzung_(liste_, [this] { QMetaObject::invokeMethod(this, &TForm1::Abholen, Qt::QueuedConnection); }) {
     formular_->setupUi(this);
+    AussehenEinrichten();
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    // several logs at once, such as a rotated week, are one run
+    OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    // queued, so that the dialog opens from the event loop, not inside the
+    // button's own mouse handling
+    connect(formular_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click, Qt::QueuedConnection);
+    formular_->Image1->installEventFilter(this);
+    formular_->Label6->installEventFilter(this);
+    ListeEinrichten();
+    uhr_.setSingleShot(true);
+    connect(&uhr_, &QTimer::timeout, this, &TForm1::Abholen);
+    Parameterauswertung();
+}
+
+void TForm1::AussehenEinrichten() {
     move(259, 125);
     // the face colour of buttons, set as the window colour: a background role
     // would also turn the labels' text into button text
@@ -62,7 +80,6 @@ TForm1::TForm1(std::vector<std::filesystem::path> parameter, QWidget* eltern)
         farben.setBrush(gruppe, QPalette::Window, farben.brush(gruppe, QPalette::Button));
     setPalette(farben);
     setAutoFillBackground(true);
-
     QIcon symbol;
     for (int seite : {16, 24, 32, 48, 64, 256})
         symbol.addPixmap(SvgBild(QStringLiteral(":/fenster/programmsymbol.svg"), QSize(seite, seite), 1.0));
@@ -71,55 +88,34 @@ TForm1::TForm1(std::vector<std::filesystem::path> parameter, QWidget* eltern)
     formular_->Image1->setAccessibleDescription(QString::fromUtf8(Einstellungen::Institution));
     formular_->Label6->setText(QString::fromUtf8(Einstellungen::Homepage));
     formular_->Label5->setText(QString::fromUtf8(Einstellungen::Hinweis));
-    formular_->Liste->setModel(&modell_);
     kennzahlLabel_ = {formular_->AnzeigeZeilenNummer, formular_->AnzeigeBytesGesamt, formular_->Prozent};
-    formular_->Image1->installEventFilter(this);
-    formular_->Label6->installEventFilter(this);
+}
 
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    // several logs at once, such as a rotated week, are one run
-    OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-
-    // queued, so that the dialog opens from the event loop, not inside the
-    // button's own mouse handling
-    connect(formular_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click, Qt::QueuedConnection);
-
+void TForm1::ListeEinrichten() {
+    formular_->Liste->setModel(&modell_);
     formular_->Liste->addActions({formular_->EintragKopieren, formular_->AdresseKopieren, formular_->AdresseOeffnen});
     connect(formular_->Liste, &QWidget::customContextMenuRequested, this, &TForm1::Kontextmenue);
-    connect(formular_->EintragKopieren, &QAction::triggered, this, [this] {
-        if (const int zeile = AusgewaehlteZeile(); zeile >= 0) QGuiApplication::clipboard()->setText(ZeilenText(zeile));
+    // each action on the selected row, if there is one
+    auto aufZeile = [this](QAction* aktion, auto tun) {
+        connect(aktion, &QAction::triggered, this, [this, tun] {
+            if (const int zeile = AusgewaehlteZeile(); zeile >= 0) tun(liste_.Eintrag(static_cast<std::size_t>(zeile)), zeile);
+        });
+    };
+    auto kopieren = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+    aufZeile(formular_->EintragKopieren, [this, kopieren](const Download&, int zeile) { kopieren(ZeilenText(zeile)); });
+    aufZeile(formular_->AdresseKopieren, [kopieren](const Download& e, int) { kopieren(AusBytes(e.Adresse)); });
+    aufZeile(formular_->ClientKopieren, [kopieren](const Download& e, int) { kopieren(AusBytes(e.Client)); });
+    aufZeile(formular_->AdresseOeffnen, [](const Download& e, int) {
+        if (ImBrowserOeffenbar(e.Adresse)) ImBrowserOeffnen(QUrl(AusBytes(e.Adresse)));
     });
-    connect(formular_->AdresseKopieren, &QAction::triggered, this, [this] {
-        if (const int zeile = AusgewaehlteZeile(); zeile >= 0)
-            QGuiApplication::clipboard()->setText(ZeilenAdresse(zeile));
-    });
-    connect(formular_->AdresseOeffnen, &QAction::triggered, this, [this] {
-        const int zeile = AusgewaehlteZeile();
-        if (zeile >= 0 && ImBrowserOeffenbar(liste_.Eintrag(static_cast<std::size_t>(zeile)).Adresse))
-            ImBrowserOeffnen(QUrl(ZeilenAdresse(zeile)));
-    });
-
-    connect(formular_->ClientKopieren, &QAction::triggered, this, [this] {
-        if (const int zeile = AusgewaehlteZeile(); zeile >= 0)
-            QGuiApplication::clipboard()->setText(AusBytes(liste_.Eintrag(static_cast<std::size_t>(zeile)).Client));
-    });
-    connect(formular_->NurClient, &QAction::triggered, this, [this] {
-        const int zeile = AusgewaehlteZeile();
-        if (zeile < 0) return;
-        liste_.Filtern(std::string(liste_.Eintrag(static_cast<std::size_t>(zeile)).Client));
+    aufZeile(formular_->NurClient, [this](const Download& e, int) {
+        liste_.Filtern(std::string(e.Client));
         TitelSetzen();
     });
     connect(formular_->AlleZeigen, &QAction::triggered, this, [this] {
         liste_.AlleZeigen();
         TitelSetzen();
     });
-
-    uhr_.setSingleShot(true);
-    connect(&uhr_, &QTimer::timeout, this, &TForm1::Abholen);
-
-    Parameterauswertung();
 }
 
 TForm1::~TForm1() = default;
@@ -253,10 +249,6 @@ int TForm1::AusgewaehlteZeile() const {
 }
 
 QString TForm1::ZeilenText(int zeile) const { return AusBytes(liste_.Text(static_cast<std::size_t>(zeile))); }
-
-QString TForm1::ZeilenAdresse(int zeile) const {
-    return AusBytes(liste_.Eintrag(static_cast<std::size_t>(zeile)).Adresse);
-}
 
 void TForm1::Kontextmenue(const QPoint& stelle) {
     // the menu is about the entry under the mouse, which becomes the selected one

@@ -65,7 +65,6 @@ private:
     // The selected row, -1 when none is.
     int AusgewaehlteZeile() const;
     QString ZeilenText(int zeile) const;
-    QString ZeilenAdresse(int zeile) const;
     // The session's news, taken at the pace of the screen.
     void Abholen();
     void KennzahlenZeigen();
@@ -73,6 +72,9 @@ private:
     void TitelSetzen();
     void EndeZeigen(const Sitzung::Neues& ende);
     void BildAusSvg();
+    void AussehenEinrichten();
+    // the model, the context menu and the actions on the selected entry
+    void ListeEinrichten();
 
     std::unique_ptr<Ui::TForm1> formular_;
     std::vector<std::filesystem::path> parameter_;
