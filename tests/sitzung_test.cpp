@@ -225,9 +225,6 @@ TEST(Sitzung, VolleListeEndetDenLauf) {
 
 #ifndef _WIN32
 
-// Half a line, then the writer stays silent: only a stop ends such a run.
-constexpr std::string_view HalbeZeile = "10.0.0.1 - - [15/Dec/2026:10:00:00 +0100] \"GET /";
-
 // ---- closing the window
 
 enum class Vorher { Nichts, Startlauf, LaufNachStartlauf, SpaeterLauf, BoxSteht };

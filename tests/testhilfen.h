@@ -27,6 +27,9 @@ private:
     std::filesystem::path pfad_;
 };
 
+// Half a request line: a run that reads it from a silent pipe waits inside it.
+inline constexpr std::string_view HalbeZeile = "10.0.0.1 - - [15/Dec/2026:10:00:00 +0100] \"GET /";
+
 #ifndef _WIN32
 // A named pipe whose writer end the test holds open: a run reading it waits
 // for more until the test writes or closes that end.
