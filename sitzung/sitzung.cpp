@@ -64,8 +64,14 @@ public:
         if (++anzahl_ >= Buendel) Weitergeben();
     }
 
+    void DateiGeoeffnet(const Logdatei& /*datei*/) override {
+        const std::lock_guard sperre(s_.mutex_);
+        s_.geoeffnet_ = true;
+    }
+
     void ZaehlerGeaendert(const Zaehler& zaehler) override {
         zaehler_ = zaehler;
+        zaehlerNeu_ = true;
         if (GrobeZeit() - zuletzt_ >= Weitergabeabstand) Weitergeben();
     }
 
@@ -83,8 +89,12 @@ public:
         s_.platz_.wait(sperre, [this] { return s_.eingangAnzahl_ < HoechstensUebergeben || s_.abbruch_; });
         s_.eingang_.insert(s_.eingang_.end(), lokal_.begin(), lokal_.end());
         s_.eingangAnzahl_ += anzahl_;
-        s_.eingangZaehler_ = zaehler_;
-        s_.zaehlerNeu_ = true;
+        // figures only once the run has counted: until then the last run's stay
+        if (zaehlerNeu_) {
+            s_.eingangZaehler_ = zaehler_;
+            s_.zaehlerNeu_ = true;
+            zaehlerNeu_ = false;
+        }
         sperre.unlock();
         lokal_.clear();
         anzahl_ = 0;
@@ -96,6 +106,7 @@ private:
     std::vector<char> lokal_;
     std::size_t anzahl_ = 0;
     Zaehler zaehler_;
+    bool zaehlerNeu_ = false;
     std::uint64_t zuletzt_;
 };
 
@@ -125,12 +136,14 @@ void Sitzung::Laufen(std::vector<std::filesystem::path> logs, std::string_view g
     Anhalten();
     eingang_.clear();
     eingangAnzahl_ = 0;
-    zaehlerNeu_ = beendet_ = fehler_ = false;
+    zaehlerNeu_ = beendet_ = fehler_ = geoeffnet_ = false;
     meldung_.clear();
     hinweise_.clear();
     abbruch_ = false;
 
-    liste_.Leeren();
+    // the list is cleared once a log is open: a log that cannot be opened
+    // leaves the last run's rows with its figures
+    leeren_ = true;
     takt_.Neubeginn();
     aktiv_ = true;
     startlauf_ = false;
@@ -147,9 +160,14 @@ void Sitzung::Arbeiten(std::vector<Logquelle> logs, std::int64_t grenze) {
     std::string fehler;
     try {
         Auswertung(logs, grenze, abbruch_, uebergabe);
-        uebergabe.Weitergeben();
     } catch (const std::exception& f) {
         fehler = MitSchlusspunkt(Fehlertext(f));
+    }
+    // what was read before a failure is shown with its box
+    try {
+        uebergabe.Weitergeben();
+    } catch (const std::exception& f) {
+        if (fehler.empty()) fehler = MitSchlusspunkt(Fehlertext(f));
     }
     {
         const std::lock_guard sperre(mutex_);
@@ -176,7 +194,7 @@ std::size_t Sitzung::Uebernehmen(std::vector<char>& eingang) {
 Sitzung::Neues Sitzung::Abholen() {
     Neues neues;
     if (!aktiv_ || endeGemeldet_) return neues;
-    bool beendet, fehler;
+    bool beendet, fehler, geoeffnet;
     std::size_t geholt;
     std::vector<std::string> hinweise;
     {
@@ -191,24 +209,38 @@ Sitzung::Neues Sitzung::Abholen() {
         }
         beendet = beendet_;
         fehler = fehler_;
+        geoeffnet = geoeffnet_;
         hinweise.swap(hinweise_);
     }
     platz_.notify_all();
 
     std::string listenfehler;
+    auto abgelehnt = [&](const std::exception& f) {
+        // the list refused: the run ends here, with the rows it took
+        if (listenfehler.empty()) listenfehler = MitSchlusspunkt(Fehlertext(f));
+        geholt_.clear();
+        Anhalten();
+    };
+    if (leeren_ && geoeffnet) {
+        liste_.Leeren();
+        leeren_ = false;
+        neues.liste = true;
+    }
     try {
         Uebernehmen(geholt_);
+    } catch (const std::exception& f) {
+        abgelehnt(f);
+    }
+    try {
         const auto jetzt = Takt::Uhr::now();
-        if (liste_.Ausstehend() && (beendet || liste_.EinordnenFaellig() || takt_.ListeFaellig(jetzt))) {
+        if (liste_.Ausstehend() &&
+            (beendet || !listenfehler.empty() || liste_.EinordnenFaellig() || takt_.ListeFaellig(jetzt))) {
             liste_.Einordnen();
             takt_.ListeEingeordnet(jetzt, Takt::Uhr::now());
             neues.liste = true;
         }
     } catch (const std::exception& f) {
-        // the list refused an entry: the run ends here, with what it shows
-        listenfehler = MitSchlusspunkt(Fehlertext(f));
-        geholt_.clear();
-        Anhalten();
+        abgelehnt(f);
     }
     for (const std::string& hinweis : hinweise) meldungHinweise_ += "\n\n" + hinweis;
 

@@ -3,7 +3,7 @@
 //
 //   Starten / Laufen   a run over logs starts on a worker thread of its own; a
 //                      run in progress is stopped first, without its completion,
-//                      and the list is cleared
+//                      and the list is cleared once the new run's log is open
 //   Abholen            on the face's timer: takes what the run found since the
 //                      last call into the list and tells the face what to draw,
 //                      and when the run has ended (completion or error box)
@@ -92,6 +92,7 @@ private:
     bool zaehlerNeu_ = false;
     bool beendet_ = false;
     bool fehler_ = false;
+    bool geoeffnet_ = false;  // the run has opened a log
     std::string meldung_;
     std::vector<std::string> hinweise_;
 
@@ -106,5 +107,6 @@ private:
     bool startlauf_ = false;
     bool schliessen_ = false;
     bool endeGemeldet_ = false;
+    bool leeren_ = false;  // the list waits to be cleared for the new run
     std::string meldungHinweise_;  // notices for the completion box
 };

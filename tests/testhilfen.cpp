@@ -7,6 +7,7 @@
 #else
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <system_error>
 
 #ifndef _WIN32
 extern char** environ;
@@ -37,6 +39,33 @@ std::filesystem::path TempOrdner::Datei(const std::string& name, std::string_vie
     std::ofstream(datei, std::ios::binary).write(inhalt.data(), static_cast<std::streamsize>(inhalt.size()));
     return datei;
 }
+
+std::string Logzeile(std::int64_t groesse, std::string_view adresse) {
+    return "10.0.0.1 - - [15/Dec/2026:10:00:00 +0100] \"GET " + std::string(adresse) + " HTTP/1.1\" 200 " +
+           std::to_string(groesse) + " \"-\" \"Wget/1.21\"\r\n";
+}
+
+#ifndef _WIN32
+Rohr::Rohr(std::filesystem::path pfad) : pfad_(std::move(pfad)) {
+    if (::mkfifo(pfad_.c_str(), 0600) != 0) throw std::system_error(errno, std::generic_category(), "mkfifo");
+    // read and write: opening does not wait for a reader, and the reader sees
+    // no end while this end is open
+    schreiber_ = ::open(pfad_.c_str(), O_RDWR | O_NONBLOCK);
+    if (schreiber_ < 0) throw std::system_error(errno, std::generic_category(), "open");
+}
+
+Rohr::~Rohr() { Schliessen(); }
+
+void Rohr::Schreiben(std::string_view text) {
+    if (::write(schreiber_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        throw std::system_error(errno, std::generic_category(), "write");
+}
+
+void Rohr::Schliessen() {
+    if (schreiber_ >= 0) ::close(schreiber_);
+    schreiber_ = -1;
+}
+#endif
 
 void AufzeichnendeSenke::Aufnehmen(const Download& download) {
     Eintrag eintrag{download.Groesse, std::string(download.Adresse), std::string(download.Client)};

@@ -12,6 +12,9 @@
 #include "anzeigetexte.h"
 #include "auswertung.h"
 
+// One line of a combined log with this size and address, ended by CR LF.
+std::string Logzeile(std::int64_t groesse, std::string_view adresse);
+
 // A folder of its own per test, removed afterwards.
 class TempOrdner {
 public:
@@ -23,6 +26,28 @@ public:
 private:
     std::filesystem::path pfad_;
 };
+
+// Half a request line: a run that reads it from a silent pipe waits inside it.
+inline constexpr std::string_view HalbeZeile = "10.0.0.1 - - [15/Dec/2026:10:00:00 +0100] \"GET /";
+
+#ifndef _WIN32
+// A named pipe whose writer end the test holds open: a run reading it waits
+// for more until the test writes or closes that end.
+class Rohr {
+public:
+    explicit Rohr(std::filesystem::path pfad);
+    ~Rohr();
+    Rohr(const Rohr&) = delete;
+    Rohr& operator=(const Rohr&) = delete;
+    const std::filesystem::path& Pfad() const { return pfad_; }
+    void Schreiben(std::string_view text);
+    void Schliessen();
+
+private:
+    std::filesystem::path pfad_;
+    int schreiber_ = -1;
+};
+#endif
 
 // Records what a run hands over: the entries in list order as the window
 // shows them, and the figures' texts.
