@@ -109,7 +109,7 @@ std::vector<QString> Zeilen(const TForm1& f) {
     return zeilen;
 }
 
-// The window, for a timer that has no other way to it.
+// The window, for the box's timer, which has no other way to it.
 TForm1* Hauptfenster() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* f = qobject_cast<TForm1*>(w)) return f;
@@ -577,7 +577,7 @@ TEST(Fenster, FehlerboxUndDasVorigeErgebnis) {
     }
 }
 
-// The first run of the two below: two rows shown, then it waits inside a
+// The first run of the test below: two rows shown, then it waits inside a
 // silent line of a pipe.
 void WartenderLauf(TForm1& f, Rohr& rohr) {
     rohr.Schreiben(Logzeile(2000000, "http://erster.example.com/eins.iso"));
@@ -854,9 +854,9 @@ TEST(Fenster, SchliessenImStartlaufVerstecktNur) {
     Rohr rohr(Pfad(ordner.filePath(QStringLiteral("rohr"))));
     rohr.Schreiben(HalbeZeile);
     Antworten antworten({Bestaetigen()});
-    QTimer::singleShot(50, [] { Hauptfenster()->close(); });
     TForm1 f({rohr.Pfad()});
     EXPECT_TRUE(f.isVisible());
+    QTimer::singleShot(50, &f, [&f] { f.close(); });
     Abwarten(f, antworten);
     ASSERT_EQ(antworten.Texte(), (std::vector<QString>{"Fertig!"}));
     EXPECT_FALSE(antworten.boxen[0].fensterSichtbar);
@@ -912,8 +912,8 @@ TEST(Fenster, SchliessenInEndloserZeile) {
     for (const std::filesystem::path& log : {std::filesystem::path("/dev/zero"), rohr.Pfad()}) {
         SCOPED_TRACE(log.string());
         Antworten antworten({Bestaetigen()});
-        QTimer::singleShot(300, [] { Hauptfenster()->close(); });
         TForm1 f({log});
+        QTimer::singleShot(300, &f, [&f] { f.close(); });
         Abwarten(f, antworten);
         EXPECT_EQ(antworten.Texte(), (std::vector<QString>{"Fertig!"}));
         EXPECT_EQ(Anzeige(f).zeilen, "1");
