@@ -199,6 +199,24 @@ TEST_F(AuswertungTest, MehrereLogsAlsEinLauf) {
     EXPECT_EQ(anzeige.Liste(), (std::vector<std::string>{"     2.000.000 /b", "     3.000.000 /a", "     4.000.000 /c"}));
 }
 
+// The log the sink was told of stays there until the next one opens or the
+// run ends: the run's last counters come with the last log read through.
+TEST_F(AuswertungTest, GeoeffnetesLogBleibtBisZumEnde) {
+    struct Fortschritt final : AufzeichnendeSenke {
+        const Logdatei* datei = nullptr;
+        std::vector<std::uint64_t> gelesen;
+        void DateiGeoeffnet(const Logdatei& d) override { datei = &d; }
+        void ZaehlerGeaendert(const Zaehler& zaehler) override {
+            AufzeichnendeSenke::ZaehlerGeaendert(zaehler);
+            gelesen.push_back(datei->GeleseneBytes());
+        }
+    } senke;
+    const std::string a = Zeile(3000000, "/a"), b = Zeile(10) + Zeile(20);
+    const Logquelle logs[] = {DateiQuelle(ordner.Datei("a.log", a)), DateiQuelle(ordner.Datei("b.log", b))};
+    Auswertung(logs, 1000000, abbruch, senke);
+    EXPECT_EQ(senke.gelesen, (std::vector<std::uint64_t>{a.size(), b.size()}));
+}
+
 TEST(MitSchlusspunkt, NurNachZeichenUeberDemPunkt) {
     EXPECT_EQ(MitSchlusspunkt("Datei nicht gefunden"), "Datei nicht gefunden.");
     EXPECT_EQ(MitSchlusspunkt("E/A-Fehler 32"), "E/A-Fehler 32.");

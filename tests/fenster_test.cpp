@@ -109,7 +109,7 @@ std::vector<QString> Zeilen(const TForm1& f) {
     return zeilen;
 }
 
-// The window, for a timer that has no other way to it.
+// The window, for the box's timer, which has no other way to it.
 TForm1* Hauptfenster() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* f = qobject_cast<TForm1*>(w)) return f;
@@ -562,11 +562,20 @@ TEST(Fenster, FehlerboxUndDasVorigeErgebnis) {
         TForm1 f;
         f.show();
         Auswerten(f, KurzLog);
-        Antworten antworten({Waehlen(fall.datei), Bestaetigen()});
-        ButtonKlicken(f);
+        // the dialog takes only files that exist: a missing one comes as a
+        // log named at start or dropped does
+        const bool ueberDialog = QFile::exists(fall.datei);
+        Antworten antworten(ueberDialog ? std::vector<Antworten::Aktion>{Waehlen(fall.datei), Bestaetigen()}
+                                        : std::vector<Antworten::Aktion>{Bestaetigen()});
+        if (ueberDialog)
+            ButtonKlicken(f);
+        else
+            f.Analysieren({PfadAusText(fall.datei)});
         Abwarten(f, antworten);
-        ASSERT_EQ(antworten.Texte(), (std::vector<QString>{"<Dialog>", fall.meldung}));
-        const Antworten::Box& fehler = antworten.boxen[1];
+        std::vector<QString> erwartet{fall.meldung};
+        if (ueberDialog) erwartet.insert(erwartet.begin(), "<Dialog>");
+        ASSERT_EQ(antworten.Texte(), erwartet);
+        const Antworten::Box& fehler = antworten.boxen.back();
         EXPECT_EQ(fehler.titel, Programm);
         EXPECT_EQ(fehler.symbol, QMessageBox::Critical);
         EXPECT_EQ(fehler.knoepfe, 1);
@@ -577,7 +586,7 @@ TEST(Fenster, FehlerboxUndDasVorigeErgebnis) {
     }
 }
 
-// The first run of the two below: two rows shown, then it waits inside a
+// The first run of the test below: two rows shown, then it waits inside a
 // silent line of a pipe.
 void WartenderLauf(TForm1& f, Rohr& rohr) {
     rohr.Schreiben(Logzeile(2000000, "http://erster.example.com/eins.iso"));
@@ -854,9 +863,9 @@ TEST(Fenster, SchliessenImStartlaufVerstecktNur) {
     Rohr rohr(Pfad(ordner.filePath(QStringLiteral("rohr"))));
     rohr.Schreiben(HalbeZeile);
     Antworten antworten({Bestaetigen()});
-    QTimer::singleShot(50, [] { Hauptfenster()->close(); });
     TForm1 f({rohr.Pfad()});
     EXPECT_TRUE(f.isVisible());
+    QTimer::singleShot(50, &f, [&f] { f.close(); });
     Abwarten(f, antworten);
     ASSERT_EQ(antworten.Texte(), (std::vector<QString>{"Fertig!"}));
     EXPECT_FALSE(antworten.boxen[0].fensterSichtbar);
@@ -912,8 +921,8 @@ TEST(Fenster, SchliessenInEndloserZeile) {
     for (const std::filesystem::path& log : {std::filesystem::path("/dev/zero"), rohr.Pfad()}) {
         SCOPED_TRACE(log.string());
         Antworten antworten({Bestaetigen()});
-        QTimer::singleShot(300, [] { Hauptfenster()->close(); });
         TForm1 f({log});
+        QTimer::singleShot(300, &f, [&f] { f.close(); });
         Abwarten(f, antworten);
         EXPECT_EQ(antworten.Texte(), (std::vector<QString>{"Fertig!"}));
         EXPECT_EQ(Anzeige(f).zeilen, "1");
@@ -1079,7 +1088,9 @@ TEST(Fenster, KontextmenueDerListe) {
 
         auto erwartet = angebot;
         erwartet[2].second = fall.oeffenbar;
-        EXPECT_EQ(MenueWaehlen(liste, 1, "Adresse kopieren"), erwartet);
+        auto gezeigt = MenueWaehlen(liste, 1, "Adresse kopieren");
+        gezeigt.resize(std::min<std::size_t>(gezeigt.size(), 3));  // the client's items are tested on their own
+        EXPECT_EQ(gezeigt, erwartet);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), adresse);
         EXPECT_EQ(liste->currentIndex().row(), 1) << "das Menü gilt der Zeile unter der Maus";
 
@@ -1139,6 +1150,12 @@ TEST(Deutsch, DateidialogUndFehlerbox) {
     TForm1 f;
     f.show();
     QTemporaryDir tmp;
+    const QString kaputt = tmp.path() + "/kaputt.gz";
+    {
+        QFile datei(kaputt);
+        ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+        datei.write(QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + "kein deflate-strom");
+    }
     Antworten antworten({[&](QWidget* w) {
                              auto* knoepfe = w->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
                              ASSERT_NE(knoepfe, nullptr);
@@ -1150,7 +1167,7 @@ TEST(Deutsch, DateidialogUndFehlerbox) {
                                        {"Abbrechen", knoepfe->button(QDialogButtonBox::Cancel)->text()},
                                        {"Spalte Größe", Teil<QTreeView>(*w, "treeView")->model()->headerData(
                                                             1, Qt::Horizontal).toString()}};
-                             Waehlen(tmp.path() + "/fehlt.log")(w);
+                             Waehlen(kaputt)(w);
                          },
                          [&](QWidget* w) {
                              box = {{"Text", qobject_cast<QMessageBox*>(w)->text()}};
@@ -1165,7 +1182,7 @@ TEST(Deutsch, DateidialogUndFehlerbox) {
                              {"Öffnen", "&Öffnen"},
                              {"Abbrechen", "Abbrechen"},
                              {"Spalte Größe", "Größe"}}));
-    EXPECT_EQ(box, (Texte{{"Text", "Datei nicht gefunden."}}));
+    EXPECT_EQ(box, (Texte{{"Text", "Logdatei ist beschädigt (gzip)"}}));
 }
 }  // namespace
 

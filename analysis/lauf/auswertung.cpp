@@ -1,24 +1,26 @@
 #include "auswertung.h"
 
 #include <limits>
+#include <optional>
 
 namespace {
 
 constexpr std::int64_t Aktualisierungsabstand = 10000;
 
-// One log of the run, read into the counters it continues.
+// One log of the run, read into the counters it continues. It stays in
+// datei, closed, until the next log opens or the run ends, as the sink was told.
 void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
-              Zaehler& zaehler) {
-    Logdatei datei(log.Oeffnen());  // closed on every way out, a failure included
-    senke.DateiGeoeffnet(datei);
+              Zaehler& zaehler, std::optional<Logdatei>& datei) {
+    datei.emplace(log.Oeffnen());  // closed on every way out, a failure included
+    senke.DateiGeoeffnet(*datei);
     // a line of gigabytes or a silent pipe must not keep a stop waiting
-    datei.SetzeZwischendurch([&abbruch, &senke] {
+    datei->SetzeZwischendurch([&abbruch, &senke] {
         senke.Zwischendurch();
         return !abbruch.load(std::memory_order_relaxed);
     });
 
-    while (!abbruch.load(std::memory_order_relaxed) && !datei.AmEnde()) {
-        const GepolsterteZeile zeile = datei.ZeileLesen();
+    while (!abbruch.load(std::memory_order_relaxed) && !datei->AmEnde()) {
+        const GepolsterteZeile zeile = datei->ZeileLesen();
         zaehler.Zeilennummer = Aufsummieren(zaehler.Zeilennummer, 1);
         if (zaehler.Zeilennummer % Aktualisierungsabstand == 0) senke.ZaehlerGeaendert(zaehler);
 
@@ -30,7 +32,7 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
             senke.ZaehlerGeaendert(zaehler);
         }
     }
-    datei.Schliessen();
+    datei->Schliessen();
 }
 
 }  // namespace
@@ -52,10 +54,11 @@ Logquelle StandardeingabeQuelle() { return {"-", StandardeingabeOeffnen}; }
 Zaehler Auswertung(std::span<const Logquelle> logs, std::int64_t grenze, const std::atomic<bool>& abbruch,
                    Senke& senke) {
     Zaehler zaehler;
+    std::optional<Logdatei> datei;
     for (const Logquelle& log : logs) {
         if (abbruch.load(std::memory_order_relaxed)) break;
         try {
-            LogLesen(log, grenze, abbruch, senke, zaehler);
+            LogLesen(log, grenze, abbruch, senke, zaehler, datei);
         } catch (const Logfehler&) {
             throw;
         } catch (const std::bad_alloc&) {
