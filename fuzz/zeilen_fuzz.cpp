@@ -7,8 +7,8 @@
 // Input: byte 0 = number of chunk sizes (low 4 bits), whether a long run is
 // inserted (bits 4 to 6 all set) and the padding behind the last block (bit
 // 7: a double quote, else a space); then the chunk sizes, one byte each;
-// with a run three more bytes: its length (b * b * 4 bytes, up to past the
-// carry-over and a file block), its byte, where it goes;
+// with a run three more bytes: its length (b * b * 4 bytes, up to 254 KiB,
+// well past the carry-over), its byte, where it goes;
 // the rest is the file's content.
 
 #include <algorithm>

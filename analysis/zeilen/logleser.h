@@ -55,6 +55,13 @@ public:
 private:
     bool Nachfuellen();  // false at the end of the source
     void OffenesCrAufloesen();
+    // The line's end from ab on, in one pass that notes the line's first
+    // quote on the way (from the line's start; npos while none is seen).
+    const char* UmbruchSuchen(std::size_t ab, std::size_t& quote) const noexcept;
+    // Moves past the break at umbruch: CR LF, CR or LF.
+    void UmbruchUeberspringen(const char* umbruch) noexcept;
+    // A line longer than the carry-over, cut block by block as it streams past.
+    GepolsterteZeile LangeZeileSchneiden();
 
     std::unique_ptr<Bytequelle> quelle_;
     // The current block; its first bytes are the unread end of the block

@@ -69,6 +69,27 @@ private:
 // Feldschnitt; valid until the reader's next line.
 Anfrage ZeileZerlegen(const GepolsterteZeile& zeile) noexcept;
 
+// The form of one field of a Squid line (zerlegen.cpp), checked byte by byte
+// so the field may come in parts: a whole line's field at once, a streamed
+// line's as its pieces pass.
+class SquidFeldform {
+public:
+    // The field, counted from 1, that the next bytes belong to.
+    void Neu(int feld) noexcept {
+        feld_ = feld;
+        zustand_ = 0;
+    }
+    // More bytes of the field, none of them a space; false once they break
+    // its form.
+    bool Weiter(const char* p, const char* ende) noexcept;
+    // Whether the bytes so far make a whole field of the form.
+    bool Ganz() const noexcept;
+
+private:
+    int feld_ = 0;
+    int zustand_ = 0;  // how far the bytes so far match the form
+};
+
 class Feldschnitt {
 public:
     // Pieces of one line in order; a piece's bytes may be gone once the
@@ -137,14 +158,11 @@ private:
         Anfrage Ende(const char* ende) noexcept;
 
     private:
-        bool Pruefen(const char* p, const char* ende) noexcept;
-        bool FeldGueltig() const noexcept;
-
         int feld_ = 0;  // the field at hand, counted from 1
         bool imFeld_ = false;
         bool verworfen_ = false;
         bool fertig_ = false;  // nothing more to look at
-        int zustand_ = 0;      // how far the field at hand matches its form
+        SquidFeldform form_;   // of the field at hand
         Erfassung<AdresseHoechstens, false> adresse_;
         Erfassung<64, true> groesse_;
     };
