@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
             const GepolsterteZeile zeile = datei.ZeileLesen();
             if (ist.size() >= soll.size()) Fehler("mehr Zeilen als die Referenz", ist.size() + 1);
             const Anfrage schnell = ZeileZerlegen(zeile), genau = ZeileZerlegenWoertlich(soll[ist.size()]);
-            if (schnell.Adresse != genau.Adresse || schnell.Groesse != genau.Groesse)
+            if (schnell.Adresse != genau.Adresse || schnell.Groesse != genau.Groesse || schnell.Client != genau.Client)
                 Fehler("Schnitt weicht vom woertlichen ab", ist.size() + 1);
             ist.emplace_back(zeile.Gestreamt(), zeile.Text());
         }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bytesuche.h"
@@ -16,18 +18,21 @@ struct Weg {
     const char* name;
     bool da;  // this processor can run it
     const char* (*zeilenende)(const char*, const char*) noexcept;
-    const char* (*zeilenendeOderQuote)(const char*, const char*) noexcept;
+    const char* (*zeilenendeUndQuote)(const char*, const char*, const char*, std::size_t&) noexcept;
+    const char* (*leerzeichen)(const char*, const char*) noexcept;  // 15 bytes past the end readable
     const char* (*erstesVon)(const char*, const char*, char, char) noexcept;
     Zeichenmasken (*masken)(const char*) noexcept;
 };
 
 const Weg Wege[] = {
-    {"schlicht", true, SucheSchlicht<false>, SucheSchlicht<true>, ErstesVonSchlicht, MaskenSchlicht},
+    {"schlicht", true, SucheSchlicht<false>, ZeilenendeUndQuoteSchlicht, LeerzeichenSchlicht, ErstesVonSchlicht,
+     MaskenSchlicht},
 #if defined(__SSE2__)
-    {"sse2", true, SucheSse2<false>, SucheSse2<true>, ErstesVonSse2, MaskenSse2},
+    {"sse2", true, SucheSse2<false>, ZeilenendeUndQuoteSse2, LeerzeichenSse2, ErstesVonSse2, MaskenSse2},
 #endif
 #if defined(NETZKAMM_AVX2)
-    {"avx2", mitAvx2, SucheAvx2<false>, SucheAvx2<true>, ErstesVonAvx2, MaskenAvx2},
+    // (the space search has no AVX2 way of its own)
+    {"avx2", mitAvx2, SucheAvx2<false>, ZeilenendeUndQuoteAvx2, LeerzeichenSse2, ErstesVonAvx2, MaskenAvx2},
 #endif
 };
 
@@ -47,7 +52,9 @@ const std::size_t Laengen[] = {0, 1, 2, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 
 
 // One case: a block of filler with the needle at one offset (or none) and a
 // second needle behind it, searched in storage of exactly its length, so a
-// read past the end shows under the sanitizers.
+// read past the end shows under the sanitizers (or, for a search that may
+// look past the end, with 16 more bytes of needles behind it, which must not
+// count).
 struct Suchfall {
     std::string block;
     std::size_t erwartet;  // offset of the first needle, or the length
@@ -76,12 +83,13 @@ protected:
     }
 
     template <class Suche>
-    static void Pruefen(const std::string& nadeln, Suche suche) {
+    static void Pruefen(const std::string& nadeln, Suche suche, bool gepolstert = false) {
         for (const Suchfall& fall : Suchfaelle(nadeln)) {
             SCOPED_TRACE(testing::PrintToString(fall.block));
-            const std::vector<char> speicher(fall.block.begin(), fall.block.end());
+            std::vector<char> speicher(fall.block.begin(), fall.block.end());
+            if (gepolstert) speicher.insert(speicher.end(), 16, nadeln.front());
             const char* anfang = speicher.data();
-            EXPECT_EQ(suche(anfang, anfang + speicher.size()) - anfang, static_cast<std::ptrdiff_t>(fall.erwartet));
+            EXPECT_EQ(suche(anfang, anfang + fall.block.size()) - anfang, static_cast<std::ptrdiff_t>(fall.erwartet));
         }
     }
 };
@@ -92,7 +100,50 @@ TEST_P(JeWeg, Zeilenende) {
     EXPECT_EQ(GetParam().zeilenende(quotes.data(), quotes.data() + quotes.size()), quotes.data() + quotes.size());
 }
 
-TEST_P(JeWeg, ZeilenendeOderQuote) { Pruefen("\"\r\n\x1a", GetParam().zeilenendeOderQuote); }
+// A line of filler with two quotes and a break at chosen places (or none of
+// one), at the places where the vectors change: the line's end and its first
+// quote before it, whether searched in one go or stopped at any of those
+// places and taken up again there with what was noted, as the reader does
+// after a block's end.
+TEST_P(JeWeg, ZeilenendeUndQuote) {
+    constexpr std::size_t keine = std::string_view::npos;
+    const std::size_t stellen[] = {0, 1, 15, 16, 17, 31, 32, 33, 47, 63, 64, 99, keine};
+    for (std::size_t laenge : {std::size_t{0}, std::size_t{1}, std::size_t{17}, std::size_t{40}, std::size_t{100}}) {
+        for (std::size_t quote : stellen) {
+            for (std::size_t umbruch : stellen) {
+                if ((quote != keine && quote >= laenge) || (umbruch != keine && umbruch >= laenge) ||
+                    (umbruch != keine && umbruch == quote))
+                    continue;
+                std::string text = Fuellung(laenge, laenge + umbruch);
+                if (quote != keine) text[quote] = '"';
+                if (quote != keine && quote + 3 < laenge && quote + 3 != umbruch) text[quote + 3] = '"';
+                if (umbruch != keine) text[umbruch] = "\r\n\x1a"[laenge % 3];
+                const std::size_t ende = std::min(umbruch, laenge);
+                const std::size_t sollQuote = quote < ende ? quote : keine;
+
+                const std::vector<char> speicher(text.begin(), text.end());
+                const char* zeile = speicher.data();
+                for (std::size_t halt : stellen) {
+                    if (halt != keine && halt > laenge) continue;
+                    SCOPED_TRACE(testing::PrintToString(text) + " angehalten bei " + std::to_string(halt));
+                    std::size_t istQuote = keine;
+                    const char* gefunden = zeile + laenge;
+                    if (halt != keine) {
+                        gefunden = GetParam().zeilenendeUndQuote(zeile, zeile, zeile + halt, istQuote);
+                        if (gefunden == zeile + halt) gefunden = zeile + laenge;
+                    }
+                    if (gefunden == zeile + laenge)
+                        gefunden = GetParam().zeilenendeUndQuote(zeile, zeile + (halt == keine ? 0 : halt), zeile + laenge,
+                                                                 istQuote);
+                    EXPECT_EQ(gefunden - zeile, static_cast<std::ptrdiff_t>(ende));
+                    EXPECT_EQ(istQuote, sollQuote);
+                }
+            }
+        }
+    }
+}
+
+TEST_P(JeWeg, Leerzeichen) { Pruefen(" ", GetParam().leerzeichen, true); }
 
 TEST_P(JeWeg, ErstesVon) {
     const Weg& weg = GetParam();

@@ -31,6 +31,7 @@ std::vector<std::string> AlleZeilen(const std::filesystem::path& datei) {
 struct Geschnitten {
     std::string adresse;
     std::int64_t groesse;
+    std::string client;
 };
 
 // Each line as the reader hands it out: its text where it lay whole in the
@@ -47,7 +48,8 @@ std::vector<Gelesen> AllesGelesen(const std::filesystem::path& datei) {
     while (!log.AmEnde()) {
         const GepolsterteZeile zeile = log.ZeileLesen();
         const Anfrage anfrage = ZeileZerlegen(zeile);
-        zeilen.push_back({zeile.Gestreamt(), std::string(zeile.Text()), {std::string(anfrage.Adresse), anfrage.Groesse}});
+        zeilen.push_back({zeile.Gestreamt(), std::string(zeile.Text()),
+                          {std::string(anfrage.Adresse), anfrage.Groesse, std::string(anfrage.Client)}});
     }
     return zeilen;
 }
@@ -67,6 +69,7 @@ void WieGeschrieben(const std::vector<Gelesen>& gelesen, const std::vector<std::
         const Anfrage woertlich = ZeileZerlegenWoertlich(zeile);
         ASSERT_EQ(gelesen[i].schnitt.adresse, woertlich.Adresse);
         ASSERT_EQ(gelesen[i].schnitt.groesse, woertlich.Groesse);
+        ASSERT_EQ(gelesen[i].schnitt.client, woertlich.Client);
     }
 }
 
@@ -274,6 +277,7 @@ TEST(ZeileZerlegen, GepolstertGleichWoertlich) {
             const Anfrage woertlich = ZeileZerlegenWoertlich(zeile);
             ASSERT_EQ(schnell.Adresse, woertlich.Adresse) << zeile;
             ASSERT_EQ(schnell.Groesse, woertlich.Groesse) << zeile;
+            ASSERT_EQ(schnell.Client, woertlich.Client) << zeile;
             if (!schnell.Adresse.empty()) {
                 ASSERT_GE(schnell.Adresse.data(), gelesen.Text().data());
                 ASSERT_LE(schnell.Adresse.data() + schnell.Adresse.size(), gelesen.Text().data() + gelesen.Text().size());

@@ -3,9 +3,10 @@
 // where the processor's vector instructions are chosen:
 //
 //   ZeilenendeSuchen         the first CR, LF or Ctrl-Z
-//   ZeilenendeOderQuoteSuchen  the same, or a double quote before it
+//   ZeilenendeUndQuoteSuchen   the same, noting the first double quote before it
 //   ZeichenMasken            spaces, quotes and question marks of 64 bytes as bits
 //   ErstesVon                the first of two bytes, through a long line's fields
+//   LeerzeichenSuchen        the first space among a line's first few bytes
 //
 // Each comes in up to three ways that give the same answers: AVX2 where the
 // processor has it (checked once at start), else SSE2, else plain loops. The
@@ -15,6 +16,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -52,6 +54,32 @@ inline const char* ErstesVonSchlicht(const char* p, const char* ende, char a, ch
     return ende;
 }
 
+// ZeilenendeUndQuoteSuchen in steps that are the same for every way, given
+// its searches for a break and for a break or a quote.
+template <const char* (*Umbruch)(const char*, const char*) noexcept,
+          const char* (*UmbruchOderQuote)(const char*, const char*) noexcept>
+[[gnu::always_inline]] inline const char* ZeilenendeUndQuoteMit(const char* zeile, const char* p, const char* ende,
+                                                               std::size_t& quote) noexcept {
+    if (quote == std::string_view::npos) {
+        p = UmbruchOderQuote(p, ende);
+        if (p == ende || *p != '"') return p;
+        quote = static_cast<std::size_t>(p - zeile);
+        ++p;
+    }
+    return Umbruch(p, ende);
+}
+
+inline const char* ZeilenendeUndQuoteSchlicht(const char* zeile, const char* p, const char* ende,
+                                              std::size_t& quote) noexcept {
+    return ZeilenendeUndQuoteMit<SucheSchlicht<false>, SucheSchlicht<true>>(zeile, p, ende, quote);
+}
+
+inline const char* LeerzeichenSchlicht(const char* p, const char* ende) noexcept {
+    for (; p != ende; ++p)
+        if (*p == ' ') return p;
+    return ende;
+}
+
 inline Zeichenmasken MaskenSchlicht(const char* daten) noexcept {
     Zeichenmasken m;
     for (int i = 0; i < 64; ++i) {
@@ -80,6 +108,11 @@ inline const char* SucheSse2(const char* p, const char* ende) noexcept {
     return SucheSchlicht<mitQuote>(p, ende);
 }
 
+inline const char* ZeilenendeUndQuoteSse2(const char* zeile, const char* p, const char* ende,
+                                          std::size_t& quote) noexcept {
+    return ZeilenendeUndQuoteMit<SucheSse2<false>, SucheSse2<true>>(zeile, p, ende, quote);
+}
+
 inline const char* ErstesVonSse2(const char* p, const char* ende, char a, char b) noexcept {
     const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
     for (; ende - p >= 16; p += 16) {
@@ -89,6 +122,20 @@ inline const char* ErstesVonSse2(const char* p, const char* ende, char a, char b
         if (maske != 0) return p + std::countr_zero(maske);
     }
     return ErstesVonSchlicht(p, ende, a, b);
+}
+
+// 16 bytes at a time from p on, the last of them up to 15 bytes past ende,
+// which are looked at but not counted.
+inline const char* LeerzeichenSse2(const char* p, const char* ende) noexcept {
+    const __m128i leer = _mm_set1_epi8(' ');
+    for (;; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto maske = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, leer)));
+        const std::ptrdiff_t rest = ende - p;
+        if (rest < 16) maske &= (std::uint32_t{1} << rest) - 1;
+        if (maske != 0) return p + std::countr_zero(maske);
+        if (rest <= 16) return ende;
+    }
 }
 
 inline Zeichenmasken MaskenSse2(const char* daten) noexcept {
@@ -132,6 +179,11 @@ __attribute__((target("avx2"))) inline const char* SucheAvx2(const char* p, cons
         }
     }
     return SucheSchlicht<mitQuote>(p, ende);
+}
+
+__attribute__((target("avx2"))) inline const char* ZeilenendeUndQuoteAvx2(const char* zeile, const char* p,
+                                                                          const char* ende, std::size_t& quote) noexcept {
+    return ZeilenendeUndQuoteMit<SucheAvx2<false>, SucheAvx2<true>>(zeile, p, ende, quote);
 }
 
 __attribute__((target("avx2"))) inline const char* ErstesVonAvx2(const char* p, const char* ende, char a,
@@ -181,8 +233,20 @@ inline const char* ZeilenendeSuchen(const char* p, const char* ende) noexcept {
     return bytesuche::Suche<false>(p, ende);
 }
 
-inline const char* ZeilenendeOderQuoteSuchen(const char* p, const char* ende) noexcept {
-    return bytesuche::Suche<true>(p, ende);
+// The end of the line that starts at zeile, searched from p on; the line's
+// first quote on the way is noted in quote (from zeile on), unless quote is
+// no longer npos. A search that stops at ende goes on from there with the
+// same quote.
+inline const char* ZeilenendeUndQuoteSuchen(const char* zeile, const char* p, const char* ende,
+                                            std::size_t& quote) noexcept {
+#if defined(NETZKAMM_AVX2)
+    if (bytesuche::mitAvx2) return bytesuche::ZeilenendeUndQuoteAvx2(zeile, p, ende, quote);
+#endif
+#if defined(__SSE2__)
+    return bytesuche::ZeilenendeUndQuoteSse2(zeile, p, ende, quote);
+#else
+    return bytesuche::ZeilenendeUndQuoteSchlicht(zeile, p, ende, quote);
+#endif
 }
 
 // The first a or b in [p, ende), or ende.
@@ -194,6 +258,17 @@ inline const char* ErstesVon(const char* p, const char* ende, char a, char b) no
     return bytesuche::ErstesVonSse2(p, ende, a, b);
 #else
     return bytesuche::ErstesVonSchlicht(p, ende, a, b);
+#endif
+}
+
+// The first space in [p, ende), or ende, where up to 15 bytes past ende are
+// readable (a line's bytes in the reader's block, with its padding behind):
+// quick over the few bytes of a line's first field.
+inline const char* LeerzeichenSuchen(const char* p, const char* ende) noexcept {
+#if defined(__SSE2__)
+    return bytesuche::LeerzeichenSse2(p, ende);
+#else
+    return bytesuche::LeerzeichenSchlicht(p, ende);
 #endif
 }
 

@@ -12,7 +12,6 @@ namespace {
 constexpr std::uint64_t ZwischendurchAlle = std::uint64_t{4} << 20;
 
 using bytesuche::CR;
-using bytesuche::CtrlZ;
 using bytesuche::LF;
 
 }  // namespace
@@ -60,22 +59,14 @@ void Logdatei::OffenesCrAufloesen() {
     crOffen_ = false;
 }
 
-bool Logdatei::AmEnde() {
+bool Logdatei::AmEndeNachfuellend() {
+    static_assert(CtrlZ == bytesuche::CtrlZ);
     OffenesCrAufloesen();
     if (pos_ == fuellstand_ && !Nachfuellen()) return true;
     return puffer_[pos_] == CtrlZ;
 }
 
-// These two run once a line, inline in ZeileLesen.
-inline const char* Logdatei::UmbruchSuchen(std::size_t ab, std::size_t& quote) const noexcept {
-    const char* const ende = puffer_ + fuellstand_;
-    if (quote != std::string_view::npos) return ZeilenendeSuchen(puffer_ + ab, ende);
-    const char* const treffer = ZeilenendeOderQuoteSuchen(puffer_ + ab, ende);
-    if (treffer == ende || *treffer != '"') return treffer;
-    quote = static_cast<std::size_t>(treffer - puffer_) - pos_;
-    return ZeilenendeSuchen(treffer + 1, ende);
-}
-
+// inline: it runs once a line
 inline void Logdatei::UmbruchUeberspringen(const char* umbruch) noexcept {
     pos_ = static_cast<std::size_t>(umbruch - puffer_);
     if (pos_ == fuellstand_ || *umbruch == CtrlZ) return;  // a Ctrl-Z stays: it ends the file
@@ -96,7 +87,9 @@ GepolsterteZeile Logdatei::ZeileLesen() {
     std::size_t gesucht = pos_;
     std::size_t quote = std::string_view::npos;
     const char* umbruch;
-    while ((umbruch = UmbruchSuchen(gesucht, quote)) == puffer_ + fuellstand_ && !dateiende_) {
+    while ((umbruch = ZeilenendeUndQuoteSuchen(puffer_ + pos_, puffer_ + gesucht, puffer_ + fuellstand_, quote)) ==
+               puffer_ + fuellstand_ &&
+           !dateiende_) {
         const std::size_t schon = fuellstand_ - pos_;
         if (schon > Vorlauf) return LangeZeileSchneiden();  // too long to carry over
         Nachfuellen();  // at the end of the source the line ends there
@@ -104,7 +97,11 @@ GepolsterteZeile Logdatei::ZeileLesen() {
     }
     const std::string_view zeile(puffer_ + pos_, static_cast<std::size_t>(umbruch - puffer_) - pos_);
     UmbruchUeberspringen(umbruch);
-    return GepolsterteZeile(quote == std::string_view::npos ? zeile : zeile.substr(quote));
+    // the client ends at the first space, before the first quote
+    const char* clientEnde =
+        LeerzeichenSuchen(zeile.data(), zeile.data() + std::min({quote, zeile.size(), ClientHoechstens}));
+    return GepolsterteZeile({zeile.data(), static_cast<std::size_t>(clientEnde - zeile.data())},
+                            quote == std::string_view::npos ? zeile : zeile.substr(quote));
 }
 
 GepolsterteZeile Logdatei::LangeZeileSchneiden() {

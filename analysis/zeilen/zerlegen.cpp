@@ -173,7 +173,8 @@ bool SquidzeileGanz(std::string_view zeile, Marken& m, Anfrage& anfrage) noexcep
     if (feld.empty() || !SquidFeldGueltig<1>(feld)) return false;
     feld = naechstes();
     if (feld.empty() || !SquidFeldGueltig<2>(feld)) return false;
-    if (naechstes().empty()) return false;
+    const std::string_view client = naechstes();
+    if (client.empty()) return false;
     feld = naechstes();
     if (feld.empty() || !SquidFeldGueltig<4>(feld)) return false;
     const std::string_view groesse = naechstes();
@@ -188,6 +189,7 @@ bool SquidzeileGanz(std::string_view zeile, Marken& m, Anfrage& anfrage) noexcep
                                : static_cast<std::size_t>(ErstesVon(anfang + std::max<std::size_t>(p, 128), ende, ' ', '?') - anfang);
     anfrage.Adresse = zeile.substr(p, std::min(adresseEnde - p, AdresseHoechstens));
     anfrage.Groesse = ZahlLesen(groesse);
+    anfrage.Client = client.substr(0, ClientHoechstens);
     return true;
 }
 
@@ -207,38 +209,33 @@ bool SquidFeldform::Ganz() const noexcept { return FormGanz(feld_, zustand_); }
 
 static_assert(ZeilenPolster >= 64, "the masks read 64 bytes from a block's start");
 
-Anfrage ZeileZerlegen(const GepolsterteZeile& gepolstert) noexcept {
-    if (gepolstert.geschnitten_ != nullptr) return *gepolstert.geschnitten_;
-    const std::string_view zeile = gepolstert.Text();
-    Marken m(zeile);
-    auto langsam = [zeile] {
-        Feldschnitt schnitt;
-        return schnitt.Letztes(zeile);
-    };
+namespace {
 
-    // The reader hands a line out from its first quote on: one that does not
-    // begin with a quote has none, and may be a Squid line.
-    const std::size_t quote = m.Quote(0);
-    if (quote == npos) {
-        if (Anfrage squid; SquidzeileGanz(zeile, m, squid)) return squid;
-        return langsam();
-    }
-    std::size_t rest = quote + 1;
+// A whole line the long way, as one piece.
+Anfrage Langsam(std::string_view zeile) noexcept {
+    Feldschnitt schnitt;
+    return schnitt.Letztes(zeile);
+}
+
+// The request of a line from its first quote on (at its start), found by the
+// masks in the usual case.
+Anfrage AbQuote(std::string_view zeile, Marken& m) noexcept {
+    std::size_t rest = 1;
 
     const std::size_t methodeEnde = m.Leer(rest);
-    if (methodeEnde == npos) return m.Ganz() ? Anfrage{} : langsam();
+    if (methodeEnde == npos) return m.Ganz() ? Anfrage{} : Langsam(zeile);
     rest = methodeEnde + 1;
 
     const std::size_t adresseEnde = m.Leer(rest);
     const std::size_t anfrageEnde = m.Quote(rest);
-    if ((adresseEnde == npos || anfrageEnde == npos) && !m.Ganz()) return langsam();
+    if ((adresseEnde == npos || anfrageEnde == npos) && !m.Ganz()) return Langsam(zeile);
 
     Anfrage anfrage;
     if (adresseEnde != npos) anfrage.Adresse = {zeile.data() + rest, std::min(m.Frage(rest, adresseEnde), adresseEnde) - rest};
 
     rest = std::min(zeile.size(), anfrageEnde == npos ? rest + 1 : anfrageEnde + 2);
     const std::size_t statusEnde = m.Leer(rest);
-    if (statusEnde == npos && !m.Ganz()) return langsam();
+    if (statusEnde == npos && !m.Ganz()) return Langsam(zeile);
     if (statusEnde == npos) return anfrage;
     rest = statusEnde + 1;
 
@@ -246,6 +243,24 @@ Anfrage ZeileZerlegen(const GepolsterteZeile& gepolstert) noexcept {
     // from the rest of the line: reading stops at that space at the latest.
     const std::size_t groesseEnde = m.Leer(rest);
     anfrage.Groesse = ZahlLesen({zeile.data() + rest, (groesseEnde == npos ? zeile.size() : groesseEnde + 1) - rest});
+    return anfrage;
+}
+
+}  // namespace
+
+Anfrage ZeileZerlegen(const GepolsterteZeile& gepolstert) noexcept {
+    if (gepolstert.geschnitten_ != nullptr) return *gepolstert.geschnitten_;
+    const std::string_view zeile = gepolstert.Text();
+    Marken m(zeile);
+
+    // The reader hands a line out from its first quote on: one that does not
+    // begin with a quote has none, and may be a Squid line.
+    const bool mitQuote = m.Quote(0) != npos;
+    if (!mitQuote) {
+        if (Anfrage squid; SquidzeileGanz(zeile, m, squid)) return squid;
+    }
+    Anfrage anfrage = mitQuote ? AbQuote(zeile, m) : Langsam(zeile);
+    anfrage.Client = gepolstert.client_;
     return anfrage;
 }
 
@@ -417,11 +432,13 @@ void Feldschnitt::Squidzeile::Neu() noexcept {
     fertig_ = false;
     adresse_.Verwerfen();
     groesse_.Verwerfen();
+    client_.Verwerfen();
 }
 
 void Feldschnitt::Squidzeile::Weiter(const char* p, const char* ende) noexcept {
     adresse_.Stueckanfang(p);
     groesse_.Stueckanfang(p);
+    client_.Stueckanfang(p);
     while (p != ende && !verworfen_ && !fertig_) {
         if (!imFeld_) {
             while (p != ende && *p == ' ') ++p;
@@ -429,6 +446,7 @@ void Feldschnitt::Squidzeile::Weiter(const char* p, const char* ende) noexcept {
             ++feld_;
             imFeld_ = true;
             form_.Neu(feld_);
+            if (feld_ == 3) client_.Beginnen(p);
             if (feld_ == 5) groesse_.Beginnen(p);
             if (feld_ == 7) adresse_.Beginnen(p);
         }
@@ -459,6 +477,7 @@ void Feldschnitt::Squidzeile::Weiter(const char* p, const char* ende) noexcept {
             verworfen_ = true;
             return;
         }
+        if (feld_ == 3) client_.Beenden(p);
         if (feld_ == 5) groesse_.Beenden(p);
         imFeld_ = false;
     }
@@ -467,11 +486,12 @@ void Feldschnitt::Squidzeile::Weiter(const char* p, const char* ende) noexcept {
 void Feldschnitt::Squidzeile::Stueckende(const char* ende) noexcept {
     adresse_.Stueckende(ende);
     groesse_.Stueckende(ende);
+    client_.Stueckende(ende);
 }
 
 Anfrage Feldschnitt::Squidzeile::Ende(const char* ende) noexcept {
     adresse_.Beenden(ende);
-    return Anfrage{adresse_.Ergebnis(), ZahlLesen(groesse_.Ergebnis())};
+    return Anfrage{adresse_.Ergebnis(), ZahlLesen(groesse_.Ergebnis()), client_.Ergebnis()};
 }
 
 // ---------------------------------------------------------------- the line
@@ -482,6 +502,12 @@ void Feldschnitt::Teil(const char* p, const char* ende, bool letztes) noexcept {
         quoteGesehen_ = false;
         schritte_.Neu();
         squid_.Neu();
+    }
+    if (!fortsetzung_) client_.Beginnen(p);
+    client_.Stueckanfang(p);
+    if (client_.Laeuft()) {
+        const char* clientEnde = ErstesVon(p, ende, ' ', '"');
+        if (clientEnde != ende) client_.Beenden(clientEnde);
     }
     if (!quoteGesehen_) {
         const char* quote = Finde(p, ende, '"');
@@ -505,6 +531,7 @@ void Feldschnitt::Weiter(std::string_view stueck) noexcept {
     fortsetzung_ = true;
     schritte_.Stueckende(ende);
     if (!quoteGesehen_) squid_.Stueckende(ende);
+    client_.Stueckende(ende);
 }
 
 Anfrage Feldschnitt::Letztes(std::string_view stueck) noexcept {
@@ -512,5 +539,9 @@ Anfrage Feldschnitt::Letztes(std::string_view stueck) noexcept {
     Teil(stueck.data(), ende, true);
     beendet_ = true;
     fortsetzung_ = false;
-    return !quoteGesehen_ && squid_.Erkannt() ? squid_.Ende(ende) : schritte_.Ende(ende);
+    if (!quoteGesehen_ && squid_.Erkannt()) return squid_.Ende(ende);
+    Anfrage anfrage = schritte_.Ende(ende);
+    client_.Beenden(ende);
+    anfrage.Client = client_.Ergebnis();
+    return anfrage;
 }
