@@ -140,7 +140,7 @@ TEST_P(JeEntpacker, GibtDenLogZurueck) {
         bool rohr;
     };
     const Stueckelung stueckelungen[] = {
-        {"dateibloecke", {262144}, false},
+        {"dateibloecke", {Blockgroesse}, false},
         {"krumm_aus_einer_pipe", {1, 7, 4093, 100000}, true},
         {"byteweiser_anfang", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 65536}, false},
     };

@@ -1,5 +1,5 @@
 // zstd through libzstd; frames one after another (and skippable frames) are
-// the library's own business.
+// the library's own business, it goes on with the next frame by itself.
 
 #include <zstd.h>
 #include <zstd_errors.h>
@@ -10,15 +10,15 @@
 
 namespace {
 
-class Zstd final : public Entpacker {
+class Zstd final : public Stromfolge {
 public:
-    Zstd() : d_(ZSTD_createDStream()) {
+    Zstd() : Stromfolge(Kompression::Zstd), d_(ZSTD_createDStream()) {
         if (d_ == nullptr) throw std::bad_alloc();
     }
     ~Zstd() override { ZSTD_freeDStream(d_); }
 
-    bool Entpacken(std::span<const char>& ein, std::span<char>& aus, bool) override {
-        if (!imRahmen_ && !ein.empty()) NaechsterStromOderBeschaedigt(Kompression::Zstd, ein);
+private:
+    Ergebnis Schritt(std::span<const char> ein, std::span<char> aus) override {
         ZSTD_inBuffer e{ein.data(), ein.size(), 0};
         ZSTD_outBuffer a{aus.data(), aus.size(), 0};
         const std::size_t ergebnis = ZSTD_decompressStream(d_, &a, &e);
@@ -26,19 +26,13 @@ public:
             if (ZSTD_getErrorCode(ergebnis) == ZSTD_error_memory_allocation) throw std::bad_alloc();
             Beschaedigt(Kompression::Zstd);
         }
-        ein = ein.subspan(e.pos);
-        aus = aus.subspan(a.pos);
-        const bool bewegt = e.pos > 0 || a.pos > 0;
         // 0: a frame is complete and all of it handed out
-        if (bewegt) imRahmen_ = ergebnis != 0;
-        return bewegt;
+        return {e.pos, a.pos, (e.pos > 0 || a.pos > 0) && ergebnis == 0};
     }
 
-    bool Vollstaendig() const noexcept override { return !imRahmen_; }
+    void NaechsterStrom() override {}
 
-private:
     ZSTD_DStream* d_;
-    bool imRahmen_ = false;
 };
 
 }  // namespace

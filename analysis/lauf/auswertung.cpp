@@ -27,7 +27,7 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
         const Anfrage anfrage = ZeileZerlegen(zeile);
         zaehler.BytesGesamt = Aufsummieren(zaehler.BytesGesamt, anfrage.Groesse);
         if (anfrage.Groesse > grenze) {
-            senke.Aufnehmen(Download{anfrage.Groesse, anfrage.Adresse, {}});
+            senke.Aufnehmen(Download{anfrage.Groesse, anfrage.Adresse, anfrage.Client});
             zaehler.BytesUeberGrenze = Aufsummieren(zaehler.BytesUeberGrenze, anfrage.Groesse);
             senke.ZaehlerGeaendert(zaehler);
         }

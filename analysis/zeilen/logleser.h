@@ -32,8 +32,12 @@ public:
     Logdatei(const Logdatei&) = delete;
     Logdatei& operator=(const Logdatei&) = delete;
 
-    // No byte left, or the next byte is a Ctrl-Z.
-    bool AmEnde();
+    // No byte left, or the next byte is a Ctrl-Z. (Inline for the usual
+    // case, a next line that has begun in the block.)
+    bool AmEnde() {
+        if (!crOffen_ && pos_ < fuellstand_) return puffer_[pos_] == CtrlZ;
+        return AmEndeNachfuellend();
+    }
 
     // The next line, for ZeileZerlegen. Valid until the next call. Called
     // only when AmEnde() is false.
@@ -53,8 +57,15 @@ public:
     std::uint64_t Dateigroesse() const noexcept { return groesse_; }
 
 private:
+    static constexpr char CtrlZ = 26;
+
+    bool AmEndeNachfuellend();
     bool Nachfuellen();  // false at the end of the source
     void OffenesCrAufloesen();
+    // Moves past the break at umbruch: CR LF, CR or LF.
+    void UmbruchUeberspringen(const char* umbruch) noexcept;
+    // A line longer than the carry-over, cut block by block as it streams past.
+    GepolsterteZeile LangeZeileSchneiden();
 
     std::unique_ptr<Bytequelle> quelle_;
     // The current block; its first bytes are the unread end of the block
