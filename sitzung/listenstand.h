@@ -24,7 +24,8 @@ public:
     // Rows were merged in: there are now `jetzt` rows, and the held rows
     // (in the order GehalteneZeilen gave them) stand at `gehalten`.
     virtual void ZeilenEingeordnet(std::size_t vorher, std::size_t jetzt, const std::vector<std::size_t>& gehalten) = 0;
-    // The rows are replaced as a whole (cleared, or narrowed to a client).
+    // The rows are replaced as a whole (cleared, or narrowed to a client);
+    // afterwards there are Zeilen() of them, already in order.
     virtual void VorDemLeeren() = 0;
     virtual void NachDemLeeren() = 0;
 };

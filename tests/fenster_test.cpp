@@ -1052,6 +1052,42 @@ std::vector<std::pair<QString, bool>> MenueWaehlen(QAbstractItemView* liste, int
     return angebot;
 }
 
+// Who fetched an entry: its tool tip, "Client kopieren", and the list
+// narrowed to that client's downloads (named in the title) and back; the
+// figures stay those of the whole run.
+TEST(Fenster, DownloadsEinesClients) {
+    TForm1 f;
+    f.show();
+    QTemporaryDir ordner;
+    QFile log(ordner.filePath(QStringLiteral("clients.log")));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    std::string inhalt;
+    for (const auto& [client, groesse] : std::vector<std::pair<std::string, int>>{
+             {"10.0.0.7", 3000000}, {"2001:db8::5", 2000000}, {"10.0.0.7", 4000000}, {"10.0.0.70", 5000000}})
+        inhalt += client + " - - [15/Dec/2026:10:00:00 +0100] \"GET /d" + std::to_string(groesse) + " HTTP/1.1\" 200 " +
+                  std::to_string(groesse) + " \"-\" \"-\"\r\n";
+    log.write(QByteArray::fromStdString(inhalt));
+    log.close();
+    Auswerten(f, log.fileName());
+    const Kennzahlen ganz = Anzeige(f);
+    auto* liste = Teil<QAbstractItemView>(f, "Liste");
+    EXPECT_EQ(liste->model()->index(0, 0).data(Qt::ToolTipRole).toString(), "2001:db8::5");
+    EXPECT_EQ(liste->model()->index(1, 0).data(Qt::ToolTipRole).toString(), "10.0.0.7");
+
+    MenueWaehlen(liste, 1, "Client kopieren");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "10.0.0.7");
+    const auto angebot = MenueWaehlen(liste, 1, "Nur Downloads von 10.0.0.7");
+    EXPECT_NE(std::find(angebot.begin(), angebot.end(), std::pair<QString, bool>{"Nur Downloads von 10.0.0.7", true}),
+              angebot.end());
+    EXPECT_EQ(Zeilen(f), (std::vector<QString>{"     3.000.000 /d3000000", "     4.000.000 /d4000000"}));
+    EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Netzkamm Logdateiauswertung \u2013 10.0.0.7"));
+    EXPECT_EQ(Anzeige(f), ganz);
+
+    MenueWaehlen(liste, 0, "Alle Downloads zeigen");
+    EXPECT_EQ(Zeilen(f).size(), 4u);
+    EXPECT_EQ(f.windowTitle(), "Netzkamm Logdateiauswertung");
+}
+
 struct MenueFall {
     const char* name;
     const char* adresse;

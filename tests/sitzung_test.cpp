@@ -386,6 +386,40 @@ private:
     const Listenstand& liste_;
 };
 
+// Narrowed to one client, the rows are that client's entries only, compared
+// as bytes ("10.0.0.7" is not "10.0.0.70"), including those that arrive
+// afterwards; the whole list has kept every entry meanwhile.
+TEST(Listenstand, NurEinClient) {
+    Listenstand liste;
+    Beobachter beobachter(liste);
+    liste.Beobachten(&beobachter);
+    auto aufnehmen = [&](std::int64_t groesse, std::string_view client) {
+        const std::string adresse = "/d" + std::to_string(groesse);
+        liste.Aufnehmen({groesse, adresse, client});
+    };
+    aufnehmen(5, "10.0.0.7");
+    aufnehmen(3, "10.0.0.70");
+    aufnehmen(4, "");
+    liste.Einordnen();
+    liste.Filtern("10.0.0.7");
+    EXPECT_EQ(beobachter.gehoert.back(), "nach dem Leeren 1");
+    aufnehmen(1, "10.0.0.7");
+    aufnehmen(2, "10.0.0.70");
+    aufnehmen(9, "10.0.0.7");
+    liste.Einordnen();
+    EXPECT_EQ(Zeilen(liste), (std::vector<std::string>{"           1 /d1", "           5 /d5", "           9 /d9"}));
+    EXPECT_EQ(liste.Filter(), std::optional<std::string>("10.0.0.7"));
+    EXPECT_EQ(liste.Eintraege().Anzahl(), 6u);
+    liste.AlleZeigen();
+    EXPECT_EQ(beobachter.gehoert.back(), "nach dem Leeren 6");
+    EXPECT_EQ(liste.Zeilen(), 6u);
+    EXPECT_FALSE(liste.Filter());
+    liste.Filtern("");
+    EXPECT_EQ(Zeilen(liste), std::vector<std::string>{"           4 /d4"});
+    liste.Leeren();
+    EXPECT_FALSE(liste.Filter()) << "a new run shows all its downloads";
+}
+
 // A user who picks an entry while a run goes on keeps it, wherever the rows
 // that follow land: before it, after it, or as its twins, which go after it.
 // The first row is held too, as a view holds its top row.

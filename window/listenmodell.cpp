@@ -37,7 +37,7 @@ void TListenModell::ZeilenEingeordnet(std::size_t, std::size_t jetzt, const std:
 void TListenModell::VorDemLeeren() { beginResetModel(); }
 
 void TListenModell::NachDemLeeren() {
-    gezeigt_ = 0;
+    gezeigt_ = liste_.Zeilen();  // none after clearing, the client's after narrowing
     endResetModel();
 }
 
