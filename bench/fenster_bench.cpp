@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QAbstractItemView>
@@ -68,6 +69,13 @@ double Median(std::vector<double> werte) {
     return werte[werte.size() / 2];
 }
 
+// Lets what is pending run, as the event loop would between two inputs.
+void Warten(int ms = 0) {
+    QEventLoop schleife;
+    QTimer::singleShot(ms, &schleife, &QEventLoop::quit);
+    schleife.exec();
+}
+
 // Scrolling as the scroll bar does it, drawn at once.
 void Blaettern(QAbstractItemView* liste) {
     std::vector<double> ende, anfang, seite;
@@ -77,21 +85,21 @@ void Blaettern(QAbstractItemView* liste) {
         liste->scrollToBottom();
         liste->viewport()->repaint();
         ende.push_back(static_cast<double>(uhr.nsecsElapsed()) / 1e6);
-        QApplication::processEvents();
+        Warten();
 
         uhr.restart();
         liste->scrollToTop();
         liste->viewport()->repaint();
         anfang.push_back(static_cast<double>(uhr.nsecsElapsed()) / 1e6);
-        QApplication::processEvents();
+        Warten();
 
         // a page further down, so the rows are fetched anew
         liste->verticalScrollBar()->setValue(liste->verticalScrollBar()->maximum() / 2 + versuch * 40);
-        QApplication::processEvents();
+        Warten();
         uhr.restart();
         liste->viewport()->repaint();
         seite.push_back(static_cast<double>(uhr.nsecsElapsed()) / 1e6);
-        QApplication::processEvents();
+        Warten();
     }
     std::printf("ende_ms %.3f\nanfang_ms %.3f\nseite_ms %.3f\n", Median(ende), Median(anfang), Median(seite));
 }
@@ -113,7 +121,7 @@ int main(int argc, char** argv) {
     QElapsedTimer warten;
     warten.start();
     while (!(fenster.windowHandle() && fenster.windowHandle()->isExposed()) && warten.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        Warten(10);
 
     BildZaehler bilder;
     for (const char* name : {"AnzeigeZeilenNummer", "AnzeigeBytesGesamt", "Prozent"})

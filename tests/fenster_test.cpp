@@ -195,7 +195,7 @@ Antworten::Aktion Waehlen(QString datei, std::function<void()> vorher = {}) {
 
 void ButtonKlicken(TForm1& f) {
     QTest::mouseClick(Teil<QPushButton>(f, "Button1"), Qt::LeftButton);
-    QCoreApplication::processEvents();  // the click is handled as an event of its own
+    QTest::qWait(0);  // the click is handled as an event of its own
 }
 
 // Runs go on a thread of their own: the events are handled until every box
