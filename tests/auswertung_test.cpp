@@ -217,6 +217,20 @@ TEST_F(AuswertungTest, GeoeffnetesLogBleibtBisZumEnde) {
     EXPECT_EQ(senke.gelesen, (std::vector<std::uint64_t>{a.size(), b.size()}));
 }
 
+#ifndef _WIN32
+// A log cut short while it is read (copytruncate rotation) keeps the figures
+// of what was read, and the sink is told, with the log's name.
+TEST_F(AuswertungTest, GekuerztesLogWirdGemeldet) {
+    const auto pfad = ordner.Datei("gekuerzt.log", Log(30000));
+    anzeige.beiZaehlern = [&](const Zaehler& z) {
+        if (z.Zeilennummer == 10000) std::filesystem::resize_file(pfad, 1000);
+    };
+    const Zaehler ende = Auswertung(DateiQuelle(pfad), 1000000, abbruch, anzeige);
+    EXPECT_GE(ende.Zeilennummer, 10000);
+    EXPECT_EQ(anzeige.hinweise, std::vector<std::string>{pfad.string() + ": " + GekuerztMeldung});
+}
+#endif
+
 TEST(MitSchlusspunkt, NurNachZeichenUeberDemPunkt) {
     EXPECT_EQ(MitSchlusspunkt("Datei nicht gefunden"), "Datei nicht gefunden.");
     EXPECT_EQ(MitSchlusspunkt("E/A-Fehler 32"), "E/A-Fehler 32.");

@@ -33,6 +33,8 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
         }
     }
     datei->Schliessen();
+    // the figures are those of what was read; the user learns it was not all
+    if (datei->Gekuerzt()) senke.Hinweis(log.Name + ": " + GekuerztMeldung);
 }
 
 }  // namespace
