@@ -108,7 +108,9 @@ inline const char* SucheSse2(const char* p, const char* ende) noexcept {
     return SucheSchlicht<mitQuote>(p, ende);
 }
 
-inline const char* ZeilenendeUndQuoteSse2(const char* zeile, const char* p, const char* ende,
+// (Not inlined: inlined into the reader, its constants would be loaded for
+// each line on the AVX2 way too.)
+[[gnu::noinline]] inline const char* ZeilenendeUndQuoteSse2(const char* zeile, const char* p, const char* ende,
                                           std::size_t& quote) noexcept {
     return ZeilenendeUndQuoteMit<SucheSse2<false>, SucheSse2<true>>(zeile, p, ende, quote);
 }
