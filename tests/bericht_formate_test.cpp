@@ -51,7 +51,7 @@ struct OptionsFall {
 
 TEST(BerichtOptionen, Tabelle) {
     const std::string log = daten + "/klein.log";
-    const std::string aufruf = "Aufruf: netzkamm-bericht LOGDATEI [GRENZWERT]";
+    const std::string aufruf = "Aufruf: netzkamm-bericht [OPTIONEN] LOGDATEI...";
     const std::string satz = "7 WWW-Anfragen, 2.013.347.405 Byte Gesamtdownload, ";
     const OptionsFall faelle[] = {
         {"hilfeLang", {"--help"}, 0, aufruf, ""},
@@ -59,17 +59,22 @@ TEST(BerichtOptionen, Tabelle) {
         {"hilfeVorDatei", {log, "--help"}, 0, "Exit-Status", ""},
         {"version", {"--version"}, 0, std::string("netzkamm-bericht ") + NETZKAMM_VERSION + "\n", ""},
         {"formatText", {"--format=text", log}, 0, satz + "99.95 %", ""},
-        {"formatGetrennt", {"--format", "csv", log}, 0, "groesse,adresse\r\n", ""},
+        {"formatGetrennt", {"--format", "csv", log}, 0, "groesse,adresse,client\r\n", ""},
         {"formatNachGrenzwert", {log, "5", "--format=json"}, 0, "\"grenze\":5,", ""},
-        {"negativerGrenzwert", {log, "-1"}, 0, satz + "100.00 %", ""},
+        {"grenzeMitEinheit", {"--grenze=2k", log, "--format=json"}, 0, "\"grenze\":2000,", ""},
         {"trennerVorDatei", {"--", log, "1.000.000"}, 0, satz + "99.95 %", ""},
+        {"jeClientCsv", {"--je-client", "--format=csv", log}, 0,
+         "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n", ""},
+        {"jeClientJson", {log, "--format=json", "--je-client"}, 0, "\"prozent\":\"99.95 %\",\"clients\":[", ""},
         {"unbekannteOption", {"--farbe", log}, 2, "", "Unbekannte Option: --farbe"},
         {"unbekannteKurzoption", {"-x", log}, 2, "", aufruf},
         {"unbekanntesFormat", {"--format=xml", log}, 2, "", "Unbekanntes Format: xml"},
         {"formatOhneWert", {log, "--format"}, 2, "", aufruf},
         {"formatDoppelt", {"--format=csv", "--format=json", log}, 2, "", aufruf},
-        {"zuVieleArgumente", {log, "1", "2"}, 2, "", "Zu viele Argumente: 2"},
         {"ohneLogdatei", {"--format=csv"}, 2, "", "LOGDATEI fehlt"},
+        {"strichZweimal", {"-", log, "-"}, 2, "", "Die Standardeingabe („-“) ist mehrfach angegeben."},
+        {"strichZweimalNachTrenner", {"-", "--", "-"}, 2, "", "Die Standardeingabe („-“) ist mehrfach angegeben."},
+        {"dreiLogs", {log, "1", "2"}, 1, "", "1: Datei nicht gefunden."},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -151,7 +156,7 @@ TEST(BerichtFormate, CsvUndJsonWieText) {
     std::filesystem::copy_file(daten + "/klein.log", ordner.Pfad() / "klein.log");
     const FormatFall faelle[] = {
         {"kleinVorgabe", "klein.log", "1000000"},
-        {"kleinAlles", "klein.log", "-1"},
+        {"kleinAlles", "klein.log", "0"},
         {"kleinNichts", "klein.log", "3.000.000.000"},
         {"heikleAdressen", "heikel.log", "0"},
     };
@@ -183,12 +188,14 @@ TEST(BerichtFormate, CsvUndJsonWieText) {
 
         std::vector<std::string> csvZeilen = Zeilenweise(csv.ausgabe, "\r\n");
         ASSERT_FALSE(csvZeilen.empty());
-        EXPECT_EQ(csvZeilen[0], "groesse,adresse");
+        EXPECT_EQ(csvZeilen[0], "groesse,adresse,client");
         std::vector<Eintrag> ausCsv;
+        std::vector<std::string> clientsCsv;
         for (std::size_t i = 1; i < csvZeilen.size(); ++i) {
             std::vector<std::string> felder = CsvFelder(csvZeilen[i]);
-            ASSERT_EQ(felder.size(), 2u) << csvZeilen[i];
+            ASSERT_EQ(felder.size(), 3u) << csvZeilen[i];
             ausCsv.push_back({std::stoll(felder[0]), felder[1]});
+            clientsCsv.push_back(felder[2]);
         }
         EXPECT_EQ(ausCsv, erwartet);
 
@@ -199,9 +206,13 @@ TEST(BerichtFormate, CsvUndJsonWieText) {
         EXPECT_EQ(objekt["grenze"].get<std::int64_t>(), OhnePunkte(fall.grenzwert));
         EXPECT_EQ(objekt["prozent"].get<std::string>(), satz.substr(b + 22, c - b - 22));
         std::vector<Eintrag> ausJson;
-        for (const auto& e : objekt["eintraege"])
+        std::vector<std::string> clientsJson;
+        for (const auto& e : objekt["eintraege"]) {
             ausJson.push_back({e["groesse"].get<std::int64_t>(), e["adresse"].get<std::string>()});
+            clientsJson.push_back(e["client"].get<std::string>());
+        }
         EXPECT_EQ(ausJson, erwartet);
+        EXPECT_EQ(clientsJson, clientsCsv);
     }
 }
 
@@ -244,16 +255,29 @@ TEST(BerichtFormate, AdressbytesJeFormat) {
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
+        // the same bytes as address and as client
         Berichtsstand stand;
-        stand.eintraege = [&](const std::function<void(const Download&)>& f) { f({2000000, fall.adresse, {}}); };
-        const std::string kopf = "groesse,adresse\r\n";
+        stand.eintraege = [&](const std::function<void(const Download&)>& f) { f({2000000, fall.adresse, fall.adresse}); };
+        const std::string kopf = "groesse,adresse,client\r\n";
         EXPECT_EQ(Geschrieben([&](std::FILE* f) { CsvSchreiben(f, stand, false); }),
-                  kopf + "2000000," + fall.csv + "\r\n");
+                  kopf + "2000000," + fall.csv + "," + fall.csv + "\r\n");
         EXPECT_EQ(Geschrieben([&](std::FILE* f) { CsvSchreiben(f, stand, true); }),
-                  kopf + "2000000," + fall.csvTerminal + "\r\n");
+                  kopf + "2000000," + fall.csvTerminal + "," + fall.csvTerminal + "\r\n");
         const std::string json = Geschrieben([&](std::FILE* f) { JsonSchreiben(f, stand); });
-        EXPECT_TRUE(Enthaelt(json, "{\"groesse\":2000000,\"adresse\":" + fall.json + "}")) << json;
+        EXPECT_TRUE(Enthaelt(json, "{\"groesse\":2000000,\"adresse\":" + fall.json + ",\"client\":" + fall.json + "}"))
+            << json;
         EXPECT_TRUE(nlohmann::json::accept(json)) << json;
+
+        // and as a client of the figures per client
+        stand.clients = {{fall.adresse, 1, 2000000, 1, 2000000}};
+        const std::string clientKopf = "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n";
+        EXPECT_EQ(Geschrieben([&](std::FILE* f) { CsvSchreiben(f, stand, false); }),
+                  clientKopf + fall.csv + ",1,2000000,1,2000000\r\n");
+        EXPECT_EQ(Geschrieben([&](std::FILE* f) { CsvSchreiben(f, stand, true); }),
+                  clientKopf + fall.csvTerminal + ",1,2000000,1,2000000\r\n");
+        const std::string clientJson = Geschrieben([&](std::FILE* f) { JsonSchreiben(f, stand); });
+        EXPECT_TRUE(Enthaelt(clientJson, "{\"client\":" + fall.json + ",\"anfragen\":1,")) << clientJson;
+        EXPECT_TRUE(nlohmann::json::accept(clientJson)) << clientJson;
     }
 }
 
@@ -267,7 +291,7 @@ TEST(BerichtFormate, GroessenAlsZahlen) {
         Berichtsstand stand;
         stand.eintraege = [&](const std::function<void(const Download&)>& f) { f({groesse, " /a b ", {}}); };
         EXPECT_EQ(Geschrieben([&](std::FILE* f) { CsvSchreiben(f, stand, false); }),
-                  "groesse,adresse\r\n" + std::to_string(groesse) + ", /a b \r\n");
+                  "groesse,adresse,client\r\n" + std::to_string(groesse) + ", /a b ,\r\n");
         const nlohmann::json objekt =
             nlohmann::json::parse(Geschrieben([&](std::FILE* f) { JsonSchreiben(f, stand); }));
         EXPECT_EQ(objekt["eintraege"][0]["groesse"].get<std::int64_t>(), groesse);
@@ -329,7 +353,7 @@ TEST(BerichtTerminal, SteuerzeichenNurAufDemTerminalMaskiert) {
         {"text", {log},
          satz + "     2.000.000 /\\x1b[31mrot\\x1b[0m\\x7f\n     3.000.000 /\\x1b]2;gekapert\\x07titel\n"},
         {"csv", {"--format=csv", log},
-         "groesse,adresse\r\n2000000,/\\x1b[31mrot\\x1b[0m\\x7f\r\n3000000,/\\x1b]2;gekapert\\x07titel\r\n"},
+         "groesse,adresse,client\r\n2000000,/\\x1b[31mrot\\x1b[0m\\x7f,h\r\n3000000,/\\x1b]2;gekapert\\x07titel,h\r\n"},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);

@@ -163,12 +163,9 @@ TEST(SchlechteEingaben, SeltsamerInhaltGibtRichtigeZahlen) {
         {"summeBleibtAmAnschlag", anfrage + "9223372036854775807 -\r\n" + anfrage + "9223372036854775807 -\r\n",
          "9.223.372.036.854.775.806", Satz("2", "9.223.372.036.854.775.807", "100.00 %") +
                                           "9.223.372.036.854.775.807 /a\n9.223.372.036.854.775.807 /a\n"},
-        {"grenzeMinus", anfrage + "1 -\r\n" + anfrage + "0 -\r\n", "-", Satz("2", "1", "100.00 %") + "           1 /a\n"},
-        {"grenzePlus", anfrage + "5 -\r\n" + anfrage + "6 -\r\n", "+5", Satz("2", "11", "54.55 %") + "           6 /a\n"},
-        {"grenzeHex", anfrage + "16 -\r\n" + anfrage + "17 -\r\n", "0x10", Satz("2", "33", "51.52 %") + "          17 /a\n"},
-        // the limit stops at the 64-bit bound too: 18 nines
-        {"grenze20Ziffern", anfrage + "4700000000 -\r\n" + anfrage + "1000000000000000000 -\r\n",
-         "99999999999999999999", Satz("2", "1.000.000.004.700.000.000", "100.00 %") + "1.000.000.000.000.000.000 /a\n"},
+        // the limit at the 64-bit maximum; strange limits are wrong calls (bericht_test.cpp)
+        {"grenzeAmMaximum", anfrage + "9223372036854775807 -\r\n" + anfrage + "1 -\r\n", "9.223.372.036.854.775.807",
+         Satz("2", "9.223.372.036.854.775.807", "0.00 %")},
     };
     TempOrdner ordner;
     for (const auto& fall : faelle) {
@@ -207,7 +204,7 @@ TEST(SchlechteEingaben, OhneLeserechtZugriffVerweigert) {
     Lauf lauf({log.string()}, vorne);
     ASSERT_EQ(lauf.Warten(), 1) << lauf.Fehler();
     EXPECT_EQ(lauf.Ausgabe(), "");
-    EXPECT_EQ(lauf.Fehler(), "Dateizugriff verweigert.\n");
+    EXPECT_EQ(lauf.Fehler(), log.string() + ": Dateizugriff verweigert.\n");
 }
 
 // One line of 1 GiB (a sparse hole of NUL bytes) whose request stands at its

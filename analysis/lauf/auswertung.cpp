@@ -7,6 +7,7 @@ namespace {
 constexpr std::int64_t Aktualisierungsabstand = 10000;
 
 // One log of the run, read into the counters it continues.
+template <bool JedeZeile>
 void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
               Zaehler& zaehler) {
     Logdatei datei(log.Oeffnen());  // closed on every way out, a failure included
@@ -21,8 +22,10 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
 
         const Anfrage anfrage = ZeileZerlegen(zeile);
         zaehler.BytesGesamt = Aufsummieren(zaehler.BytesGesamt, anfrage.Groesse);
+        const Download download{anfrage.Groesse, anfrage.Adresse, {}};
+        if constexpr (JedeZeile) senke.ZeileGelesen(download, anfrage.Groesse > grenze);
         if (anfrage.Groesse > grenze) {
-            senke.Aufnehmen(Download{anfrage.Groesse, anfrage.Adresse, {}});
+            senke.Aufnehmen(download);
             zaehler.BytesUeberGrenze = Aufsummieren(zaehler.BytesUeberGrenze, anfrage.Groesse);
             senke.ZaehlerGeaendert(zaehler);
         }
@@ -49,10 +52,14 @@ Logquelle StandardeingabeQuelle() { return {"-", StandardeingabeOeffnen}; }
 Zaehler Auswertung(std::span<const Logquelle> logs, std::int64_t grenze, const std::atomic<bool>& abbruch,
                    Senke& senke) {
     Zaehler zaehler;
+    const bool jedeZeile = senke.JedeZeile();
     for (const Logquelle& log : logs) {
         if (abbruch.load(std::memory_order_relaxed)) break;
         try {
-            LogLesen(log, grenze, abbruch, senke, zaehler);
+            if (jedeZeile)
+                LogLesen<true>(log, grenze, abbruch, senke, zaehler);
+            else
+                LogLesen<false>(log, grenze, abbruch, senke, zaehler);
         } catch (const Logfehler&) {
             throw;
         } catch (const std::bad_alloc&) {
