@@ -251,6 +251,27 @@ TEST(SchlechteEingaben, KomprimierteZeileVonEinemGigabyte) {
     EXPECT_EQ(lauf.Fehler(), "");
 }
 
+// A list that outgrows the memory the report may have: 200000 entries of 1000
+// bytes each (a gzip log of a few hundred KB) under a limit of 96 MB on the
+// address space. The report says so in German and writes nothing.
+TEST(SchlechteEingaben, ZuWenigArbeitsspeicher) {
+    if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "kein prlimit";
+    std::string tausend;
+    for (int i = 0; i < 1000; ++i) tausend += "h \"GET /" + std::string(990, 'a') + " HTTP/1.0\" 200 5 -\n";
+    const std::optional<std::string> glied = Komprimiert(Kompression::Gzip, tausend);
+    if (!glied) GTEST_SKIP() << "kein gzip in diesem Build";
+    TempOrdner ordner;
+    fs::path log = ordner.Pfad() / "voll.log.gz";
+    {
+        std::ofstream aus(log, std::ios::binary);
+        for (int i = 0; i < 200; ++i) aus << *glied;
+    }
+    Lauf lauf({"-g", "0", log.string()}, {"/usr/bin/prlimit", "--as=" + std::to_string(96 << 20)});
+    ASSERT_EQ(lauf.Warten(60s), 1) << lauf.Fehler();
+    EXPECT_EQ(lauf.Fehler(), "Zu wenig Arbeitsspeicher.\n");
+    EXPECT_EQ(lauf.Ausgabe(), "");
+}
+
 // ---------------------------------------------------- files that change
 
 // Line i has size i, so a run that lost or doubled a line shows it in the
