@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "auswertung.h"
+#include "grossseiten.h"
 
 static_assert(std::endian::native == std::endian::little, "the length lies in the key's last byte");
 
@@ -42,10 +43,18 @@ std::size_t ClientTabelle::SchluesselHash::operator()(const Schluessel& s) const
     return static_cast<std::size_t>(Mischen(s.vorne, s.hinten));
 }
 
-ClientTabelle::ClientTabelle() : bits_(10) {
-    plaetze_ = std::make_unique_for_overwrite<Platz[]>(std::size_t{1} << bits_);
-    for (std::size_t i = 0; i < std::size_t{1} << bits_; ++i) plaetze_[i].schluessel.hinten = Leer;
+void ClientTabelle::PlaetzeFreigeben::operator()(Platz* plaetze) const noexcept {
+    GrossseitenFreigeben(plaetze, anzahl * sizeof(Platz));
 }
+
+ClientTabelle::Plaetze ClientTabelle::LeerePlaetze(unsigned bits) {
+    const std::size_t anzahl = std::size_t{1} << bits;
+    Plaetze plaetze(static_cast<Platz*>(GrossseitenHolen(anzahl * sizeof(Platz))), PlaetzeFreigeben{anzahl});
+    for (std::size_t i = 0; i < anzahl; ++i) plaetze[i].schluessel.hinten = Leer;
+    return plaetze;
+}
+
+ClientTabelle::ClientTabelle() : plaetze_(LeerePlaetze(10)), bits_(10) {}
 
 ClientTabelle::~ClientTabelle() = default;
 
@@ -124,8 +133,7 @@ void ClientTabelle::Zaehlen(const Wartend& zeile, std::string_view langerClient)
 void ClientTabelle::Wachsen() {
     const unsigned bits = bits_ + 1;
     const std::size_t anzahl = std::size_t{1} << bits, maske = anzahl - 1;
-    auto neu = std::make_unique_for_overwrite<Platz[]>(anzahl);
-    for (std::size_t i = 0; i < anzahl; ++i) neu[i].schluessel.hinten = Leer;
+    Plaetze neu = LeerePlaetze(bits);
     for (std::size_t i = 0; i < std::size_t{1} << bits_; ++i) {
         const Platz& platz = plaetze_[i];
         if (platz.schluessel.Leer()) continue;

@@ -58,6 +58,13 @@ private:
         Schluessel schluessel;
         std::int64_t anfragen, bytes;
     };
+    // The slots of a table of millions are read all over: on large pages.
+    struct PlaetzeFreigeben {
+        std::size_t anzahl;
+        void operator()(Platz* plaetze) const noexcept;
+    };
+    using Plaetze = std::unique_ptr<Platz[], PlaetzeFreigeben>;
+    static Plaetze LeerePlaetze(unsigned bits);
     struct Gelistet {
         std::int64_t downloads = 0, bytes = 0;
     };
@@ -79,7 +86,7 @@ private:
     void Abarbeiten();
     std::string_view Text(const Platz& platz) const noexcept;
 
-    std::unique_ptr<Platz[]> plaetze_;
+    Plaetze plaetze_;
     unsigned bits_;
     std::size_t belegt_ = 0;
     std::string lange_;  // clients of more than 15 bytes, each behind its 4-byte length
