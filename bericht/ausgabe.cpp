@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 #include <nlohmann/json.hpp>
 
@@ -13,14 +14,55 @@ void Schreiben(std::FILE* aus, std::string_view text) { std::fwrite(text.data(),
 
 bool IstSteuerzeichen(unsigned char c) { return c < 32 || c == 127; }
 
-std::string ZahlJson(std::int64_t wert) { return nlohmann::json(wert).dump(); }
+void MaskiertAnhaengen(std::string& ziel, std::string_view bytes) {
+    static constexpr char hex[] = "0123456789abcdef";
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (IstSteuerzeichen(b)) {
+            ziel += "\\x";
+            ziel.push_back(hex[b >> 4]);
+            ziel.push_back(hex[b & 15]);
+        } else {
+            ziel.push_back(c);
+        }
+    }
+}
 
-std::string Gruppiert(std::int64_t wert) { return Tausenderpunkte(GanzzahlText(wert)); }
+void ZahlAnhaengen(std::string& zeile, std::int64_t wert) {
+    char ziffern[24];
+    zeile.append(ziffern, std::to_chars(ziffern, ziffern + sizeof ziffern, wert).ptr);
+}
+
+// The width of Tausenderpunkte(GanzzahlText(wert)).
+std::size_t GruppiertBreite(std::int64_t wert) {
+    char ziffern[24];
+    const auto laenge = static_cast<std::size_t>(std::to_chars(ziffern, ziffern + sizeof ziffern, wert).ptr - ziffern);
+    const std::size_t vorzeichen = wert < 0 ? 1 : 0;
+    return laenge + (laenge - vorzeichen - 1) / 3;
+}
+
+// Tausenderpunkte(GanzzahlText(wert)), right-aligned in breite places; made
+// in place, as it runs four times for each of millions of clients.
+void GruppiertAnhaengen(std::string& zeile, std::int64_t wert, std::size_t breite) {
+    char ziffern[24];
+    const char* const ende = std::to_chars(ziffern, ziffern + sizeof ziffern, wert).ptr;
+    const char* anfang = ziffern;
+    if (wert < 0) ++anfang;
+    const auto n = static_cast<std::size_t>(ende - anfang);
+    const std::size_t laenge = GruppiertBreite(wert);
+    if (breite > laenge) zeile.append(breite - laenge, ' ');
+    if (wert < 0) zeile.push_back('-');
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) zeile.push_back('.');
+        zeile.push_back(anfang[i]);
+    }
+}
 
 // An RFC 4180 field: quoted when it holds a comma, a quote or a line break.
 void CsvFeldAnhaengen(std::string& zeile, std::string_view bytes, bool terminal) {
-    const std::string feld = terminal ? SteuerzeichenMaskiert(bytes) : std::string(bytes);
-    if (feld.find_first_of(",\"\r\n") == std::string::npos) {
+    const std::string maskiert = terminal ? SteuerzeichenMaskiert(bytes) : std::string();
+    const std::string_view feld = terminal ? std::string_view(maskiert) : bytes;
+    if (feld.find_first_of(",\"\r\n") == std::string_view::npos) {
         zeile += feld;
         return;
     }
@@ -34,6 +76,13 @@ void CsvFeldAnhaengen(std::string& zeile, std::string_view bytes, bool terminal)
 
 // A JSON string of bytes: invalid UTF-8 replaced, every control byte escaped.
 void JsonTextAnhaengen(std::string& zeile, std::string_view bytes) {
+    // printable ASCII without quote or backslash stands as it is
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= ' ' && c < 127 && c != '"' && c != '\\'; })) {
+        zeile.push_back('"');
+        zeile += bytes;
+        zeile.push_back('"');
+        return;
+    }
     const std::string text =
         nlohmann::json(std::string(bytes)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     // DEL is the one control byte JSON may leave raw; escaped, it means the same
@@ -63,18 +112,19 @@ void ClientsTextSchreiben(std::FILE* aus, const std::vector<ClientZahlen>& clien
         const auto [kleinster, groesster] = std::minmax_element(
             clients.begin(), clients.end(), [&](const ClientZahlen& a, const ClientZahlen& b) { return a.*spalten[s] < b.*spalten[s]; });
         if (kleinster != clients.end())
-            breiten[s] = std::max(Gruppiert((*kleinster).*spalten[s]).size(), Gruppiert((*groesster).*spalten[s]).size());
+            breiten[s] = std::max(GruppiertBreite((*kleinster).*spalten[s]), GruppiertBreite((*groesster).*spalten[s]));
     }
     std::string zeile;
     for (const ClientZahlen& client : clients) {
         zeile.clear();
         for (std::size_t s = 0; s < spalten.size(); ++s) {
-            const std::string zahl = Gruppiert(client.*spalten[s]);
-            zeile.append(breiten[s] - zahl.size(), ' ');
-            zeile += zahl;
+            GruppiertAnhaengen(zeile, client.*spalten[s], breiten[s]);
             zeile += namen[s];
         }
-        zeile += terminal ? SteuerzeichenMaskiert(client.Client) : std::string(client.Client);
+        if (terminal)
+            MaskiertAnhaengen(zeile, client.Client);
+        else
+            zeile += client.Client;
         zeile.push_back('\n');
         Schreiben(aus, zeile);
     }
@@ -83,19 +133,9 @@ void ClientsTextSchreiben(std::FILE* aus, const std::vector<ClientZahlen>& clien
 }  // namespace
 
 std::string SteuerzeichenMaskiert(std::string_view bytes) {
-    static constexpr char hex[] = "0123456789abcdef";
     std::string text;
     text.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (IstSteuerzeichen(b)) {
-            text += "\\x";
-            text.push_back(hex[b >> 4]);
-            text.push_back(hex[b & 15]);
-        } else {
-            text.push_back(c);
-        }
-    }
+    MaskiertAnhaengen(text, bytes);
     return text;
 }
 
@@ -125,7 +165,7 @@ void CsvSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
             CsvFeldAnhaengen(zeile, client.Client, terminal);
             for (std::int64_t zahl : {client.Anfragen, client.BytesGesamt, client.Downloads, client.BytesUeberGrenze}) {
                 zeile.push_back(',');
-                zeile += GanzzahlText(zahl);
+                ZahlAnhaengen(zeile, zahl);
             }
             zeile += "\r\n";
             Schreiben(aus, zeile);
@@ -134,7 +174,8 @@ void CsvSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
     }
     Schreiben(aus, "groesse,adresse,client\r\n");
     stand.eintraege([&](const Download& download) {
-        zeile = GanzzahlText(download.Groesse);
+        zeile.clear();
+        ZahlAnhaengen(zeile, download.Groesse);
         zeile.push_back(',');
         CsvFeldAnhaengen(zeile, download.Adresse, terminal);
         zeile.push_back(',');
@@ -146,14 +187,19 @@ void CsvSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
 
 void JsonSchreiben(std::FILE* aus, const Berichtsstand& stand) {
     // streamed entry by entry: a list of millions must not be held twice
-    Schreiben(aus, "{\"anfragen\":" + ZahlJson(stand.zaehler.Zeilennummer) +
-                       ",\"bytes_gesamt\":" + ZahlJson(stand.zaehler.BytesGesamt) +
-                       ",\"bytes_ueber_grenze\":" + ZahlJson(stand.zaehler.BytesUeberGrenze) +
-                       ",\"grenze\":" + ZahlJson(stand.grenze) +
-                       ",\"prozent\":" + nlohmann::json(ProzentVon(stand.zaehler)).dump() +
-                       (stand.clients ? ",\"clients\":[" : ",\"eintraege\":["));
+    std::string zeile = "{\"anfragen\":";
+    ZahlAnhaengen(zeile, stand.zaehler.Zeilennummer);
+    zeile += ",\"bytes_gesamt\":";
+    ZahlAnhaengen(zeile, stand.zaehler.BytesGesamt);
+    zeile += ",\"bytes_ueber_grenze\":";
+    ZahlAnhaengen(zeile, stand.zaehler.BytesUeberGrenze);
+    zeile += ",\"grenze\":";
+    ZahlAnhaengen(zeile, stand.grenze);
+    zeile += ",\"prozent\":";
+    JsonTextAnhaengen(zeile, ProzentVon(stand.zaehler));
+    zeile += stand.clients ? ",\"clients\":[" : ",\"eintraege\":[";
+    Schreiben(aus, zeile);
     bool erster = true;
-    std::string zeile;
     auto anfangen = [&] {
         zeile = erster ? "\n" : ",\n";
         erster = false;
@@ -163,15 +209,23 @@ void JsonSchreiben(std::FILE* aus, const Berichtsstand& stand) {
             anfangen();
             zeile += "{\"client\":";
             JsonTextAnhaengen(zeile, client.Client);
-            zeile += ",\"anfragen\":" + ZahlJson(client.Anfragen) + ",\"bytes_gesamt\":" + ZahlJson(client.BytesGesamt) +
-                     ",\"downloads\":" + ZahlJson(client.Downloads) +
-                     ",\"bytes_ueber_grenze\":" + ZahlJson(client.BytesUeberGrenze) + "}";
+            zeile += ",\"anfragen\":";
+            ZahlAnhaengen(zeile, client.Anfragen);
+            zeile += ",\"bytes_gesamt\":";
+            ZahlAnhaengen(zeile, client.BytesGesamt);
+            zeile += ",\"downloads\":";
+            ZahlAnhaengen(zeile, client.Downloads);
+            zeile += ",\"bytes_ueber_grenze\":";
+            ZahlAnhaengen(zeile, client.BytesUeberGrenze);
+            zeile.push_back('}');
             Schreiben(aus, zeile);
         }
     } else {
         stand.eintraege([&](const Download& download) {
             anfangen();
-            zeile += "{\"groesse\":" + ZahlJson(download.Groesse) + ",\"adresse\":";
+            zeile += "{\"groesse\":";
+            ZahlAnhaengen(zeile, download.Groesse);
+            zeile += ",\"adresse\":";
             JsonTextAnhaengen(zeile, download.Adresse);
             zeile += ",\"client\":";
             JsonTextAnhaengen(zeile, download.Client);

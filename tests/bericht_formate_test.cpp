@@ -13,6 +13,7 @@
 #include "ausgabe.h"
 #include "komprimieren.h"
 #include "testhilfen.h"
+#include "zahltext.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -297,7 +298,32 @@ TEST(BerichtFormate, GroessenAlsZahlen) {
         EXPECT_EQ(objekt["eintraege"][0]["groesse"].get<std::int64_t>(), groesse);
         EXPECT_TRUE(Enthaelt(Geschrieben([&](std::FILE* f) { TextSchreiben(f, stand, false); }),
                              "\n" + EintragText(groesse, " /a b ") + "\n"));
+
+        // the same as the figures of a client
+        stand.clients = {{"c", groesse, groesse, groesse, groesse}};
+        const std::string zahl = std::to_string(groesse), gruppiert = Tausenderpunkte(GanzzahlText(groesse));
+        EXPECT_EQ(Geschrieben([&](std::FILE* f) { CsvSchreiben(f, stand, false); }),
+                  "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\nc," + zahl + "," + zahl + "," + zahl +
+                      "," + zahl + "\r\n");
+        const nlohmann::json clients = nlohmann::json::parse(Geschrieben([&](std::FILE* f) { JsonSchreiben(f, stand); }));
+        EXPECT_EQ(clients["clients"][0]["bytes_ueber_grenze"].get<std::int64_t>(), groesse);
+        EXPECT_TRUE(Enthaelt(Geschrieben([&](std::FILE* f) { TextSchreiben(f, stand, false); }),
+                             "\n" + gruppiert + " Anfragen  " + gruppiert + " Byte  " + gruppiert + " Downloads  " +
+                                 gruppiert + " Byte über Grenze  c\n"));
     }
+}
+
+// Figures per client in text: each column as wide as its widest figure, a
+// negative sum included, the client last, whatever its length.
+TEST(BerichtFormate, ClientzeilenBuendig) {
+    Berichtsstand stand;
+    stand.zaehler = {1013, 3456774, 3000000};
+    stand.clients = {{"10.0.0.1", 12, 3456789, 2, 3000000}, {"2001:db8::1", 1, 5, 0, 0}, {"", 1000, -20, 0, 0}};
+    EXPECT_EQ(Geschrieben([&](std::FILE* f) { TextSchreiben(f, stand, false); }),
+              "1.013 WWW-Anfragen, 3.456.774 Byte Gesamtdownload, 86.79 % über Dateigrenzgröße.\n"
+              "   12 Anfragen  3.456.789 Byte  2 Downloads  3.000.000 Byte über Grenze  10.0.0.1\n"
+              "    1 Anfragen          5 Byte  0 Downloads          0 Byte über Grenze  2001:db8::1\n"
+              "1.000 Anfragen        -20 Byte  0 Downloads          0 Byte über Grenze  \n");
 }
 
 TEST(BerichtFormate, JsonOhneEintraege) {

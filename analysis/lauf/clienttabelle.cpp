@@ -1,8 +1,10 @@
 #include "clienttabelle.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "auswertung.h"
 #include "grossseiten.h"
@@ -148,20 +150,97 @@ void ClientTabelle::Wachsen() {
     bits_ = bits;
 }
 
+namespace {
+
+// A client on its way into the report's order: both sums turned so that the
+// larger comes first in ascending unsigned order.
+struct Rang {
+    std::uint64_t ueber, gesamt;
+    std::size_t platz;
+    std::int64_t downloads;
+};
+
+constexpr std::uint64_t Vorzeichenbit = std::uint64_t{1} << 63;
+std::uint64_t Absteigend(std::int64_t wert) noexcept { return ~(static_cast<std::uint64_t>(wert) ^ Vorzeichenbit); }
+std::int64_t Zurueck(std::uint64_t schluessel) noexcept { return static_cast<std::int64_t>(~schluessel ^ Vorzeichenbit); }
+
+// Sorted by both sums, 16 bits a pass from the lowest, leaving out the
+// passes in which all ranks agree: a million clients sort in a few passes
+// over them, where comparing them would take twenty.
+void NachSummenSortieren(std::vector<Rang>& raenge) {
+    constexpr unsigned Stellen = 8;
+    auto ziffer = [](const Rang& r, unsigned stelle) {
+        const std::uint64_t wert = stelle < 4 ? r.gesamt : r.ueber;
+        return static_cast<std::size_t>(wert >> (16 * (stelle % 4)) & 0xFFFF);
+    };
+    std::vector<std::array<std::size_t, 1 << 16>> haeufig(Stellen);
+    for (const Rang& r : raenge)
+        for (unsigned stelle = 0; stelle < Stellen; ++stelle) ++haeufig[stelle][ziffer(r, stelle)];
+    std::vector<Rang> ziel(raenge.size());
+    for (unsigned stelle = 0; stelle < Stellen; ++stelle) {
+        auto& zahlen = haeufig[stelle];
+        if (raenge.empty() || zahlen[ziffer(raenge[0], stelle)] == raenge.size()) continue;
+        std::size_t summe = 0;
+        for (std::size_t& z : zahlen) summe += std::exchange(z, summe);
+        for (const Rang& r : raenge) ziel[zahlen[ziffer(r, stelle)]++] = r;
+        raenge.swap(ziel);
+    }
+}
+
+}  // namespace
+
 std::vector<ClientZahlen> ClientTabelle::Sortiert() {
     Abarbeiten();
-    std::vector<ClientZahlen> clients;
-    clients.reserve(belegt_);
-    for (std::size_t i = 0; i < std::size_t{1} << bits_; ++i) {
-        const Platz& platz = plaetze_[i];
-        if (platz.schluessel.Leer()) continue;
-        ClientZahlen zahlen{Text(platz), platz.anfragen, platz.bytes, 0, 0};
-        if (const auto g = gelistet_.find(platz.schluessel); g != gelistet_.end()) {
-            zahlen.Downloads = g->second.downloads;
-            zahlen.BytesUeberGrenze = g->second.bytes;
-        }
-        clients.push_back(zahlen);
+    // the few listed clients by slot, to be met on the way through the slots
+    std::vector<std::pair<std::size_t, Gelistet>> gelistet;
+    for (const auto& [schluessel, zahlen] : gelistet_) {
+        const std::uint64_t hash = schluessel.Lang() ? schluessel.hinten << 8 : Mischen(schluessel.vorne, schluessel.hinten);
+        std::size_t i = Stelle(hash);
+        while (!(plaetze_[i].schluessel == schluessel)) i = (i + 1) & ((std::size_t{1} << bits_) - 1);
+        gelistet.emplace_back(i, zahlen);
     }
-    std::sort(clients.begin(), clients.end(), ClientVor);
+    std::sort(gelistet.begin(), gelistet.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    std::vector<Rang> raenge;
+    raenge.reserve(belegt_);
+    std::size_t textbytes = 0;
+    auto naechster = gelistet.begin();
+    for (std::size_t i = 0; i < std::size_t{1} << bits_; ++i) {
+        if (plaetze_[i].schluessel.Leer()) continue;
+        textbytes += Text(plaetze_[i]).size();
+        Rang rang{Absteigend(0), Absteigend(plaetze_[i].bytes), i, 0};
+        if (naechster != gelistet.end() && naechster->first == i) {
+            rang.ueber = Absteigend(naechster->second.bytes);
+            rang.downloads = naechster->second.downloads;
+            ++naechster;
+        }
+        raenge.push_back(rang);
+    }
+    NachSummenSortieren(raenge);
+    // equal sums: the client's bytes decide
+    for (auto von = raenge.begin(); von != raenge.end();) {
+        const auto bis = std::find_if(von + 1, raenge.end(), [&](const Rang& r) {
+            return r.ueber != von->ueber || r.gesamt != von->gesamt;
+        });
+        if (bis - von > 1)
+            std::sort(von, bis, [this](const Rang& a, const Rang& b) { return Text(plaetze_[a.platz]) < Text(plaetze_[b.platz]); });
+        von = bis;
+    }
+
+    // The clients' bytes copied in this order, so that whoever writes them
+    // reads them one after the other; each slot is asked for ahead of its use.
+    constexpr std::size_t Voraus = 16;
+    sortierteTexte_.clear();
+    sortierteTexte_.reserve(textbytes);
+    std::vector<ClientZahlen> clients;
+    clients.reserve(raenge.size());
+    for (std::size_t i = 0; i < raenge.size(); ++i) {
+        if (i + Voraus < raenge.size()) __builtin_prefetch(&plaetze_[raenge[i + Voraus].platz]);
+        const Platz& platz = plaetze_[raenge[i].platz];
+        const std::string_view text = Text(platz);
+        clients.push_back({{sortierteTexte_.data() + sortierteTexte_.size(), text.size()}, platz.anfragen, platz.bytes,
+                           raenge[i].downloads, Zurueck(raenge[i].ueber)});
+        sortierteTexte_.append(text);
+    }
     return clients;
 }

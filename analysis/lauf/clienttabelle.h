@@ -40,8 +40,8 @@ public:
     // One line; gelistet: it is one of the listed downloads.
     void Zeile(std::string_view client, std::int64_t groesse, bool gelistet);
 
-    // Every client once, in the report's order. The views stay valid while
-    // the table lives and takes no more lines.
+    // Every client once, in the report's order. The views stay valid until
+    // the next call.
     std::vector<ClientZahlen> Sortiert();
 
 private:
@@ -90,6 +90,7 @@ private:
     unsigned bits_;
     std::size_t belegt_ = 0;
     std::string lange_;  // clients of more than 15 bytes, each behind its 4-byte length
+    std::string sortierteTexte_;  // every client's bytes in the order Sortiert gave them
     std::unordered_map<Schluessel, Gelistet, SchluesselHash> gelistet_;
     Wartend wartend_[Vorlauf];
     std::size_t angekommen_ = 0;  // lines in wartend_ so far, ever
