@@ -59,6 +59,12 @@ TEST(ClientTabelle, ZaehltUndOrdnet) {
           {sechzehn.substr(0, 15), 2, false}, {sechzehn, 1, false}},
          {{ipv6, 2, 8, 1, 5}, {"2001:db8:85a3::8a2e:370:7335", 1, 4, 1, 4}, {sechzehn.substr(0, 15), 1, 2, 0, 0},
           {sechzehn, 2, 2, 0, 0}}},
+        // equal sums: only the bytes decide, past the first 15 too
+        {"gleicheSummenLang",
+         {{"2001:db8:85a3::9", 1, false}, {"2001:db8:85a3::10", 1, false}, {"2001:db8:85a3::", 1, false},
+          {"2001:db8:85a3:", 1, false}, {"2001:db8:85a3::1", 1, false}},
+         {{"2001:db8:85a3:", 1, 1, 0, 0}, {"2001:db8:85a3::", 1, 1, 0, 0}, {"2001:db8:85a3::1", 1, 1, 0, 0},
+          {"2001:db8:85a3::10", 1, 1, 0, 0}, {"2001:db8:85a3::9", 1, 1, 0, 0}}},
         // sums stop at the 64-bit bounds
         {"summeAmAnschlag",
          {{"x", std::numeric_limits<std::int64_t>::max(), true}, {"x", 5, true}, {"y", -3, false}},

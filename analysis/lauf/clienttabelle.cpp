@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "auswertung.h"
@@ -133,6 +134,8 @@ void ClientTabelle::Zaehlen(const Wartend& zeile, std::string_view langerClient)
 }
 
 void ClientTabelle::Wachsen() {
+    // a slot's number must fit the 32 bits Sortiert keeps of it
+    if (bits_ == 32) throw std::length_error("Zu viele Clients");
     const unsigned bits = bits_ + 1;
     const std::size_t anzahl = std::size_t{1} << bits, maske = anzahl - 1;
     Plaetze neu = LeerePlaetze(bits);
@@ -153,12 +156,25 @@ void ClientTabelle::Wachsen() {
 namespace {
 
 // A client on its way into the report's order: both sums turned so that the
-// larger comes first in ascending unsigned order.
+// larger comes first in ascending unsigned order, then the client's first 15
+// bytes and its length (16 for any longer), which order as its bytes do
+// unless both are longer and agree on those 15; its slot and its listed
+// figures (KeineGelisteten for none).
 struct Rang {
-    std::uint64_t ueber, gesamt;
-    std::size_t platz;
-    std::int64_t downloads;
+    std::uint64_t ueber, gesamt, kopf, rumpf;
+    std::uint32_t platz, gelistet;
 };
+constexpr std::uint32_t KeineGelisteten = ~std::uint32_t{0};
+
+std::pair<std::uint64_t, std::uint64_t> Ordnungsworte(std::string_view client) noexcept {
+    unsigned char bytes[16] = {};
+    std::memcpy(bytes, client.data(), std::min<std::size_t>(client.size(), 15));
+    bytes[15] = static_cast<unsigned char>(std::min<std::size_t>(client.size(), 16));
+    std::uint64_t kopf, rumpf;
+    std::memcpy(&kopf, bytes, 8);
+    std::memcpy(&rumpf, bytes + 8, 8);
+    return {__builtin_bswap64(kopf), __builtin_bswap64(rumpf)};
+}
 
 constexpr std::uint64_t Vorzeichenbit = std::uint64_t{1} << 63;
 std::uint64_t Absteigend(std::int64_t wert) noexcept { return ~(static_cast<std::uint64_t>(wert) ^ Vorzeichenbit); }
@@ -207,23 +223,29 @@ std::vector<ClientZahlen> ClientTabelle::Sortiert() {
     auto naechster = gelistet.begin();
     for (std::size_t i = 0; i < std::size_t{1} << bits_; ++i) {
         if (plaetze_[i].schluessel.Leer()) continue;
-        textbytes += Text(plaetze_[i]).size();
-        Rang rang{Absteigend(0), Absteigend(plaetze_[i].bytes), i, 0};
+        const std::string_view text = Text(plaetze_[i]);
+        textbytes += text.size();
+        const auto [kopf, rumpf] = Ordnungsworte(text);
+        Rang rang{Absteigend(0), Absteigend(plaetze_[i].bytes), kopf, rumpf, static_cast<std::uint32_t>(i), KeineGelisteten};
         if (naechster != gelistet.end() && naechster->first == i) {
             rang.ueber = Absteigend(naechster->second.bytes);
-            rang.downloads = naechster->second.downloads;
+            rang.gelistet = static_cast<std::uint32_t>(naechster - gelistet.begin());
             ++naechster;
         }
         raenge.push_back(rang);
     }
     NachSummenSortieren(raenge);
-    // equal sums: the client's bytes decide
+    // equal sums: the client's bytes decide, mostly by the words in the rank
     for (auto von = raenge.begin(); von != raenge.end();) {
         const auto bis = std::find_if(von + 1, raenge.end(), [&](const Rang& r) {
             return r.ueber != von->ueber || r.gesamt != von->gesamt;
         });
         if (bis - von > 1)
-            std::sort(von, bis, [this](const Rang& a, const Rang& b) { return Text(plaetze_[a.platz]) < Text(plaetze_[b.platz]); });
+            std::sort(von, bis, [this](const Rang& a, const Rang& b) {
+                if (a.kopf != b.kopf) return a.kopf < b.kopf;
+                if (a.rumpf != b.rumpf) return a.rumpf < b.rumpf;
+                return (a.rumpf & 0xFF) > 15 && Text(plaetze_[a.platz]) < Text(plaetze_[b.platz]);
+            });
         von = bis;
     }
 
@@ -238,8 +260,10 @@ std::vector<ClientZahlen> ClientTabelle::Sortiert() {
         if (i + Voraus < raenge.size()) __builtin_prefetch(&plaetze_[raenge[i + Voraus].platz]);
         const Platz& platz = plaetze_[raenge[i].platz];
         const std::string_view text = Text(platz);
+        const std::int64_t downloads =
+            raenge[i].gelistet == KeineGelisteten ? 0 : gelistet[raenge[i].gelistet].second.downloads;
         clients.push_back({{sortierteTexte_.data() + sortierteTexte_.size(), text.size()}, platz.anfragen, platz.bytes,
-                           raenge[i].downloads, Zurueck(raenge[i].ueber)});
+                           downloads, Zurueck(raenge[i].ueber)});
         sortierteTexte_.append(text);
     }
     return clients;
