@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -102,20 +103,25 @@ void SatzSchreiben(std::FILE* aus, const Zaehler& zaehler) {
 
 // One aligned line a client: its four figures, each grouped and right-aligned
 // in its column, then the client, which may be of any length.
-void ClientsTextSchreiben(std::FILE* aus, const std::vector<ClientZahlen>& clients, bool terminal) {
+void ClientsTextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
     constexpr std::array<std::int64_t ClientZahlen::*, 4> spalten = {
         &ClientZahlen::Anfragen, &ClientZahlen::BytesGesamt, &ClientZahlen::Downloads, &ClientZahlen::BytesUeberGrenze};
     constexpr std::array<std::string_view, 4> namen = {" Anfragen  ", " Byte  ", " Downloads  ", " Byte über Grenze  "};
     // the widest text of a column is that of its largest or its smallest value
-    std::array<std::size_t, 4> breiten{};
-    for (std::size_t s = 0; s < spalten.size(); ++s) {
-        const auto [kleinster, groesster] = std::minmax_element(
-            clients.begin(), clients.end(), [&](const ClientZahlen& a, const ClientZahlen& b) { return a.*spalten[s] < b.*spalten[s]; });
-        if (kleinster != clients.end())
-            breiten[s] = std::max(GruppiertBreite((*kleinster).*spalten[s]), GruppiertBreite((*groesster).*spalten[s]));
-    }
+    std::array<std::int64_t, 4> kleinste, groesste;
+    kleinste.fill(std::numeric_limits<std::int64_t>::max());
+    groesste.fill(std::numeric_limits<std::int64_t>::min());
+    stand.clients([&](const ClientZahlen& client) {
+        for (std::size_t s = 0; s < spalten.size(); ++s) {
+            kleinste[s] = std::min(kleinste[s], client.*spalten[s]);
+            groesste[s] = std::max(groesste[s], client.*spalten[s]);
+        }
+    });
+    std::array<std::size_t, 4> breiten;
+    for (std::size_t s = 0; s < spalten.size(); ++s)
+        breiten[s] = std::max(GruppiertBreite(kleinste[s]), GruppiertBreite(groesste[s]));
     std::string zeile;
-    for (const ClientZahlen& client : clients) {
+    stand.clients([&](const ClientZahlen& client) {
         zeile.clear();
         for (std::size_t s = 0; s < spalten.size(); ++s) {
             GruppiertAnhaengen(zeile, client.*spalten[s], breiten[s]);
@@ -127,7 +133,7 @@ void ClientsTextSchreiben(std::FILE* aus, const std::vector<ClientZahlen>& clien
             zeile += client.Client;
         zeile.push_back('\n');
         Schreiben(aus, zeile);
-    }
+    });
 }
 
 }  // namespace
@@ -142,7 +148,7 @@ std::string SteuerzeichenMaskiert(std::string_view bytes) {
 void TextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
     SatzSchreiben(aus, stand.zaehler);
     if (stand.clients) {
-        ClientsTextSchreiben(aus, *stand.clients, terminal);
+        ClientsTextSchreiben(aus, stand, terminal);
         return;
     }
     std::string eintrag;
@@ -160,7 +166,7 @@ void CsvSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
     std::string zeile;
     if (stand.clients) {
         Schreiben(aus, "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n");
-        for (const ClientZahlen& client : *stand.clients) {
+        stand.clients([&](const ClientZahlen& client) {
             zeile.clear();
             CsvFeldAnhaengen(zeile, client.Client, terminal);
             for (std::int64_t zahl : {client.Anfragen, client.BytesGesamt, client.Downloads, client.BytesUeberGrenze}) {
@@ -169,7 +175,7 @@ void CsvSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
             }
             zeile += "\r\n";
             Schreiben(aus, zeile);
-        }
+        });
         return;
     }
     Schreiben(aus, "groesse,adresse,client\r\n");
@@ -205,7 +211,7 @@ void JsonSchreiben(std::FILE* aus, const Berichtsstand& stand) {
         erster = false;
     };
     if (stand.clients) {
-        for (const ClientZahlen& client : *stand.clients) {
+        stand.clients([&](const ClientZahlen& client) {
             anfangen();
             zeile += "{\"client\":";
             JsonTextAnhaengen(zeile, client.Client);
@@ -219,7 +225,7 @@ void JsonSchreiben(std::FILE* aus, const Berichtsstand& stand) {
             ZahlAnhaengen(zeile, client.BytesUeberGrenze);
             zeile.push_back('}');
             Schreiben(aus, zeile);
-        }
+        });
     } else {
         stand.eintraege([&](const Download& download) {
             anfangen();

@@ -21,10 +21,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "auswertung.h"
 #include "anzeigetexte.h"
@@ -37,8 +35,9 @@ struct Berichtsstand {
     std::int64_t grenze = 0;
     // calls its argument once per list entry, in list order
     std::function<void(const std::function<void(const Download&)>&)> eintraege;
-    // figures per client, in the report's order, written instead of the entries
-    std::optional<std::vector<ClientZahlen>> clients;
+    // when set, calls its argument once per client, in the report's order,
+    // and the clients are written instead of the entries
+    std::function<void(const std::function<void(const ClientZahlen&)>&)> clients;
 };
 
 // Bytes below 32, and 127, as \xHH; everything else unchanged.

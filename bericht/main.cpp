@@ -109,7 +109,10 @@ public:
         stand.zaehler = zaehler_;
         stand.grenze = grenze;
         stand.eintraege = [this](const std::function<void(const Download&)>& f) { liste_.FuerJeden(f); };
-        if (jeClient_) stand.clients = clients_.Sortiert();
+        if (jeClient_) {
+            clients_.Ordnen();
+            stand.clients = [this](const std::function<void(const ClientZahlen&)>& f) { clients_.FuerJeden(f); };
+        }
         return stand;
     }
 

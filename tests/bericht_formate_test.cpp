@@ -219,6 +219,13 @@ TEST(BerichtFormate, CsvUndJsonWieText) {
 
 // --------------------------------------------- bytes the formats must mend
 
+// Clients handed to the writers as the report hands them.
+std::function<void(const std::function<void(const ClientZahlen&)>&)> Clients(std::vector<ClientZahlen> clients) {
+    return [clients = std::move(clients)](const std::function<void(const ClientZahlen&)>& f) {
+        for (const ClientZahlen& c : clients) f(c);
+    };
+}
+
 std::string Geschrieben(const std::function<void(std::FILE*)>& schreiben) {
     std::FILE* datei = std::tmpfile();
     if (datei == nullptr) return "(keine temporäre Datei)";
@@ -270,7 +277,7 @@ TEST(BerichtFormate, AdressbytesJeFormat) {
         EXPECT_TRUE(nlohmann::json::accept(json)) << json;
 
         // and as a client of the figures per client
-        stand.clients = {{fall.adresse, 1, 2000000, 1, 2000000}};
+        stand.clients = Clients({{fall.adresse, 1, 2000000, 1, 2000000}});
         const std::string clientKopf = "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n";
         EXPECT_EQ(Geschrieben([&](std::FILE* f) { CsvSchreiben(f, stand, false); }),
                   clientKopf + fall.csv + ",1,2000000,1,2000000\r\n");
@@ -300,7 +307,7 @@ TEST(BerichtFormate, GroessenAlsZahlen) {
                              "\n" + EintragText(groesse, " /a b ") + "\n"));
 
         // the same as the figures of a client
-        stand.clients = {{"c", groesse, groesse, groesse, groesse}};
+        stand.clients = Clients({{"c", groesse, groesse, groesse, groesse}});
         const std::string zahl = std::to_string(groesse), gruppiert = Tausenderpunkte(GanzzahlText(groesse));
         EXPECT_EQ(Geschrieben([&](std::FILE* f) { CsvSchreiben(f, stand, false); }),
                   "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\nc," + zahl + "," + zahl + "," + zahl +
@@ -318,7 +325,7 @@ TEST(BerichtFormate, GroessenAlsZahlen) {
 TEST(BerichtFormate, ClientzeilenBuendig) {
     Berichtsstand stand;
     stand.zaehler = {1013, 3456774, 3000000};
-    stand.clients = {{"10.0.0.1", 12, 3456789, 2, 3000000}, {"2001:db8::1", 1, 5, 0, 0}, {"", 1000, -20, 0, 0}};
+    stand.clients = Clients({{"10.0.0.1", 12, 3456789, 2, 3000000}, {"2001:db8::1", 1, 5, 0, 0}, {"", 1000, -20, 0, 0}});
     EXPECT_EQ(Geschrieben([&](std::FILE* f) { TextSchreiben(f, stand, false); }),
               "1.013 WWW-Anfragen, 3.456.774 Byte Gesamtdownload, 86.79 % über Dateigrenzgröße.\n"
               "   12 Anfragen  3.456.789 Byte  2 Downloads  3.000.000 Byte über Grenze  10.0.0.1\n"

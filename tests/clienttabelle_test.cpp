@@ -18,20 +18,37 @@ struct Zeile {
     bool gelistet;
 };
 
-std::ostream& operator<<(std::ostream& aus, const ClientZahlen& c) {
-    return aus << "[" << c.Client << "] " << c.Anfragen << " " << c.BytesGesamt << " " << c.Downloads << " "
-               << c.BytesUeberGrenze;
+// A client's figures as the table hands them out, kept.
+struct Gezaehlt {
+    std::string client;
+    std::int64_t anfragen, bytes, downloads, ueber;
+    bool operator==(const Gezaehlt&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& aus, const Gezaehlt& c) {
+    return aus << "[" << c.client << "] " << c.anfragen << " " << c.bytes << " " << c.downloads << " " << c.ueber;
 }
 
-std::vector<ClientZahlen> Auswerten(ClientTabelle& tabelle, const std::vector<Zeile>& zeilen) {
+std::vector<Gezaehlt> Geordnet(ClientTabelle& tabelle) {
+    tabelle.Ordnen();
+    std::vector<Gezaehlt> clients;
+    tabelle.FuerJeden([&](const ClientZahlen& c) {
+        clients.push_back({std::string(c.Client), c.Anfragen, c.BytesGesamt, c.Downloads, c.BytesUeberGrenze});
+    });
+    EXPECT_EQ(tabelle.Anzahl(), clients.size());
+    return clients;
+}
+
+std::vector<Gezaehlt> Auswerten(const std::vector<Zeile>& zeilen) {
+    ClientTabelle tabelle;
     for (const Zeile& z : zeilen) tabelle.Zeile(z.client, z.groesse, z.gelistet);
-    return tabelle.Sortiert();
+    return Geordnet(tabelle);
 }
 
 struct TabellenFall {
     const char* name;
     std::vector<Zeile> zeilen;
-    std::vector<ClientZahlen> erwartet;
+    std::vector<Gezaehlt> erwartet;
 };
 
 const std::string ipv6 = "2001:db8:85a3::8a2e:370:7334";  // longer than a slot holds
@@ -52,7 +69,7 @@ TEST(ClientTabelle, ZaehltUndOrdnet) {
          {{"10.0.0.10", 1, false}, {"10.0.0.1", 1, false}, {"z", 1, false}, {"\xF6", 1, false},
           {std::string("a\0", 2), 1, false}, {"a", 1, false}, {"", 1, false}},
          {{"", 1, 1, 0, 0}, {"10.0.0.1", 1, 1, 0, 0}, {"10.0.0.10", 1, 1, 0, 0}, {"a", 1, 1, 0, 0},
-          {std::string_view("a\0", 2), 1, 1, 0, 0}, {"z", 1, 1, 0, 0}, {"\xF6", 1, 1, 0, 0}}},
+          {std::string("a\0", 2), 1, 1, 0, 0}, {"z", 1, 1, 0, 0}, {"\xF6", 1, 1, 0, 0}}},
         // an IPv6 client stays whole, however long; 15 bytes fit a slot, 16 do not
         {"langeClients",
          {{ipv6, 3, false}, {"2001:db8:85a3::8a2e:370:7335", 4, true}, {ipv6, 5, true}, {sechzehn, 1, false},
@@ -73,8 +90,7 @@ TEST(ClientTabelle, ZaehltUndOrdnet) {
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
-        ClientTabelle tabelle;
-        EXPECT_EQ(Auswerten(tabelle, fall.zeilen), fall.erwartet);
+        EXPECT_EQ(Auswerten(fall.zeilen), fall.erwartet);
     }
 }
 
@@ -97,11 +113,14 @@ TEST(ClientTabelle, VieleClientsWieEineMap) {
         downloads += gelistet;
         ueber += gelistet ? groesse : 0;
     }
-    std::vector<ClientZahlen> erwartet;
+    std::vector<Gezaehlt> erwartet;
     for (const auto& [client, z] : modell)
         erwartet.push_back({client, std::get<0>(z), std::get<1>(z), std::get<2>(z), std::get<3>(z)});
-    std::stable_sort(erwartet.begin(), erwartet.end(), ClientVor);
-    const std::vector<ClientZahlen> ist = tabelle.Sortiert();
+    // the map holds them by their bytes already
+    std::stable_sort(erwartet.begin(), erwartet.end(), [](const Gezaehlt& a, const Gezaehlt& b) {
+        return a.ueber != b.ueber ? a.ueber > b.ueber : a.bytes > b.bytes;
+    });
+    const std::vector<Gezaehlt> ist = Geordnet(tabelle);
     ASSERT_EQ(ist.size(), erwartet.size());
     for (std::size_t i = 0; i < ist.size(); ++i) ASSERT_EQ(ist[i], erwartet[i]) << "Rang " << i;
 }

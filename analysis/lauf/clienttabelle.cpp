@@ -36,12 +36,6 @@ std::uint64_t TextHash(std::string_view text) noexcept {
 
 }  // namespace
 
-bool ClientVor(const ClientZahlen& a, const ClientZahlen& b) noexcept {
-    if (a.BytesUeberGrenze != b.BytesUeberGrenze) return a.BytesUeberGrenze > b.BytesUeberGrenze;
-    if (a.BytesGesamt != b.BytesGesamt) return a.BytesGesamt > b.BytesGesamt;
-    return a.Client < b.Client;
-}
-
 std::size_t ClientTabelle::SchluesselHash::operator()(const Schluessel& s) const noexcept {
     return static_cast<std::size_t>(Mischen(s.vorne, s.hinten));
 }
@@ -133,8 +127,13 @@ void ClientTabelle::Zaehlen(const Wartend& zeile, std::string_view langerClient)
     }
 }
 
+std::uint64_t ClientTabelle::HashVon(const Schluessel& schluessel) noexcept {
+    // a long client's hash lies in its key but for its lowest byte
+    return schluessel.Lang() ? schluessel.hinten << 8 : Mischen(schluessel.vorne, schluessel.hinten);
+}
+
 void ClientTabelle::Wachsen() {
-    // a slot's number must fit the 32 bits Sortiert keeps of it
+    // a slot's number must fit the 32 bits a rank keeps of it
     if (bits_ == 32) throw std::length_error("Zu viele Clients");
     const unsigned bits = bits_ + 1;
     const std::size_t anzahl = std::size_t{1} << bits, maske = anzahl - 1;
@@ -142,10 +141,7 @@ void ClientTabelle::Wachsen() {
     for (std::size_t i = 0; i < std::size_t{1} << bits_; ++i) {
         const Platz& platz = plaetze_[i];
         if (platz.schluessel.Leer()) continue;
-        // a long client's hash lies in its key but for its lowest byte
-        const std::uint64_t hash = platz.schluessel.Lang() ? platz.schluessel.hinten << 8
-                                                           : Mischen(platz.schluessel.vorne, platz.schluessel.hinten);
-        std::size_t j = hash >> (64 - bits);
+        std::size_t j = HashVon(platz.schluessel) >> (64 - bits);
         while (!neu[j].schluessel.Leer()) j = (j + 1) & maske;
         neu[j] = platz;
     }
@@ -155,21 +151,12 @@ void ClientTabelle::Wachsen() {
 
 namespace {
 
-// A client on its way into the report's order: both sums turned so that the
-// larger comes first in ascending unsigned order, then the client's first 15
-// bytes and its length (16 for any longer), which order as its bytes do
-// unless both are longer and agree on those 15; its slot and its listed
-// figures (KeineGelisteten for none).
-struct Rang {
-    std::uint64_t ueber, gesamt, kopf, rumpf;
-    std::uint32_t platz, gelistet;
-};
 constexpr std::uint32_t KeineGelisteten = ~std::uint32_t{0};
 
 std::pair<std::uint64_t, std::uint64_t> Ordnungsworte(std::string_view client) noexcept {
     unsigned char bytes[16] = {};
-    std::memcpy(bytes, client.data(), std::min<std::size_t>(client.size(), 15));
-    bytes[15] = static_cast<unsigned char>(std::min<std::size_t>(client.size(), 16));
+    std::memcpy(bytes, client.data(), std::min(client.size(), Kurz));
+    bytes[15] = static_cast<unsigned char>(std::min(client.size(), Kurz + 1));
     std::uint64_t kopf, rumpf;
     std::memcpy(&kopf, bytes, 8);
     std::memcpy(&rumpf, bytes + 8, 8);
@@ -183,6 +170,7 @@ std::int64_t Zurueck(std::uint64_t schluessel) noexcept { return static_cast<std
 // Sorted by both sums, 16 bits a pass from the lowest, leaving out the
 // passes in which all ranks agree: a million clients sort in a few passes
 // over them, where comparing them would take twenty.
+template <class Rang>
 void NachSummenSortieren(std::vector<Rang>& raenge) {
     constexpr unsigned Stellen = 8;
     auto ziffer = [](const Rang& r, unsigned stelle) {
@@ -205,66 +193,59 @@ void NachSummenSortieren(std::vector<Rang>& raenge) {
 
 }  // namespace
 
-std::vector<ClientZahlen> ClientTabelle::Sortiert() {
+void ClientTabelle::Ordnen() {
     Abarbeiten();
     // the few listed clients by slot, to be met on the way through the slots
     std::vector<std::pair<std::size_t, Gelistet>> gelistet;
     for (const auto& [schluessel, zahlen] : gelistet_) {
-        const std::uint64_t hash = schluessel.Lang() ? schluessel.hinten << 8 : Mischen(schluessel.vorne, schluessel.hinten);
-        std::size_t i = Stelle(hash);
+        std::size_t i = Stelle(HashVon(schluessel));
         while (!(plaetze_[i].schluessel == schluessel)) i = (i + 1) & ((std::size_t{1} << bits_) - 1);
         gelistet.emplace_back(i, zahlen);
     }
     std::sort(gelistet.begin(), gelistet.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    gelistetGeordnet_.clear();
+    for (const auto& [platz, zahlen] : gelistet) gelistetGeordnet_.push_back(zahlen);
 
-    std::vector<Rang> raenge;
-    raenge.reserve(belegt_);
-    std::size_t textbytes = 0;
+    raenge_.clear();
+    raenge_.reserve(belegt_);
     auto naechster = gelistet.begin();
     for (std::size_t i = 0; i < std::size_t{1} << bits_; ++i) {
-        if (plaetze_[i].schluessel.Leer()) continue;
-        const std::string_view text = Text(plaetze_[i]);
-        textbytes += text.size();
-        const auto [kopf, rumpf] = Ordnungsworte(text);
-        Rang rang{Absteigend(0), Absteigend(plaetze_[i].bytes), kopf, rumpf, static_cast<std::uint32_t>(i), KeineGelisteten};
+        const Platz& platz = plaetze_[i];
+        if (platz.schluessel.Leer()) continue;
+        const auto [kopf, rumpf] = Ordnungsworte(Text(platz));
+        Rang rang{Absteigend(0), Absteigend(platz.bytes), kopf, rumpf, platz.anfragen, static_cast<std::uint32_t>(i),
+                  KeineGelisteten};
         if (naechster != gelistet.end() && naechster->first == i) {
             rang.ueber = Absteigend(naechster->second.bytes);
             rang.gelistet = static_cast<std::uint32_t>(naechster - gelistet.begin());
             ++naechster;
         }
-        raenge.push_back(rang);
+        raenge_.push_back(rang);
     }
-    NachSummenSortieren(raenge);
+    NachSummenSortieren(raenge_);
     // equal sums: the client's bytes decide, mostly by the words in the rank
-    for (auto von = raenge.begin(); von != raenge.end();) {
-        const auto bis = std::find_if(von + 1, raenge.end(), [&](const Rang& r) {
+    for (auto von = raenge_.begin(); von != raenge_.end();) {
+        const auto bis = std::find_if(von + 1, raenge_.end(), [&](const Rang& r) {
             return r.ueber != von->ueber || r.gesamt != von->gesamt;
         });
         if (bis - von > 1)
             std::sort(von, bis, [this](const Rang& a, const Rang& b) {
                 if (a.kopf != b.kopf) return a.kopf < b.kopf;
                 if (a.rumpf != b.rumpf) return a.rumpf < b.rumpf;
-                return (a.rumpf & 0xFF) > 15 && Text(plaetze_[a.platz]) < Text(plaetze_[b.platz]);
+                return (a.rumpf & 0xFF) > Kurz && Text(plaetze_[a.platz]) < Text(plaetze_[b.platz]);
             });
         von = bis;
     }
+}
 
-    // The clients' bytes copied in this order, so that whoever writes them
-    // reads them one after the other; each slot is asked for ahead of its use.
-    constexpr std::size_t Voraus = 16;
-    sortierteTexte_.clear();
-    sortierteTexte_.reserve(textbytes);
-    std::vector<ClientZahlen> clients;
-    clients.reserve(raenge.size());
-    for (std::size_t i = 0; i < raenge.size(); ++i) {
-        if (i + Voraus < raenge.size()) __builtin_prefetch(&plaetze_[raenge[i + Voraus].platz]);
-        const Platz& platz = plaetze_[raenge[i].platz];
-        const std::string_view text = Text(platz);
-        const std::int64_t downloads =
-            raenge[i].gelistet == KeineGelisteten ? 0 : gelistet[raenge[i].gelistet].second.downloads;
-        clients.push_back({{sortierteTexte_.data() + sortierteTexte_.size(), text.size()}, platz.anfragen, platz.bytes,
-                           downloads, Zurueck(raenge[i].ueber)});
-        sortierteTexte_.append(text);
+void ClientTabelle::FuerJeden(const std::function<void(const ClientZahlen&)>& f) const {
+    for (const Rang& r : raenge_) {
+        // a short client is whole in its rank's words
+        const std::uint64_t worte[2] = {__builtin_bswap64(r.kopf), __builtin_bswap64(r.rumpf)};
+        const std::size_t laenge = r.rumpf & 0xFF;
+        const std::string_view client =
+            laenge <= Kurz ? std::string_view(reinterpret_cast<const char*>(worte), laenge) : Text(plaetze_[r.platz]);
+        const std::int64_t downloads = r.gelistet == KeineGelisteten ? 0 : gelistetGeordnet_[r.gelistet].downloads;
+        f({client, r.anfragen, Zurueck(r.gesamt), downloads, Zurueck(r.ueber)});
     }
-    return clients;
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,10 +27,6 @@ struct ClientZahlen {
     bool operator==(const ClientZahlen&) const = default;
 };
 
-// The report's order: bytes above the limit descending, then all bytes
-// descending, then the client's bytes (unsigned, a prefix first).
-bool ClientVor(const ClientZahlen& a, const ClientZahlen& b) noexcept;
-
 class ClientTabelle {
 public:
     ClientTabelle();
@@ -40,9 +37,14 @@ public:
     // One line; gelistet: it is one of the listed downloads.
     void Zeile(std::string_view client, std::int64_t groesse, bool gelistet);
 
-    // Every client once, in the report's order. The views stay valid until
-    // the next call.
-    std::vector<ClientZahlen> Sortiert();
+    // Puts every client in the report's order: bytes above the limit
+    // descending, then all bytes descending, then the client's bytes
+    // (unsigned, a prefix first). The table takes no more lines.
+    void Ordnen();
+    std::size_t Anzahl() const noexcept { return raenge_.size(); }
+    // Every client once, in that order (after Ordnen); the view of its bytes
+    // lives during the call.
+    void FuerJeden(const std::function<void(const ClientZahlen&)>& f) const;
 
 private:
     // A client of up to 15 bytes is its bytes, zero-filled, and its length in
@@ -77,8 +79,19 @@ private:
         std::int64_t groesse;
         bool gelistet;
     };
+    // A client on its way into the report's order: both sums turned so that
+    // the larger comes first in ascending unsigned order, then its first 15
+    // bytes and its length (16 for any longer), which order as its bytes do
+    // unless both are longer and agree on those 15; then what else it shows.
+    struct Rang {
+        std::uint64_t ueber, gesamt, kopf, rumpf;
+        std::int64_t anfragen;
+        std::uint32_t platz;
+        std::uint32_t gelistet;  // its place in gelistetGeordnet_, or none
+    };
     static constexpr std::size_t Vorlauf = 8;  // lines between asking for a slot and using it
 
+    static std::uint64_t HashVon(const Schluessel& schluessel) noexcept;
     std::size_t Stelle(std::uint64_t hash) const noexcept { return hash >> (64 - bits_); }
     Platz& Suchen(const Schluessel& schluessel, std::uint64_t hash, std::string_view langerClient);
     void Zaehlen(const Wartend& zeile, std::string_view langerClient);
@@ -90,8 +103,9 @@ private:
     unsigned bits_;
     std::size_t belegt_ = 0;
     std::string lange_;  // clients of more than 15 bytes, each behind its 4-byte length
-    std::string sortierteTexte_;  // every client's bytes in the order Sortiert gave them
     std::unordered_map<Schluessel, Gelistet, SchluesselHash> gelistet_;
     Wartend wartend_[Vorlauf];
     std::size_t angekommen_ = 0;  // lines in wartend_ so far, ever
+    std::vector<Rang> raenge_;
+    std::vector<Gelistet> gelistetGeordnet_;
 };
