@@ -40,10 +40,19 @@ if [ -n "$vergleich" ]; then
   echo "Vergleich $vergleich: $t_vergleich s"
   awk -v b="$t_vergleich" -v w="$t_wc" 'BEGIN { printf "Verhaeltnis Vergleich/wc:  %.2f\n", b / w }'
 fi
+# Figures per client. The generator's clients are nearly all different, so
+# this writes some four million lines; an office's log has its thousand.
 /usr/bin/time -o "$logs/zeit" -f "%M" "$bericht" --je-client "$log" >"$logs/clients.txt"
 clients=$(($(wc -l <"$logs/clients.txt") - 1))
 echo "netzkamm-bericht --je-client: $t_clients s, $clients Clients, Spitzenspeicher $(($(tail -1 "$logs/zeit") / 1024)) MB"
 awk -v c="$t_clients" -v b="$t_bericht" 'BEGIN { printf "Verhaeltnis je-client/bericht: %.2f (Ziel <= 1.3)\n", c / b }'
+buero=$logs/mklog-$zeilen-clients-1000.log
+[ -s "$buero" ] || python3 tools/mklog.py "$zeilen" "$buero" --clients 1000
+cat "$buero" >/dev/null
+t_bbericht=$(bestzeit "$bericht" "$buero")
+t_bclients=$(bestzeit "$bericht" --je-client "$buero")
+echo "Dieselben Zeilen von 1000 Clients: netzkamm-bericht $t_bbericht s, --je-client $t_bclients s"
+awk -v c="$t_bclients" -v b="$t_bbericht" 'BEGIN { printf "Verhaeltnis je-client/bericht, 1000 Clients: %.2f\n", c / b }'
 echo "Squid-Log: $squidlog ($(du -m "$squidlog" | cut -f1) MB): wc -l $t_swc s, netzkamm-bericht $t_sbericht s"
 awk -v b="$t_sbericht" -v w="$t_swc" 'BEGIN { printf "Verhaeltnis bericht/wc, Squid: %.2f (Ziel <= 3)\n", b / w }'
 
