@@ -303,8 +303,10 @@ TEST(BerichtFormate, GroessenAlsZahlen) {
         const nlohmann::json objekt =
             nlohmann::json::parse(Geschrieben([&](std::FILE* f) { JsonSchreiben(f, stand); }));
         EXPECT_EQ(objekt["eintraege"][0]["groesse"].get<std::int64_t>(), groesse);
-        EXPECT_TRUE(Enthaelt(Geschrieben([&](std::FILE* f) { TextSchreiben(f, stand, false); }),
-                             "\n" + EintragText(groesse, " /a b ") + "\n"));
+        std::string eintrag = "\n";
+        eintrag += EintragText(groesse, " /a b ");
+        eintrag += "\n";
+        EXPECT_TRUE(Enthaelt(Geschrieben([&](std::FILE* f) { TextSchreiben(f, stand, false); }), eintrag));
 
         // the same as the figures of a client
         stand.clients = Clients({{"c", groesse, groesse, groesse, groesse}});
