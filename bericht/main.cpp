@@ -49,10 +49,10 @@ extern "C" void BeiUnterbrechung(int) {
 // progress on a terminal.
 class KonsolenSenke final : public Senke {
 public:
-    // groessen: each log's size where it is a regular file, else 0
-    KonsolenSenke(bool fortschritt, bool jeClient, std::vector<std::uint64_t> groessen)
+    // groessen: each log's size where it is a regular file
+    KonsolenSenke(bool fortschritt, bool jeClient, std::vector<std::optional<std::uint64_t>> groessen)
         : fortschritt_(fortschritt), jeClient_(jeClient), groessen_(std::move(groessen)) {
-        for (std::uint64_t groesse : groessen_) gesamtBytes_ += groesse;
+        for (const auto& groesse : groessen_) gesamtBytes_ += groesse.value_or(0);
     }
 
     void Aufnehmen(const Download& download) override {
@@ -78,18 +78,19 @@ public:
     }
 
     void DateiGeoeffnet(const Logdatei& datei) override {
-        // the log before is read (a pipe as far as it was last seen)
-        if (datei_ != nullptr) fertigBytes_ += groessen_[offen_] != 0 ? groessen_[offen_] : gelesen_;
-        if (datei_ == nullptr)
+        if (datei_ == nullptr) {
             beginn_ = zuletzt_ = std::chrono::steady_clock::now();
-        else
+        } else {
+            // the log before is read (a pipe as far as it was last seen)
+            fertigBytes_ += groessen_[offen_].value_or(gelesen_);
             ++offen_;
+        }
         datei_ = &datei;
         gelesen_ = naechsteBytes_ = 0;
         // a file changed since it was measured counts as it is now
-        if (groessen_[offen_] != 0 && datei.Dateigroesse() != 0) {
-            gesamtBytes_ = gesamtBytes_ - groessen_[offen_] + datei.Dateigroesse();
-            groessen_[offen_] = datei.Dateigroesse();
+        if (auto& groesse = groessen_[offen_]) {
+            gesamtBytes_ = gesamtBytes_ - *groesse + datei.Dateigroesse();
+            groesse = datei.Dateigroesse();
         }
     }
 
@@ -122,7 +123,7 @@ private:
         double megabyte = static_cast<double>(fertigBytes_ + gelesen_) / 1e6;
         double rate = sekunden > 0 ? megabyte / sekunden : 0;
         // a share only where every log's size is known
-        if (std::find(groessen_.begin(), groessen_.end(), 0) == groessen_.end()) {
+        if (std::find(groessen_.begin(), groessen_.end(), std::nullopt) == groessen_.end() && gesamtBytes_ > 0) {
             double prozent = 100.0 * static_cast<double>(fertigBytes_ + gelesen_) / static_cast<double>(gesamtBytes_);
             std::fprintf(stderr, "\r%.1f von %.1f MB gelesen (%.0f %%), %.1f MB/s\033[K", megabyte,
                          static_cast<double>(gesamtBytes_) / 1e6, prozent, rate);
@@ -138,7 +139,7 @@ private:
     Zaehler zaehler_;
     SortierteListe liste_;
     ClientTabelle clients_;
-    std::vector<std::uint64_t> groessen_;
+    std::vector<std::optional<std::uint64_t>> groessen_;
     std::uint64_t gesamtBytes_ = 0;
     std::uint64_t fertigBytes_ = 0;  // of the logs before the open one
     std::uint64_t gelesen_ = 0;      // of the open one
@@ -160,16 +161,19 @@ struct Aufrufdaten {
 // A log's name as given (UTF-8) as the file system's path.
 std::filesystem::path LogPfad(const std::string& name);
 
-// The logs' sizes up front, for the progress line; 0 for one that is not a
-// regular file (or not there: the run tells).
-std::vector<std::uint64_t> Groessen(const std::vector<Logquelle>& logs) {
-    std::vector<std::uint64_t> groessen;
+// The logs' sizes up front, for the progress line; none for one that is not
+// a regular file (or not there: the run tells).
+std::vector<std::optional<std::uint64_t>> Groessen(const std::vector<Logquelle>& logs) {
+    std::vector<std::optional<std::uint64_t>> groessen;
     for (const Logquelle& log : logs) {
         std::error_code fehler;
         const std::filesystem::path pfad = LogPfad(log.Name);
-        const bool datei = log.Name != "-" && std::filesystem::is_regular_file(pfad, fehler);
-        const std::uintmax_t groesse = datei ? std::filesystem::file_size(pfad, fehler) : 0;
-        groessen.push_back(fehler ? 0 : groesse);
+        std::optional<std::uint64_t> groesse;
+        if (log.Name != "-" && std::filesystem::is_regular_file(pfad, fehler)) {
+            const std::uintmax_t bytes = std::filesystem::file_size(pfad, fehler);
+            if (!fehler) groesse = bytes;
+        }
+        groessen.push_back(groesse);
     }
     return groessen;
 }

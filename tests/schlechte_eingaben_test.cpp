@@ -451,34 +451,55 @@ TEST(SchlechteEingaben, DevZeroEndetMitStrgC) {
 // On a terminal the report shows how far it has read, and clears that line
 // before it ends, so that nothing of it stays above the shell's prompt.
 TEST(SchlechteEingaben, FortschrittAufDemTerminal) {
-    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(::grantpt(terminal), 0);
-    ASSERT_EQ(::unlockpt(terminal), 0);
-    std::string gezeigt;
-    auto lesen = [&](std::chrono::milliseconds frist) {
-        pollfd p{terminal, POLLIN, 0};
-        char puffer[4096];
-        if (::poll(&p, 1, static_cast<int>(frist.count())) <= 0 || !(p.revents & POLLIN)) return false;
-        const ssize_t n = ::read(terminal, puffer, sizeof puffer);
-        if (n > 0) gezeigt.append(puffer, static_cast<std::size_t>(n));
-        return n > 0;
+    // a log of 100000 bytes, then one line of 8 GiB (a sparse file), read
+    // long enough to be shown, against the sum of both sizes
+    TempOrdner ordner;
+    const fs::path klein = ordner.Datei("klein.log", std::string(99999, 'x') + "\n");
+    const fs::path gross = ordner.Pfad() / "gross.log";
+    std::ofstream(gross).close();
+    ASSERT_EQ(::truncate(gross.c_str(), off_t{8} << 30), 0);
+    const struct {
+        const char* name;
+        std::vector<std::string> argumente;
+        std::string gezeigt;  // in the progress line
+        std::string ausgabe;  // of what was read when Ctrl-C came
+    } faelle[] = {
+        // a device has no size: the bytes read only
+        {"ohneGroesse", {"/dev/zero"}, " MB gelesen, ", Satz("1", "0", "0.00 %")},
+        {"zweiLogs", {klein.string(), gross.string()}, " von 8590.0 MB gelesen (", Satz("2", "0", "0.00 %")},
     };
-    {
-        Lauf lauf({"/dev/zero"}, {}, ::ptsname(terminal));
-        for (auto ende = std::chrono::steady_clock::now() + 10s;
-             gezeigt.find(" MB/s") == std::string::npos && std::chrono::steady_clock::now() < ende;)
-            lesen(100ms);
-        lauf.Unterbrechen();
-        ASSERT_EQ(lauf.Warten(), 130);
-        while (lesen(200ms)) {
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        ASSERT_EQ(::grantpt(terminal), 0);
+        ASSERT_EQ(::unlockpt(terminal), 0);
+        std::string gezeigt;
+        auto lesen = [&](std::chrono::milliseconds frist) {
+            pollfd p{terminal, POLLIN, 0};
+            char puffer[4096];
+            if (::poll(&p, 1, static_cast<int>(frist.count())) <= 0 || !(p.revents & POLLIN)) return false;
+            const ssize_t n = ::read(terminal, puffer, sizeof puffer);
+            if (n > 0) gezeigt.append(puffer, static_cast<std::size_t>(n));
+            return n > 0;
+        };
+        {
+            Lauf lauf(fall.argumente, {}, ::ptsname(terminal));
+            // one endless line shows its progress at its end, after Ctrl-C
+            for (auto ende = std::chrono::steady_clock::now() + 2s;
+                 gezeigt.find(" MB/s") == std::string::npos && std::chrono::steady_clock::now() < ende;)
+                lesen(100ms);
+            lauf.Unterbrechen();
+            ASSERT_EQ(lauf.Warten(), 130);
+            while (lesen(200ms)) {
+            }
+            EXPECT_EQ(lauf.Ausgabe(), fall.ausgabe);
         }
-        EXPECT_EQ(lauf.Ausgabe(), Satz("1", "0", "0.00 %"));
+        ::close(terminal);
+        EXPECT_NE(gezeigt.find(fall.gezeigt), std::string::npos) << gezeigt;
+        ASSERT_GE(gezeigt.size(), 4u);
+        EXPECT_EQ(gezeigt.substr(gezeigt.size() - 4), "\r\033[K") << "Fortschritt nicht gelöscht: " << gezeigt;
     }
-    ::close(terminal);
-    EXPECT_NE(gezeigt.find(" MB gelesen, "), std::string::npos) << gezeigt;
-    ASSERT_GE(gezeigt.size(), 4u);
-    EXPECT_EQ(gezeigt.substr(gezeigt.size() - 4), "\r\033[K") << "Fortschritt nicht gelöscht: " << gezeigt;
 }
 
 struct RohrFall {
