@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <initializer_list>
 #include <limits>
+#include <utility>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -93,6 +96,24 @@ void JsonTextAnhaengen(std::string& zeile, std::string_view bytes) {
         else
             zeile.push_back(c);
     }
+}
+
+// One object of a list: {"name":value,...}, numbers as numbers, texts as
+// JSON strings.
+void JsonObjektAnhaengen(std::string& zeile,
+                         std::initializer_list<std::pair<std::string_view, std::variant<std::int64_t, std::string_view>>> felder) {
+    char trenner = '{';
+    for (const auto& [name, wert] : felder) {
+        zeile.push_back(std::exchange(trenner, ','));
+        zeile.push_back('"');
+        zeile += name;
+        zeile += "\":";
+        if (const auto* zahl = std::get_if<std::int64_t>(&wert))
+            ZahlAnhaengen(zeile, *zahl);
+        else
+            JsonTextAnhaengen(zeile, std::get<std::string_view>(wert));
+    }
+    zeile.push_back('}');
 }
 
 void SatzSchreiben(std::FILE* aus, const Zaehler& zaehler) {
@@ -213,29 +234,17 @@ void JsonSchreiben(std::FILE* aus, const Berichtsstand& stand) {
     if (stand.clients) {
         stand.clients([&](const ClientZahlen& client) {
             anfangen();
-            zeile += "{\"client\":";
-            JsonTextAnhaengen(zeile, client.Client);
-            zeile += ",\"anfragen\":";
-            ZahlAnhaengen(zeile, client.Anfragen);
-            zeile += ",\"bytes_gesamt\":";
-            ZahlAnhaengen(zeile, client.BytesGesamt);
-            zeile += ",\"downloads\":";
-            ZahlAnhaengen(zeile, client.Downloads);
-            zeile += ",\"bytes_ueber_grenze\":";
-            ZahlAnhaengen(zeile, client.BytesUeberGrenze);
-            zeile.push_back('}');
+            JsonObjektAnhaengen(zeile, {{"client", client.Client},
+                                        {"anfragen", client.Anfragen},
+                                        {"bytes_gesamt", client.BytesGesamt},
+                                        {"downloads", client.Downloads},
+                                        {"bytes_ueber_grenze", client.BytesUeberGrenze}});
             Schreiben(aus, zeile);
         });
     } else {
         stand.eintraege([&](const Download& download) {
             anfangen();
-            zeile += "{\"groesse\":";
-            ZahlAnhaengen(zeile, download.Groesse);
-            zeile += ",\"adresse\":";
-            JsonTextAnhaengen(zeile, download.Adresse);
-            zeile += ",\"client\":";
-            JsonTextAnhaengen(zeile, download.Client);
-            zeile.push_back('}');
+            JsonObjektAnhaengen(zeile, {{"groesse", download.Groesse}, {"adresse", download.Adresse}, {"client", download.Client}});
             Schreiben(aus, zeile);
         });
     }
