@@ -242,6 +242,56 @@ TEST(Logdatei, OeffnenScheitertMitText) {
     EXPECT_EQ(OffeneDateien(), vorher);
 }
 
+#ifndef _WIN32
+// A log emptied or cut short while it is read, as copytruncate rotation does
+// it: the lines read up to then come out as they were, and the reader tells
+// at the end that the file is now shorter than what it read. A file that
+// grew, or was cut behind all that is read of it, is no such case.
+TEST(Logdatei, WaehrendDesLesensGekuerzt) {
+    std::string inhalt;
+    for (int i = 0; i < 60000; ++i)
+        inhalt.append("10.0.0.1 - - [x] \"GET /").append(std::to_string(i)).append(" HTTP/1.1\" 200 5 -\r\n");
+    ASSERT_GT(inhalt.size(), 4 * Blockgroesse);  // more than the first block and what is read ahead
+    const std::string neueZeilen = "10.0.0.2 - - [y] \"GET /neu HTTP/1.1\" 200 1 -\r\n";
+    const struct {
+        const char* name;
+        std::uintmax_t laenge;  // the file's length after the first line
+        std::string dazu;       // written at its end then
+        bool gekuerzt;
+    } faelle[] = {
+        {"geleert", 0, "", true},
+        {"geleertUndNeuBeschrieben", 0, neueZeilen + neueZeilen, true},
+        {"vorDemGelesenenGekuerzt", 1000, "", true},
+        {"unveraendert", inhalt.size(), "", false},
+        {"gewachsen", inhalt.size(), neueZeilen, false},
+        {"hinterDemGelesenenGekuerzt", inhalt.size() - 10, "", false},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        TempOrdner ordner;
+        const auto pfad = ordner.Datei("zugriff.log", inhalt);
+        Logdatei log(pfad);
+        std::vector<std::string> adressen;
+        ASSERT_FALSE(log.AmEnde());
+        adressen.emplace_back(ZeileZerlegen(log.ZeileLesen()).Adresse);
+        std::filesystem::resize_file(pfad, fall.laenge);
+        std::ofstream(pfad, std::ios::binary | std::ios::app) << fall.dazu;
+        while (!log.AmEnde()) adressen.emplace_back(ZeileZerlegen(log.ZeileLesen()).Adresse);
+        EXPECT_EQ(log.Gekuerzt(), fall.gekuerzt);
+        log.Schliessen();
+        EXPECT_EQ(log.Gekuerzt(), fall.gekuerzt);
+        // what was read is the file as it was, line for line, as far as it
+        // goes: all of it, or a part where it was cut short
+        std::size_t gleich = 0;
+        while (gleich < adressen.size() && adressen[gleich] == std::string("/").append(std::to_string(gleich))) ++gleich;
+        if (fall.gekuerzt)
+            EXPECT_LT(gleich, 60000u);
+        else
+            EXPECT_EQ(gleich, 60000u);
+    }
+}
+#endif
+
 TEST(Logdatei, UmlauteUndLeerzeichenImPfad) {
     TempOrdner ordner;
     std::filesystem::create_directories(ordner.Pfad() / "Größe Ü");

@@ -114,6 +114,11 @@ void Beschaedigt(Kompression art) {
     throw EAFehler(FehlerBeschaedigt, "Logdatei ist beschädigt (" + std::string(KompressionName(art)) + ")");
 }
 
+void ZuVielSpeicher(Kompression art) {
+    throw EAFehler(FehlerZuVielSpeicher, "Logdatei braucht zum Entpacken zu viel Arbeitsspeicher (" +
+                                             std::string(KompressionName(art)) + ")");
+}
+
 namespace {
 
 [[noreturn]] void Unvollstaendig(Kompression art) {
@@ -250,6 +255,7 @@ public:
 
     std::uint64_t Groesse() const noexcept override { return groesse_; }
     std::uint64_t Gelesen() const noexcept override { return gelesen_.load(std::memory_order_relaxed); }
+    bool Gekuerzt() const noexcept override { return gekuerzt_.load(std::memory_order_relaxed); }
 
 private:
     using Vorrat = Blockvorrat<Entpackstand>;
@@ -294,6 +300,7 @@ private:
                     gelesen = roh_->Gelesen();
                     ein = neu;
                     eingabeEnde = neu.empty();
+                    if (eingabeEnde) gekuerzt_.store(roh_->Gekuerzt(), std::memory_order_relaxed);
                     continue;
                 }
                 if (bewegt) continue;  // what the decompressor still held
@@ -313,6 +320,7 @@ private:
     std::span<const char> vorab_;  // the first bytes, read while the format was told
     const std::uint64_t groesse_;
     std::atomic<std::uint64_t> gelesen_;
+    std::atomic<bool> gekuerzt_{false};  // the raw source's, at its end
     bool amEnde_ = false;
     Vorrat vorrat_{Blockzahl};
     std::jthread faden_;  // last: it stops and ends before anything it uses goes
@@ -358,6 +366,7 @@ public:
 
     std::uint64_t Groesse() const noexcept override { return entpackt_ ? entpackt_->Groesse() : roh_->Groesse(); }
     std::uint64_t Gelesen() const noexcept override { return entpackt_ ? entpackt_->Gelesen() : roh_->Gelesen(); }
+    bool Gekuerzt() const noexcept override { return entpackt_ ? entpackt_->Gekuerzt() : roh_->Gekuerzt(); }
 
     void SetzeZwischendurch(std::function<bool()> zwischendurch) override {
         if (entpackt_)

@@ -16,7 +16,8 @@ public:
     // Decompresses from the front of ein into the front of aus and drops from
     // both what it used. With eingabeEnde no byte follows ein. Goes on with
     // the next stream where one ends. Returns whether anything moved.
-    // Damaged data throws EAFehler (FehlerBeschaedigt).
+    // Damaged data throws EAFehler (FehlerBeschaedigt), a stream that needs
+    // more memory than there is EAFehler (FehlerZuVielSpeicher).
     virtual bool Entpacken(std::span<const char>& ein, std::span<char>& aus, bool eingabeEnde) = 0;
 
     // Whether the bytes so far end with a complete stream (asked once the
@@ -25,6 +26,8 @@ public:
 };
 
 [[noreturn]] void Beschaedigt(Kompression art);
+// The library could not get the memory the stream asks for (a large window).
+[[noreturn]] void ZuVielSpeicher(Kompression art);
 
 // A decompressor of a file that may hold several streams one after another:
 // this keeps track of where a stream ends, checks that what follows begins
@@ -43,7 +46,7 @@ protected:
         bool stromEnde = false;
     };
     // One step of the library from the front of ein into the front of aus.
-    // Damaged data throws.
+    // Damaged data and a lack of memory throw.
     virtual Ergebnis Schritt(std::span<const char> ein, std::span<char> aus) = 0;
     // The library made ready for the next stream.
     virtual void NaechsterStrom() = 0;

@@ -23,7 +23,7 @@ private:
         s_.avail_out = static_cast<unsigned>(std::min<std::size_t>(aus.size(), UINT_MAX));
         const unsigned vorherEin = s_.avail_in, vorherAus = s_.avail_out;
         const int ergebnis = BZ2_bzDecompress(&s_);
-        if (ergebnis == BZ_MEM_ERROR) throw std::bad_alloc();
+        if (ergebnis == BZ_MEM_ERROR) ZuVielSpeicher(Kompression::Bzip2);
         if (ergebnis != BZ_OK && ergebnis != BZ_STREAM_END) Beschaedigt(Kompression::Bzip2);
         return {vorherEin - s_.avail_in, vorherAus - s_.avail_out, ergebnis == BZ_STREAM_END};
     }

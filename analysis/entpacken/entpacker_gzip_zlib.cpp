@@ -26,7 +26,7 @@ private:
         z_.avail_out = static_cast<uInt>(std::min<std::size_t>(aus.size(), UINT_MAX));
         const uInt vorherEin = z_.avail_in, vorherAus = z_.avail_out;
         const int ergebnis = inflate(&z_, Z_NO_FLUSH);
-        if (ergebnis == Z_MEM_ERROR) throw std::bad_alloc();
+        if (ergebnis == Z_MEM_ERROR) ZuVielSpeicher(Kompression::Gzip);
         if (ergebnis != Z_OK && ergebnis != Z_BUF_ERROR && ergebnis != Z_STREAM_END) Beschaedigt(Kompression::Gzip);
         return {vorherEin - z_.avail_in, vorherAus - z_.avail_out, ergebnis == Z_STREAM_END};
     }

@@ -28,7 +28,7 @@ private:
             case LZMA_STREAM_END:
             case LZMA_OK:
             case LZMA_BUF_ERROR: break;  // nothing moved
-            case LZMA_MEM_ERROR: throw std::bad_alloc();
+            case LZMA_MEM_ERROR: ZuVielSpeicher(Kompression::Xz);
             default: Beschaedigt(Kompression::Xz);
         }
         return {ein.size() - s_.avail_in, aus.size() - s_.avail_out, ergebnis == LZMA_STREAM_END};

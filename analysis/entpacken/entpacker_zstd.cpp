@@ -14,6 +14,11 @@ class Zstd final : public Stromfolge {
 public:
     Zstd() : Stromfolge(Kompression::Zstd), d_(ZSTD_createDStream()) {
         if (d_ == nullptr) throw std::bad_alloc();
+        // Rotated logs are made with windows up to the format's largest
+        // (zstd --long=31), beyond the library's default limit. The window's
+        // storage is taken when a frame asks for it, as large as the frame
+        // says (or its content, where the frame tells that).
+        ZSTD_DCtx_setParameter(d_, ZSTD_d_windowLogMax, ZSTD_dParam_getBounds(ZSTD_d_windowLogMax).upperBound);
     }
     ~Zstd() override { ZSTD_freeDStream(d_); }
 
@@ -23,7 +28,7 @@ private:
         ZSTD_outBuffer a{aus.data(), aus.size(), 0};
         const std::size_t ergebnis = ZSTD_decompressStream(d_, &a, &e);
         if (ZSTD_isError(ergebnis)) {
-            if (ZSTD_getErrorCode(ergebnis) == ZSTD_error_memory_allocation) throw std::bad_alloc();
+            if (ZSTD_getErrorCode(ergebnis) == ZSTD_error_memory_allocation) ZuVielSpeicher(Kompression::Zstd);
             Beschaedigt(Kompression::Zstd);
         }
         // 0: a frame is complete and all of it handed out

@@ -45,6 +45,10 @@ public:
     // decompressing source), against Groesse for a progress display.
     virtual std::uint64_t Gelesen() const noexcept = 0;
 
+    // Whether the file was found shorter at its end than what had been read
+    // of it: cut short while it was read (as copytruncate rotation does).
+    virtual bool Gekuerzt() const noexcept { return false; }
+
     // Called about every tenth of a second while the source waits for bytes
     // that may never come (a silent pipe); returning false ends the source
     // there, as at its end.

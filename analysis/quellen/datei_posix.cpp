@@ -87,6 +87,7 @@ public:
             if (block.zusatz != 0) throw EAFehler::AusSystemfehler(block.zusatz);
             gelesen_ += block.laenge;
             ende_ = block.laenge == 0;
+            if (ende_) GekuerztPruefen();
             return vorrat_->Ausgeben(block, uebertrag);
         }
         char* anfang = puffer_.get() + Vorlauf - uebertrag.size();
@@ -101,8 +102,17 @@ public:
 
     std::uint64_t Groesse() const noexcept override { return groesse_; }
     std::uint64_t Gelesen() const noexcept override { return gelesen_; }
+    bool Gekuerzt() const noexcept override { return gekuerzt_; }
 
 private:
+    // At the end of a regular file: whether it is shorter now than what was
+    // read of it. Such a file was emptied or cut while it was read, and what
+    // stood behind the cut is lost to the run.
+    void GekuerztPruefen() noexcept {
+        struct stat st;
+        gekuerzt_ = ::fstat(fd_.Nummer(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) < gelesen_;
+    }
+
     // Copying a block out of the page cache is a good part of a run over a
     // warm log: a second thread does it for the next blocks while the lines
     // of this one are cut. It only ever reads the file; lines, counts and
@@ -139,6 +149,7 @@ private:
     std::uint64_t groesse_ = 0;
     std::uint64_t gelesen_ = 0;
     bool ende_ = false;
+    bool gekuerzt_ = false;
     std::unique_ptr<char[]> puffer_;  // pipes and devices
     std::unique_ptr<Blockvorrat<int>> vorrat_;  // regular files: the read-ahead's blocks, the error code along
     std::jthread vorleser_;  // last: stopped and joined before the blocks go

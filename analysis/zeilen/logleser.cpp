@@ -32,6 +32,7 @@ void Logdatei::SetzeZwischendurch(std::function<bool()> zwischendurch) {
 void Logdatei::Schliessen() noexcept {
     if (!quelle_) return;
     gelesenZuletzt_ = quelle_->Gelesen();
+    gekuerztZuletzt_ = quelle_->Gekuerzt();
     quelle_.reset();
     puffer_ = nullptr;
     pos_ = fuellstand_ = 0;
