@@ -62,7 +62,9 @@ Ergebnis Lesen(std::string datei, std::vector<std::size_t> stuecke, int bloeckeH
         if (art == Kompression::Keine) Fehler("Fehler beim Klartext");
         const std::string name(KompressionName(art));
         const std::string text = fehler.what();
-        if ((fehler.Code() != FehlerBeschaedigt && fehler.Code() != FehlerUnvollstaendig) ||
+        // (a frame may ask for a window larger than the memory at hand)
+        if ((fehler.Code() != FehlerBeschaedigt && fehler.Code() != FehlerUnvollstaendig &&
+             fehler.Code() != FehlerZuVielSpeicher) ||
             text.find("(" + name + ")") == std::string::npos)
             Fehler("Fehler ohne Schaden und Format");
         ergebnis.fehler = true;

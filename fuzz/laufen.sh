@@ -27,7 +27,9 @@ for ziel in zahl zerlegen zeilen entpacken; do
     lauf=(-max_total_time="$sekunden" -max_len="${laenge[$ziel]}")
   fi
   echo "== $ziel (${sekunden}s)"
-  if ! "$bau/fuzz/${ziel}_fuzz" "${lauf[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  # a zstd frame may ask for a window of 2 GiB, which the reader grants (its
+  # pages are only touched as far as the frame fills them)
+  if ! "$bau/fuzz/${ziel}_fuzz" "${lauf[@]}" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=4096 -print_final_stats=1 \
       -artifact_prefix="$bau/funde/$ziel/" "$bau/korpus/$ziel" "$wurzel/fuzz/korpus/$ziel" \
       >"$bau/$ziel.log" 2>&1; then
     fehler=1

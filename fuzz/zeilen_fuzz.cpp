@@ -7,8 +7,8 @@
 // Input: byte 0 = number of chunk sizes (low 4 bits), whether a long run is
 // inserted (bits 4 to 6 all set) and the padding behind the last block (bit
 // 7: a double quote, else a space); then the chunk sizes, one byte each;
-// with a run three more bytes: its length (b * b * 4 bytes, up to past the
-// carry-over and a file block), its byte, where it goes;
+// with a run three more bytes: its length (b * b * 4 bytes, up to 254 KiB,
+// well past the carry-over), its byte, where it goes;
 // the rest is the file's content.
 
 #include <algorithm>
@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
             const GepolsterteZeile zeile = datei.ZeileLesen();
             if (ist.size() >= soll.size()) Fehler("mehr Zeilen als die Referenz", ist.size() + 1);
             const Anfrage schnell = ZeileZerlegen(zeile), genau = ZeileZerlegenWoertlich(soll[ist.size()]);
-            if (schnell.Adresse != genau.Adresse || schnell.Groesse != genau.Groesse)
+            if (schnell.Adresse != genau.Adresse || schnell.Groesse != genau.Groesse || schnell.Client != genau.Client)
                 Fehler("Schnitt weicht vom woertlichen ab", ist.size() + 1);
             ist.emplace_back(zeile.Gestreamt(), zeile.Text());
         }

@@ -30,8 +30,7 @@ namespace {
 }
 
 void Vergleichen(const Anfrage& ist, const Anfrage& soll, const char* wo, std::string_view zeile) {
-    if (ist.Adresse != soll.Adresse) Fehler(wo, zeile);
-    if (ist.Groesse != soll.Groesse) Fehler(wo, zeile);
+    if (ist.Adresse != soll.Adresse || ist.Groesse != soll.Groesse || ist.Client != soll.Client) Fehler(wo, zeile);
 }
 
 }  // namespace

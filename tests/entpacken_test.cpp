@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -140,7 +145,7 @@ TEST_P(JeEntpacker, GibtDenLogZurueck) {
         bool rohr;
     };
     const Stueckelung stueckelungen[] = {
-        {"dateibloecke", {262144}, false},
+        {"dateibloecke", {Blockgroesse}, false},
         {"krumm_aus_einer_pipe", {1, 7, 4093, 100000}, true},
         {"byteweiser_anfang", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 65536}, false},
     };
@@ -319,5 +324,76 @@ TEST(Entpackend, GehtJederzeit) {
     auto quelle = Entpackend(std::make_unique<Stueckquelle>(kaputt, std::vector<std::size_t>{65536}));
     EXPECT_THROW(AllesLesen(*quelle), EAFehler);
 }
+
+// ---------------------------------------------------------------- large windows
+
+// The window a zstd frame asks for, from its header; 0 where the frame is a
+// single segment, whose window is its content.
+std::uint64_t ZstdFenster(std::string_view rahmen) {
+    const auto kopf = static_cast<unsigned char>(rahmen.at(4));
+    if ((kopf & 0x20) != 0) return 0;
+    const auto fenster = static_cast<unsigned char>(rahmen.at(5));
+    const std::uint64_t basis = std::uint64_t{1} << (10 + (fenster >> 3));
+    return basis + basis / 8 * (fenster & 7u);
+}
+
+// A rotated log that `zstd --long=31` wrote to a pipe asks for a window of
+// 2 GiB, beyond the library's default limit, and is read all the same.
+TEST(Entpackend, ZstdMitFensterVonZweiGiB) {
+    const std::string log = Beispiellog(20000);
+    const auto gepackt = ZstdMitGrosstemFenster(log);
+    if (!gepackt || !KompressionLesbar(Kompression::Zstd)) GTEST_SKIP() << "kein zstd in diesem Build";
+    ASSERT_EQ(ZstdFenster(*gepackt), std::uint64_t{1} << 31);
+    for (std::size_t stueck : {std::size_t{7}, Blockgroesse}) {
+        SCOPED_TRACE(stueck);
+        auto quelle = Entpackend(std::make_unique<Stueckquelle>(*gepackt, std::vector<std::size_t>{stueck}, true));
+        EXPECT_TRUE(AllesLesen(*quelle, 100) == log);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NETZKAMM_OHNE_SPEICHERGRENZE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define NETZKAMM_OHNE_SPEICHERGRENZE 1
+#endif
+#endif
+
+#if !defined(_WIN32) && !defined(NETZKAMM_OHNE_SPEICHERGRENZE)
+// The bytes of address space the process has now.
+std::uint64_t Adressraum() {
+    std::ifstream status("/proc/self/status");
+    for (std::string zeile; std::getline(status, zeile);)
+        if (zeile.starts_with("VmSize:")) return std::stoull(zeile.substr(7)) * 1024;
+    return 0;
+}
+
+// Reads the frame with the address space held to 1 GiB more than the
+// process has, prints the failure's text and ends the process: 0 where it
+// was the lack of memory.
+[[noreturn]] void MitKnappemSpeicherLesen(const std::string& gepackt) {
+    const rlimit grenze{Adressraum() + (std::uint64_t{1} << 30), RLIM_INFINITY};
+    ::setrlimit(RLIMIT_AS, &grenze);
+    int code = 0;
+    try {
+        auto quelle = Entpackend(std::make_unique<Stueckquelle>(gepackt, std::vector<std::size_t>{4096}, true));
+        AllesLesen(*quelle);
+    } catch (const EAFehler& fehler) {
+        std::fprintf(stderr, "%s\n", fehler.what());
+        code = fehler.Code();
+    }
+    std::exit(code == FehlerZuVielSpeicher ? 0 : 1);
+}
+
+// Where the window's storage cannot be had, the message says so, not that
+// the log is damaged (in a process of its own).
+TEST(Entpackend, ZuWenigSpeicherFuerDasFenster) {
+    const auto gepackt = ZstdMitGrosstemFenster(Beispiellog(200));
+    if (!gepackt || !KompressionLesbar(Kompression::Zstd)) GTEST_SKIP() << "kein zstd in diesem Build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(MitKnappemSpeicherLesen(*gepackt), testing::ExitedWithCode(0),
+                "Logdatei braucht zum Entpacken zu viel Arbeitsspeicher \\(zstd\\)");
+}
+#endif
 
 }  // namespace

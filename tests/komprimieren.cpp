@@ -83,6 +83,28 @@ std::optional<std::string> Komprimiert(Kompression art, std::string_view text, b
     return std::nullopt;
 }
 
+std::optional<std::string> ZstdMitGrosstemFenster(std::string_view text) {
+#ifdef NETZKAMM_ZSTD
+    ZSTD_CCtx* c = ZSTD_createCCtx();
+    ZSTD_CCtx_setParameter(c, ZSTD_c_windowLog, 31);
+    ZSTD_CCtx_setParameter(c, ZSTD_c_enableLongDistanceMatching, 1);
+    ZSTD_CCtx_setParameter(c, ZSTD_c_checksumFlag, 1);
+    std::string aus(ZSTD_compressBound(text.size()) + 64, '\0');
+    ZSTD_inBuffer ein{text.data(), text.size(), 0};
+    ZSTD_outBuffer a{aus.data(), aus.size(), 0};
+    // first without an end, so the frame cannot tell the content's size
+    std::size_t ergebnis = ZSTD_compressStream2(c, &a, &ein, ZSTD_e_continue);
+    if (!ZSTD_isError(ergebnis)) ergebnis = ZSTD_compressStream2(c, &a, &ein, ZSTD_e_end);
+    ZSTD_freeCCtx(c);
+    if (ZSTD_isError(ergebnis) || ergebnis != 0) return std::nullopt;
+    aus.resize(a.pos);
+    return aus;
+#else
+    (void)text;
+    return std::nullopt;
+#endif
+}
+
 std::string Beispiellog(std::size_t zeilen) {
     std::string log;
     std::uint32_t zufall = 12345;

@@ -31,6 +31,7 @@ std::vector<std::string> AlleZeilen(const std::filesystem::path& datei) {
 struct Geschnitten {
     std::string adresse;
     std::int64_t groesse;
+    std::string client;
 };
 
 // Each line as the reader hands it out: its text where it lay whole in the
@@ -47,7 +48,8 @@ std::vector<Gelesen> AllesGelesen(const std::filesystem::path& datei) {
     while (!log.AmEnde()) {
         const GepolsterteZeile zeile = log.ZeileLesen();
         const Anfrage anfrage = ZeileZerlegen(zeile);
-        zeilen.push_back({zeile.Gestreamt(), std::string(zeile.Text()), {std::string(anfrage.Adresse), anfrage.Groesse}});
+        zeilen.push_back({zeile.Gestreamt(), std::string(zeile.Text()),
+                          {std::string(anfrage.Adresse), anfrage.Groesse, std::string(anfrage.Client)}});
     }
     return zeilen;
 }
@@ -67,6 +69,7 @@ void WieGeschrieben(const std::vector<Gelesen>& gelesen, const std::vector<std::
         const Anfrage woertlich = ZeileZerlegenWoertlich(zeile);
         ASSERT_EQ(gelesen[i].schnitt.adresse, woertlich.Adresse);
         ASSERT_EQ(gelesen[i].schnitt.groesse, woertlich.Groesse);
+        ASSERT_EQ(gelesen[i].schnitt.client, woertlich.Client);
     }
 }
 
@@ -113,16 +116,15 @@ TEST(ZeileLesen, UmbruchArten) {
     }
 }
 
-// Lines that reach across a block end of the file (the file layer's blocks
-// divide 1 MiB), or are many blocks long, come out whole or cut as the
-// literal rules cut them, and lose no neighbour.
+// Lines that reach across a block end of the file, or are many blocks long,
+// come out whole or cut as the literal rules cut them, and lose no neighbour.
 TEST(ZeileLesen, LangeZeilenUeberBlockgrenzen) {
     const std::string kopf = "10.0.0.1 - - [15/Dec/2026:00:00:00 +0100] ";
     const std::string anfrage = "\"GET http://www.example.com/gross.iso HTTP/1.1\" 200 4700000000 \"-\"";
     std::string inhalt;
     std::vector<std::string> erwartet;
-    // short lines up to just before 1 MiB, then one that straddles it
-    while (inhalt.size() < (std::size_t{1} << 20) - 40) {
+    // short lines up to just before the fourth block's end, then one that straddles it
+    while (inhalt.size() < 4 * Blockgroesse - 40) {
         inhalt += kopf + anfrage + "\r\n";
         erwartet.push_back(kopf + anfrage);
     }
@@ -146,12 +148,12 @@ TEST(ZeileLesen, LangeZeilenUeberBlockgrenzen) {
     EXPECT_EQ(zeilen[zeilen.size() - 3].schnitt.groesse, 4700000000);
 }
 
-// Lines whose lengths sit around the reader's block and carry-over sizes
-// (powers of two from 64 KiB on), shifted against the block ends by short
-// lines, each come out whole: no byte lost at a seam, none read twice.
+// Lines whose lengths sit around the reader's carry-over and block sizes and
+// their sum, shifted against the block ends by short lines, each come out
+// whole: no byte lost at a seam, none read twice.
 TEST(ZeileLesen, ZeilenlaengenUmDieBlockgroessen) {
     std::vector<std::size_t> laengen;
-    for (std::size_t basis : {std::size_t{1} << 16, std::size_t{1} << 18, (std::size_t{1} << 18) + (1 << 16)})
+    for (std::size_t basis : {Vorlauf, Blockgroesse, Vorlauf + Blockgroesse})
         for (std::size_t abstand : {basis - 1, basis, basis + 1, basis - 1001, basis + 999})
             laengen.insert(laengen.end(), {abstand, 1, 0, 37});
     // and many of a few kilobytes, so that most block ends cut one of them
@@ -240,6 +242,56 @@ TEST(Logdatei, OeffnenScheitertMitText) {
     EXPECT_EQ(OffeneDateien(), vorher);
 }
 
+#ifndef _WIN32
+// A log emptied or cut short while it is read, as copytruncate rotation does
+// it: the lines read up to then come out as they were, and the reader tells
+// at the end that the file is now shorter than what it read. A file that
+// grew, or was cut behind all that is read of it, is no such case.
+TEST(Logdatei, WaehrendDesLesensGekuerzt) {
+    std::string inhalt;
+    for (int i = 0; i < 60000; ++i)
+        inhalt.append("10.0.0.1 - - [x] \"GET /").append(std::to_string(i)).append(" HTTP/1.1\" 200 5 -\r\n");
+    ASSERT_GT(inhalt.size(), 4 * Blockgroesse);  // more than the first block and what is read ahead
+    const std::string neueZeilen = "10.0.0.2 - - [y] \"GET /neu HTTP/1.1\" 200 1 -\r\n";
+    const struct {
+        const char* name;
+        std::uintmax_t laenge;  // the file's length after the first line
+        std::string dazu;       // written at its end then
+        bool gekuerzt;
+    } faelle[] = {
+        {"geleert", 0, "", true},
+        {"geleertUndNeuBeschrieben", 0, neueZeilen + neueZeilen, true},
+        {"vorDemGelesenenGekuerzt", 1000, "", true},
+        {"unveraendert", inhalt.size(), "", false},
+        {"gewachsen", inhalt.size(), neueZeilen, false},
+        {"hinterDemGelesenenGekuerzt", inhalt.size() - 10, "", false},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        TempOrdner ordner;
+        const auto pfad = ordner.Datei("zugriff.log", inhalt);
+        Logdatei log(pfad);
+        std::vector<std::string> adressen;
+        ASSERT_FALSE(log.AmEnde());
+        adressen.emplace_back(ZeileZerlegen(log.ZeileLesen()).Adresse);
+        std::filesystem::resize_file(pfad, fall.laenge);
+        std::ofstream(pfad, std::ios::binary | std::ios::app) << fall.dazu;
+        while (!log.AmEnde()) adressen.emplace_back(ZeileZerlegen(log.ZeileLesen()).Adresse);
+        EXPECT_EQ(log.Gekuerzt(), fall.gekuerzt);
+        log.Schliessen();
+        EXPECT_EQ(log.Gekuerzt(), fall.gekuerzt);
+        // what was read is the file as it was, line for line, as far as it
+        // goes: all of it, or a part where it was cut short
+        std::size_t gleich = 0;
+        while (gleich < adressen.size() && adressen[gleich] == std::string("/").append(std::to_string(gleich))) ++gleich;
+        if (fall.gekuerzt)
+            EXPECT_LT(gleich, 60000u);
+        else
+            EXPECT_EQ(gleich, 60000u);
+    }
+}
+#endif
+
 TEST(Logdatei, UmlauteUndLeerzeichenImPfad) {
     TempOrdner ordner;
     std::filesystem::create_directories(ordner.Pfad() / "Größe Ü");
@@ -275,6 +327,7 @@ TEST(ZeileZerlegen, GepolstertGleichWoertlich) {
             const Anfrage woertlich = ZeileZerlegenWoertlich(zeile);
             ASSERT_EQ(schnell.Adresse, woertlich.Adresse) << zeile;
             ASSERT_EQ(schnell.Groesse, woertlich.Groesse) << zeile;
+            ASSERT_EQ(schnell.Client, woertlich.Client) << zeile;
             if (!schnell.Adresse.empty()) {
                 ASSERT_GE(schnell.Adresse.data(), gelesen.Text().data());
                 ASSERT_LE(schnell.Adresse.data() + schnell.Adresse.size(), gelesen.Text().data() + gelesen.Text().size());

@@ -9,8 +9,9 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
-// what the list shows of an address
+// what the list shows of an address, what is kept of a client
 constexpr std::size_t AdresseHoechstens = 1000;
+constexpr std::size_t ClientHoechstens = 255;
 
 std::string_view Nach(std::string_view text, std::size_t stelle) {
     return text.substr(std::min(stelle, text.size()));
@@ -56,6 +57,8 @@ std::string_view AdresseOhneAbfrage(std::string_view adresse) {
     return adresse.substr(0, adresse.find('?')).substr(0, AdresseHoechstens);
 }
 
+std::string_view Client(std::string_view text) { return text.substr(0, ClientHoechstens); }
+
 }  // namespace
 
 Anfrage ZeileZerlegenWoertlich(std::string_view zeile) {
@@ -67,9 +70,13 @@ Anfrage ZeileZerlegenWoertlich(std::string_view zeile) {
         if (f.size() >= 7 && IstZeit(f[0]) && IstDauer(f[1]) && IstErgebnis(f[3]) && NurZiffern(f[4])) {
             anfrage.Adresse = AdresseOhneAbfrage(f[6]);
             anfrage.Groesse = ZahlLesen(f[4]);
+            anfrage.Client = Client(f[2]);
             return anfrage;
         }
     }
+
+    // client ... "METHOD address PROTOCOL" status size
+    anfrage.Client = Client(zeile.substr(0, zeile.find_first_of(" \"")));
 
     // "METHOD address PROTOCOL" status size
     std::size_t quote = zeile.find('"');

@@ -7,5 +7,5 @@
 
 #include "zerlegen.h"
 
-// Adresse points into zeile.
+// Adresse and Client point into zeile.
 Anfrage ZeileZerlegenWoertlich(std::string_view zeile);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ namespace {
 struct Geschnitten {
     std::string adresse;
     std::int64_t groesse = 0;
+    std::string client;
     bool adresseInDerZeile = true;
 };
 
@@ -30,7 +32,7 @@ Geschnitten ImLauf(const std::string& zeile, char polster = '"') {
     const bool drin = anfrage.Adresse.empty() || gelesen.Gestreamt() ||
                       (anfrage.Adresse.data() >= text.data() &&
                        anfrage.Adresse.data() + anfrage.Adresse.size() <= text.data() + text.size());
-    return {std::string(anfrage.Adresse), anfrage.Groesse, drin};
+    return {std::string(anfrage.Adresse), anfrage.Groesse, std::string(anfrage.Client), drin};
 }
 
 // The line fed in pieces of the given lengths (the last one takes the rest),
@@ -48,7 +50,7 @@ Geschnitten Gestueckelt(Feldschnitt& schnitt, const std::string& zeile, const st
     }
     const std::string letztes = zeile.substr(pos);
     const Anfrage anfrage = schnitt.Letztes(letztes);
-    return {std::string(anfrage.Adresse), anfrage.Groesse};
+    return {std::string(anfrage.Adresse), anfrage.Groesse, std::string(anfrage.Client)};
 }
 
 std::vector<std::size_t> Gleich(std::size_t laenge) { return std::vector<std::size_t>(1u << 14, laenge); }
@@ -58,6 +60,7 @@ struct Fall {
     std::string zeile;
     std::string adresse;
     std::int64_t groesse;
+    std::optional<std::string> client = std::nullopt;  // where the row is about it
 };
 
 std::string Anfragezeile(const std::string& adresse, const std::string& hinten = " 200 5 -") {
@@ -79,7 +82,7 @@ std::string SpaceNachSizeBei(std::size_t n) {
 
 const std::vector<Fall>& Faelle() {
     static const std::vector<Fall> faelle = {
-        {"combined", Anfragezeile("http://a.de/b.html", " 200 1234 \"-\" \"Mozilla/5.0 (X11)\""), "http://a.de/b.html", 1234},
+        {"combined", Anfragezeile("http://a.de/b.html", " 200 1234 \"-\" \"Mozilla/5.0 (X11)\""), "http://a.de/b.html", 1234, "10.0.0.1"},
         {"commonGroesseAmEnde", Anfragezeile("/b.html", " 200 1234"), "/b.html", 1234},
         {"groesseAmEndeOhneStatus", Anfragezeile("/b", " 1234"), "/b", 0},
         {"nurStatus", Anfragezeile("/b", " 200"), "/b", 0},
@@ -110,7 +113,7 @@ const std::vector<Fall>& Faelle() {
         {"signierteAdresse", Anfragezeile("https://dl.example.net/paket.tar.xz?X-Signatur=" + std::string(5000, 'Q'), " 200 734003200 \"-\" \"-\""),
          "https://dl.example.net/paket.tar.xz", 734003200},
         {"signiertGroesseAmEnde", Anfragezeile("https://dl.example.net/a?s=" + std::string(70000, 'Q'), " 200 734003200"),
-         "https://dl.example.net/a", 734003200},
+         "https://dl.example.net/a", 734003200, "10.0.0.1"},
         {"adresse999", Anfragezeile("/" + std::string(998, 'a')), "/" + std::string(998, 'a'), 5},
         {"adresse1000", Anfragezeile("/" + std::string(999, 'a')), "/" + std::string(999, 'a'), 5},
         {"adresse1001", Anfragezeile("/" + std::string(1000, 'a')), "/" + std::string(999, 'a'), 5},
@@ -118,12 +121,26 @@ const std::vector<Fall>& Faelle() {
         {"groesseEndetBei999", SpaceNachSizeBei(999), "/" + std::string(977, 'a'), 5},
         {"groesseEndetBei1000", SpaceNachSizeBei(1000), "/" + std::string(978, 'a'), 5},
         {"groesseEndetBei1001", SpaceNachSizeBei(1001), "/" + std::string(979, 'a'), 5},
+        // the client: the line's start up to its first space or quote
+        {"clientNachLeerzeichen", " 10.0.0.1 - - [x] \"GET /a HTTP/1.1\" 200 5 -", "/a", 5, ""},
+        {"clientNachQuote", "\"GET /a HTTP/1.1\" 200 5 -", "/a", 5, ""},
+        {"clientVorQuoteOhneLeerzeichen", "10.0.0.1\"GET /a HTTP/1.1\" 200 5 -", "/a", 5, "10.0.0.1"},
+        {"clientOhneLeerzeichenUndQuote", "10.0.0.1", "", 0, "10.0.0.1"},
+        {"clientOhneQuote", "10.0.0.1 - - [x] GET /a", "-", 0, "10.0.0.1"},
+        {"clientIpv6", "2001:db8::8a2e:370:7334 - - [x] \"GET /a HTTP/1.1\" 200 5 -", "/a", 5, "2001:db8::8a2e:370:7334"},
+        {"client255", std::string(255, 'c') + " \"GET /a HTTP/1.1\" 200 5 -", "/a", 5, std::string(255, 'c')},
+        {"client256", std::string(256, 'c') + " \"GET /a HTTP/1.1\" 200 5 -", "/a", 5, std::string(255, 'c')},
+        {"clientLangBisZurQuote", std::string(300, 'c') + "\"GET /a HTTP/1.1\" 200 5 -", "/a", 5, std::string(255, 'c')},
+        {"clientLangOhneQuote", std::string(300, 'c'), "", 0, std::string(255, 'c')},
+        {"clientLangeZeile", std::string(300, 'c') + " \"GET /a?" + std::string(70000, 'q') + " HTTP/1.1\" 200 5 -", "/a", 5,
+         std::string(255, 'c')},
         // Squid's native log
-        {"squid", squid, "http://a.de/x", 4512},
+        {"squid", squid, "http://a.de/x", 4512, "10.0.0.1"},
         {"squidBreiteSpalten", "1765792800.123     87 10.0.0.1 TCP_MISS/200 4512 GET http://a.de/x.html - HIER_DIRECT/192.0.2.7 text/html",
          "http://a.de/x.html", 4512},
         {"squidAbfrage", Ersetzt(squid, "http://a.de/x", "http://a.de/s?q=1"), "http://a.de/s", 4512},
-        {"squidFuehrendeLeerzeichen", "   " + squid, "http://a.de/x", 4512},
+        {"squidFuehrendeLeerzeichen", "   " + squid, "http://a.de/x", 4512, "10.0.0.1"},
+        {"squidIpv6", Ersetzt(squid, "10.0.0.1", "2001:db8::1"), "http://a.de/x", 4512, "2001:db8::1"},
         {"squidNegativeDauer", "1765792800.123 -1 10.0.0.1 NONE_NONE/400 0 NONE error:invalid-request - HIER_NONE/- -",
          "error:invalid-request", 0},
         {"squidKleinbuchstaben", Ersetzt(squid, "TCP_MISS", "tcp_miss"), "http://a.de/x", 4512},
@@ -131,10 +148,10 @@ const std::vector<Fall>& Faelle() {
         {"squidGroesseUeber32Bit", Ersetzt(squid, "4512", "4700000000"), "http://a.de/x", 4700000000},
         {"squidLangeAdresse", Ersetzt(squid, "http://a.de/x", "/" + std::string(1500, 'b') + "?" + std::string(3000, 'c')),
          "/" + std::string(999, 'b'), 4512},
-        {"squidLangerVorspann", Ersetzt(squid, "10.0.0.1", std::string(80000, 'k')), "http://a.de/x", 4512},
+        {"squidLangerVorspann", Ersetzt(squid, "10.0.0.1", std::string(80000, 'k')), "http://a.de/x", 4512, std::string(255, 'k')},
         // near misses: cut in steps from the first byte, which takes the
         // elapsed time as the address and the client as the size
-        {"squidSechsFelder", "1765792800.123 87 10.0.0.1 TCP_MISS/200 4512 GET", "87", 10},
+        {"squidSechsFelder", "1765792800.123 87 10.0.0.1 TCP_MISS/200 4512 GET", "87", 10, "1765792800.123"},
         {"squidZeitOhneBruch", Ersetzt(squid, "1765792800.123", "1765792800"), "87", 10},
         {"squidZeitOhneNachkomma", Ersetzt(squid, "1765792800.123", "1765792800."), "87", 10},
         {"squidZeitOhneVorkomma", Ersetzt(squid, "1765792800.123", ".123"), "87", 10},
@@ -155,7 +172,8 @@ const std::vector<Fall>& Faelle() {
 }
 
 // Every row against the literal rules, the run's cut and the cut fed in
-// pieces of several sizes.
+// pieces of several sizes; the client as the literal rules take it, and as
+// the row says where it says.
 TEST(Feldschnitt, RegelnAnIhrenGrenzen) {
     Feldschnitt schnitt;  // one for all rows: each line starts afresh
     for (const Fall& fall : Faelle()) {
@@ -163,16 +181,21 @@ TEST(Feldschnitt, RegelnAnIhrenGrenzen) {
         Anfrage woertlich = ZeileZerlegenWoertlich(fall.zeile);
         EXPECT_EQ(woertlich.Adresse, fall.adresse);
         EXPECT_EQ(woertlich.Groesse, fall.groesse);
+        if (fall.client) {
+            EXPECT_EQ(woertlich.Client, *fall.client);
+        }
 
         Geschnitten imLauf = ImLauf(fall.zeile);
         EXPECT_EQ(imLauf.adresse, fall.adresse);
         EXPECT_EQ(imLauf.groesse, fall.groesse);
+        EXPECT_EQ(imLauf.client, woertlich.Client);
 
         for (std::size_t laenge : {1, 2, 3, 16, 999, 1000, 4096, 65536}) {
             SCOPED_TRACE(laenge);
             Geschnitten stuecke = Gestueckelt(schnitt, fall.zeile, Gleich(laenge));
             EXPECT_EQ(stuecke.adresse, fall.adresse);
             EXPECT_EQ(stuecke.groesse, fall.groesse);
+            EXPECT_EQ(stuecke.client, woertlich.Client);
         }
     }
 }
@@ -187,6 +210,7 @@ TEST(Feldschnitt, WieDieWoertlichenRegeln) {
         "GET", "\"GET", "/a?b", "HTTP/1.1\"", "200", "-", "-1", "0", "00x5", "0x1F", "42", "\"", "?", "\"-\"",
         "1765792800.123", "1765792800.", "87", "10.0.0.1", "TCP_MISS/200", "TCP_MISS/", "http://a.de/x?s=1",
         std::string(70, '0') + "7", std::string(990, 'a'), std::string(1010, 'q'), "-" + std::string(40, '0') + "9",
+        std::string(254, 'c'), std::string(300, 'c') + "\"",
     };
     Feldschnitt schnitt;
     for (int i = 0; i < 60000; ++i) {
@@ -207,6 +231,7 @@ TEST(Feldschnitt, WieDieWoertlichenRegeln) {
         Geschnitten imLauf = ImLauf(zeile, "\" ?"[i % 3]);
         ASSERT_EQ(imLauf.adresse, woertlich.Adresse) << zeile;
         ASSERT_EQ(imLauf.groesse, woertlich.Groesse) << zeile;
+        ASSERT_EQ(imLauf.client, woertlich.Client) << zeile;
         ASSERT_TRUE(imLauf.adresseInDerZeile) << zeile;
 
         std::vector<std::size_t> laengen;
@@ -214,6 +239,7 @@ TEST(Feldschnitt, WieDieWoertlichenRegeln) {
         Geschnitten stuecke = Gestueckelt(schnitt, zeile, laengen);
         ASSERT_EQ(stuecke.adresse, woertlich.Adresse) << zeile;
         ASSERT_EQ(stuecke.groesse, woertlich.Groesse) << zeile;
+        ASSERT_EQ(stuecke.client, woertlich.Client) << zeile;
     }
 }
 

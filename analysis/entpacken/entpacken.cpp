@@ -1,20 +1,16 @@
 #include "entpacken.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstring>
-#include <deque>
 #include <exception>
-#include <mutex>
 #include <stop_token>
 #include <string>
 #include <thread>
 
-#include "entpacker.h"
+#include "blockvorrat.h"
 #include "eafehler.h"
+#include "entpacker.h"
 
 // ---------------------------------------------------------------- formats
 
@@ -88,15 +84,39 @@ std::string_view KompressionName(Kompression art) noexcept {
     return "";
 }
 
-void NaechsterStromOderBeschaedigt(Kompression art, std::span<const char> ein) {
-    const std::string_view anfang(ein.data(), std::min(ein.size(), SignaturLaenge));
-    for (const Signatur& s : Signaturen)
-        if (s.art == art && Vergleichen(s, anfang) != Vergleich::PasstNicht) return;
-    Beschaedigt(art);
+bool Stromfolge::Entpacken(std::span<const char>& ein, std::span<char>& aus, bool eingabeEnde) {
+    bool bewegt = false;
+    if (stromEnde_) {
+        bewegt = Zwischenraum(ein, eingabeEnde);
+        if (ein.empty()) return bewegt;
+        // Only the start of another stream may follow; anything else is
+        // damage, told at once, not only once the file ends.
+        const std::string_view anfang(ein.data(), std::min(ein.size(), SignaturLaenge));
+        if (std::none_of(std::begin(Signaturen), std::end(Signaturen), [&](const Signatur& s) {
+                return s.art == art_ && Vergleichen(s, anfang) != Vergleich::PasstNicht;
+            }))
+            Beschaedigt(art_);
+        NaechsterStrom();
+        stromEnde_ = false;
+    }
+    const Ergebnis schritt = Schritt(ein, aus);
+    ein = ein.subspan(schritt.genommen);
+    aus = aus.subspan(schritt.gegeben);
+    if (schritt.genommen > 0) imStrom_ = true;
+    if (schritt.stromEnde) {
+        stromEnde_ = true;
+        imStrom_ = false;
+    }
+    return bewegt || schritt.genommen > 0 || schritt.gegeben > 0;
 }
 
 void Beschaedigt(Kompression art) {
     throw EAFehler(FehlerBeschaedigt, "Logdatei ist beschädigt (" + std::string(KompressionName(art)) + ")");
+}
+
+void ZuVielSpeicher(Kompression art) {
+    throw EAFehler(FehlerZuVielSpeicher, "Logdatei braucht zum Entpacken zu viel Arbeitsspeicher (" +
+                                             std::string(KompressionName(art)) + ")");
 }
 
 namespace {
@@ -179,13 +199,17 @@ bool KompressionLesbar(Kompression art) noexcept {
 
 namespace {
 
-// Decompressed blocks as large as a file's, so the line splitter sees the same.
-constexpr std::size_t Blockgroesse = std::size_t{256} << 10;
-constexpr std::size_t Blockspeicher = Vorlauf + Blockgroesse + ZeilenPolster;
 // one with the run, one being filled, the rest ready: decompressing goes on
 // while the run cuts lines
 constexpr std::size_t Blockzahl = 4;
 constexpr auto Wartezeit = std::chrono::milliseconds(100);
+
+// Delivered along with a block: the compressed bytes taken by then, or the
+// failure met.
+struct Entpackstand {
+    std::uint64_t gelesen = 0;
+    std::exception_ptr fehler;
+};
 
 // Decompresses the raw source on a thread of its own into blocks laid out as
 // the interface wants them. The raw source belongs to that thread from the
@@ -206,100 +230,35 @@ public:
     }
 
     std::span<char> Naechster(std::string_view uebertrag) override {
-        if (amEnde_) return Ende(uebertrag);
-        Fertig block;
-        {
-            std::unique_lock sperre(mutex_);
-            while (fertig_.empty()) {
-                if (signal_.wait_for(sperre, Wartezeit, [this] { return !fertig_.empty(); })) break;
-                if (zwischendurch_) {
-                    sperre.unlock();
-                    const bool weiter = zwischendurch_();
-                    sperre.lock();
-                    if (!weiter) {
-                        amEnde_ = true;  // stopped on request: the end, as at the file's end
-                        sperre.unlock();
-                        return Ende(uebertrag);
-                    }
-                }
+        if (amEnde_) return vorrat_.Schluss(uebertrag);
+        std::optional<Vorrat::Block> block;
+        while (!(block = vorrat_.Nehmen(Wartezeit))) {
+            if (zwischendurch_ && !zwischendurch_()) {
+                amEnde_ = true;  // stopped on request: the end, as at the file's end
+                return vorrat_.Schluss(uebertrag);
             }
-            block = fertig_.front();
-            fertig_.pop_front();
         }
-        if (block.fehler) {
+        if (block->zusatz.fehler) {
             amEnde_ = true;
             // Ctrl-C on `cat x.gz | ...` ends the writer too, and its stream
             // is cut short: a run being stopped ends there, as it asked
-            if (zwischendurch_ && !zwischendurch_()) return Ende(uebertrag);
-            std::rethrow_exception(block.fehler);
+            if (zwischendurch_ && !zwischendurch_()) return vorrat_.Schluss(uebertrag);
+            std::rethrow_exception(block->zusatz.fehler);
         }
-        gelesen_.store(block.gelesen, std::memory_order_relaxed);
-        if (block.speicher == nullptr) {
+        gelesen_.store(block->zusatz.gelesen, std::memory_order_relaxed);
+        if (block->speicher == nullptr) {
             amEnde_ = true;
-            return Ende(uebertrag);
+            return vorrat_.Schluss(uebertrag);
         }
-        char* anfang = block.speicher + Vorlauf - uebertrag.size();
-        if (!uebertrag.empty()) std::memcpy(anfang, uebertrag.data(), uebertrag.size());
-        // only now: uebertrag may lie in the block handed out before
-        if (aktuell_ != nullptr) Zurueckgeben(aktuell_);
-        aktuell_ = block.speicher;
-        return {anfang, uebertrag.size() + block.laenge};
+        return vorrat_.Ausgeben(*block, uebertrag);
     }
 
     std::uint64_t Groesse() const noexcept override { return groesse_; }
     std::uint64_t Gelesen() const noexcept override { return gelesen_.load(std::memory_order_relaxed); }
+    bool Gekuerzt() const noexcept override { return gekuerzt_.load(std::memory_order_relaxed); }
 
 private:
-    struct Fertig {
-        char* speicher = nullptr;  // nullptr: the end
-        std::size_t laenge = 0;
-        std::uint64_t gelesen = 0;
-        std::exception_ptr fehler;
-    };
-
-    // The carried-over bytes and nothing after them.
-    std::span<char> Ende(std::string_view uebertrag) {
-        char* speicher = aktuell_;
-        if (speicher == nullptr) {
-            if (!endspeicher_) endspeicher_.reset(new char[Vorlauf + ZeilenPolster]());
-            speicher = endspeicher_.get();
-        }
-        char* anfang = speicher + Vorlauf - uebertrag.size();
-        if (!uebertrag.empty()) std::memmove(anfang, uebertrag.data(), uebertrag.size());
-        return {anfang, uebertrag.size()};
-    }
-
-    void Zurueckgeben(char* speicher) {
-        {
-            std::lock_guard sperre(mutex_);
-            frei_.push_back(speicher);
-        }
-        signal_.notify_all();
-    }
-
-    void Abliefern(Fertig block) {
-        // the padding behind the bytes holds nothing left over from before
-        if (block.speicher != nullptr) std::memset(block.speicher + Vorlauf + block.laenge, 0, ZeilenPolster);
-        {
-            std::lock_guard sperre(mutex_);
-            fertig_.push_back(std::move(block));
-        }
-        signal_.notify_all();
-    }
-
-    // nullptr once the source is going. Blocks are made as they are first
-    // needed: a small file never needs more than one.
-    char* FreierBlock(std::stop_token halt) {
-        std::unique_lock sperre(mutex_);
-        if (frei_.empty() && angelegt_ < speicher_.size()) {
-            speicher_[angelegt_].reset(new char[Blockspeicher]);
-            return speicher_[angelegt_++].get();
-        }
-        if (!signal_.wait(sperre, halt, [this] { return !frei_.empty(); })) return nullptr;
-        char* speicher = frei_.front();
-        frei_.pop_front();
-        return speicher;
-    }
+    using Vorrat = Blockvorrat<Entpackstand>;
 
     void Laufen(std::stop_token halt) {
         try {
@@ -314,7 +273,7 @@ private:
             std::size_t laenge = 0;
             for (;;) {
                 if (block == nullptr) {
-                    block = FreierBlock(halt);
+                    block = vorrat_.Frei(halt);
                     if (block == nullptr) return;
                     laenge = 0;
                 }
@@ -322,7 +281,7 @@ private:
                 const bool bewegt = entpacker_->Entpacken(ein, aus, eingabeEnde);
                 laenge = Blockgroesse - aus.size();
                 if (laenge == Blockgroesse) {
-                    Abliefern({block, laenge, gelesen, {}});
+                    vorrat_.Abliefern({block, laenge, {gelesen, {}}});
                     block = nullptr;
                     continue;
                 }
@@ -332,7 +291,7 @@ private:
                 }
                 if (!eingabeEnde) {
                     if (sofort && laenge > 0) {
-                        Abliefern({block, laenge, gelesen, {}});
+                        vorrat_.Abliefern({block, laenge, {gelesen, {}}});
                         block = nullptr;
                     }
                     if (halt.stop_requested()) return;
@@ -341,16 +300,17 @@ private:
                     gelesen = roh_->Gelesen();
                     ein = neu;
                     eingabeEnde = neu.empty();
+                    if (eingabeEnde) gekuerzt_.store(roh_->Gekuerzt(), std::memory_order_relaxed);
                     continue;
                 }
                 if (bewegt) continue;  // what the decompressor still held
                 if (!entpacker_->Vollstaendig()) Unvollstaendig(art_);
-                if (laenge > 0) Abliefern({block, laenge, gelesen, {}});
-                Abliefern({nullptr, 0, gelesen, {}});
+                if (laenge > 0) vorrat_.Abliefern({block, laenge, {gelesen, {}}});
+                vorrat_.Abliefern({nullptr, 0, {gelesen, {}}});
                 return;
             }
         } catch (...) {
-            Abliefern({nullptr, 0, 0, std::current_exception()});
+            vorrat_.Abliefern({nullptr, 0, {0, std::current_exception()}});
         }
     }
 
@@ -360,17 +320,9 @@ private:
     std::span<const char> vorab_;  // the first bytes, read while the format was told
     const std::uint64_t groesse_;
     std::atomic<std::uint64_t> gelesen_;
-
-    std::array<std::unique_ptr<char[]>, Blockzahl> speicher_;
-    std::size_t angelegt_ = 0;
-    std::unique_ptr<char[]> endspeicher_;
-    char* aktuell_ = nullptr;  // the block the run has now
+    std::atomic<bool> gekuerzt_{false};  // the raw source's, at its end
     bool amEnde_ = false;
-
-    std::mutex mutex_;
-    std::condition_variable_any signal_;
-    std::deque<char*> frei_;
-    std::deque<Fertig> fertig_;
+    Vorrat vorrat_{Blockzahl};
     std::jthread faden_;  // last: it stops and ends before anything it uses goes
 };
 
@@ -414,6 +366,7 @@ public:
 
     std::uint64_t Groesse() const noexcept override { return entpackt_ ? entpackt_->Groesse() : roh_->Groesse(); }
     std::uint64_t Gelesen() const noexcept override { return entpackt_ ? entpackt_->Gelesen() : roh_->Gelesen(); }
+    bool Gekuerzt() const noexcept override { return entpackt_ ? entpackt_->Gekuerzt() : roh_->Gekuerzt(); }
 
     void SetzeZwischendurch(std::function<bool()> zwischendurch) override {
         if (entpackt_)

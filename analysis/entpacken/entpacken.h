@@ -37,6 +37,7 @@ bool KompressionLesbar(Kompression art) noexcept;
 inline constexpr int FehlerBeschaedigt = -1;       // "Logdatei ist beschädigt (gzip)"
 inline constexpr int FehlerUnvollstaendig = -2;    // "Logdatei ist unvollständig (gzip)"
 inline constexpr int FehlerNichtUnterstuetzt = -3; // "Komprimierte Logdatei (zstd) wird hier nicht unterstützt"
+inline constexpr int FehlerZuVielSpeicher = -4;    // "Logdatei braucht zum Entpacken zu viel Arbeitsspeicher (zstd)"
 
 // A source that reads roh, decompressed where it is compressed. The format is
 // told at the first read, not here, so a silent pipe can already be stopped

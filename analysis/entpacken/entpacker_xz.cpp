@@ -10,58 +10,53 @@
 
 namespace {
 
-class Xz final : public Entpacker {
+class Xz final : public Stromfolge {
 public:
-    Xz() { Neu(); }
+    Xz() : Stromfolge(Kompression::Xz) { Neu(); }
     ~Xz() override { lzma_end(&s_); }
 
-    bool Entpacken(std::span<const char>& ein, std::span<char>& aus, bool eingabeEnde) override {
-        bool bewegt = false;
-        if (stromEnde_) {
-            while (!ein.empty() && ein.front() == '\0') {
-                ein = ein.subspan(1);
-                ++polster_;
-                bewegt = true;
-            }
-            if (ein.empty()) {
-                if (eingabeEnde && polster_ % 4 != 0) Beschaedigt(Kompression::Xz);
-                return bewegt;
-            }
-            if (polster_ % 4 != 0) Beschaedigt(Kompression::Xz);
-            NaechsterStromOderBeschaedigt(Kompression::Xz, ein);
-            lzma_end(&s_);
-            Neu();
-        }
+    bool Vollstaendig() const noexcept override { return StromZuEnde() && polster_ % 4 == 0; }
+
+private:
+    Ergebnis Schritt(std::span<const char> ein, std::span<char> aus) override {
         s_.next_in = reinterpret_cast<const std::uint8_t*>(ein.data());
         s_.avail_in = ein.size();
         s_.next_out = reinterpret_cast<std::uint8_t*>(aus.data());
         s_.avail_out = aus.size();
         const lzma_ret ergebnis = lzma_code(&s_, LZMA_RUN);
-        const std::size_t genommen = ein.size() - s_.avail_in, gegeben = aus.size() - s_.avail_out;
-        ein = ein.subspan(genommen);
-        aus = aus.subspan(gegeben);
         switch (ergebnis) {
-            case LZMA_STREAM_END: stromEnde_ = true; break;
+            case LZMA_STREAM_END:
             case LZMA_OK:
             case LZMA_BUF_ERROR: break;  // nothing moved
-            case LZMA_MEM_ERROR: throw std::bad_alloc();
+            case LZMA_MEM_ERROR: ZuVielSpeicher(Kompression::Xz);
             default: Beschaedigt(Kompression::Xz);
         }
-        return bewegt || genommen > 0 || gegeben > 0;
+        return {ein.size() - s_.avail_in, aus.size() - s_.avail_out, ergebnis == LZMA_STREAM_END};
     }
 
-    bool Vollstaendig() const noexcept override { return stromEnde_ && polster_ % 4 == 0; }
+    bool Zwischenraum(std::span<const char>& ein, bool eingabeEnde) override {
+        bool bewegt = false;
+        while (!ein.empty() && ein.front() == '\0') {
+            ein = ein.subspan(1);
+            ++polster_;
+            bewegt = true;
+        }
+        if ((!ein.empty() || eingabeEnde) && polster_ % 4 != 0) Beschaedigt(Kompression::Xz);
+        return bewegt;
+    }
 
-private:
+    void NaechsterStrom() override {
+        lzma_end(&s_);
+        Neu();
+    }
+
     void Neu() {
         s_ = LZMA_STREAM_INIT;
         if (lzma_stream_decoder(&s_, UINT64_MAX, 0) != LZMA_OK) throw std::bad_alloc();
-        stromEnde_ = false;
         polster_ = 0;
     }
 
     lzma_stream s_ = LZMA_STREAM_INIT;
-    bool stromEnde_ = false;
     std::uint64_t polster_ = 0;
 };
 

@@ -1,5 +1,5 @@
 // zstd through libzstd; frames one after another (and skippable frames) are
-// the library's own business.
+// the library's own business, it goes on with the next frame by itself.
 
 #include <zstd.h>
 #include <zstd_errors.h>
@@ -10,35 +10,34 @@
 
 namespace {
 
-class Zstd final : public Entpacker {
+class Zstd final : public Stromfolge {
 public:
-    Zstd() : d_(ZSTD_createDStream()) {
+    Zstd() : Stromfolge(Kompression::Zstd), d_(ZSTD_createDStream()) {
         if (d_ == nullptr) throw std::bad_alloc();
+        // Rotated logs are made with windows up to the format's largest
+        // (zstd --long=31), beyond the library's default limit. The window's
+        // storage is taken when a frame asks for it, as large as the frame
+        // says (or its content, where the frame tells that).
+        ZSTD_DCtx_setParameter(d_, ZSTD_d_windowLogMax, ZSTD_dParam_getBounds(ZSTD_d_windowLogMax).upperBound);
     }
     ~Zstd() override { ZSTD_freeDStream(d_); }
 
-    bool Entpacken(std::span<const char>& ein, std::span<char>& aus, bool) override {
-        if (!imRahmen_ && !ein.empty()) NaechsterStromOderBeschaedigt(Kompression::Zstd, ein);
+private:
+    Ergebnis Schritt(std::span<const char> ein, std::span<char> aus) override {
         ZSTD_inBuffer e{ein.data(), ein.size(), 0};
         ZSTD_outBuffer a{aus.data(), aus.size(), 0};
         const std::size_t ergebnis = ZSTD_decompressStream(d_, &a, &e);
         if (ZSTD_isError(ergebnis)) {
-            if (ZSTD_getErrorCode(ergebnis) == ZSTD_error_memory_allocation) throw std::bad_alloc();
+            if (ZSTD_getErrorCode(ergebnis) == ZSTD_error_memory_allocation) ZuVielSpeicher(Kompression::Zstd);
             Beschaedigt(Kompression::Zstd);
         }
-        ein = ein.subspan(e.pos);
-        aus = aus.subspan(a.pos);
-        const bool bewegt = e.pos > 0 || a.pos > 0;
         // 0: a frame is complete and all of it handed out
-        if (bewegt) imRahmen_ = ergebnis != 0;
-        return bewegt;
+        return {e.pos, a.pos, (e.pos > 0 || a.pos > 0) && ergebnis == 0};
     }
 
-    bool Vollstaendig() const noexcept override { return !imRahmen_; }
+    void NaechsterStrom() override {}
 
-private:
     ZSTD_DStream* d_;
-    bool imRahmen_ = false;
 };
 
 }  // namespace

@@ -22,7 +22,7 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
 
         const Anfrage anfrage = ZeileZerlegen(zeile);
         zaehler.BytesGesamt = Aufsummieren(zaehler.BytesGesamt, anfrage.Groesse);
-        const Download download{anfrage.Groesse, anfrage.Adresse, {}};
+        const Download download{anfrage.Groesse, anfrage.Adresse, anfrage.Client};
         if constexpr (JedeZeile) senke.ZeileGelesen(download, anfrage.Groesse > grenze);
         if (anfrage.Groesse > grenze) {
             senke.Aufnehmen(download);

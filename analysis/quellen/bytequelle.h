@@ -21,6 +21,13 @@ inline constexpr std::size_t Vorlauf = std::size_t{64} << 10;
 // may load whole vectors near a line's end.
 inline constexpr std::size_t ZeilenPolster = 128;
 
+// The most new bytes a block brings: a file is read in blocks of this size,
+// and decompressed blocks are as large, so the line splitter sees the same.
+inline constexpr std::size_t Blockgroesse = std::size_t{256} << 10;
+
+// The storage of one block: room for the carry-over, the block, the padding.
+inline constexpr std::size_t Blockspeicher = Vorlauf + Blockgroesse + ZeilenPolster;
+
 class Bytequelle {
 public:
     virtual ~Bytequelle() = default;
@@ -37,6 +44,10 @@ public:
     // Bytes taken from the underlying file so far (compressed bytes for a
     // decompressing source), against Groesse for a progress display.
     virtual std::uint64_t Gelesen() const noexcept = 0;
+
+    // Whether the file was found shorter at its end than what had been read
+    // of it: cut short while it was read (as copytruncate rotation does).
+    virtual bool Gekuerzt() const noexcept { return false; }
 
     // Called about every tenth of a second while the source waits for bytes
     // that may never come (a silent pipe); returning false ends the source

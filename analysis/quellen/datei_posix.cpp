@@ -7,14 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <stop_token>
 #include <thread>
 #include <utility>
 
+#include "blockvorrat.h"
 #include "bytequelle.h"
 #include "eafehler.h"
 
@@ -41,9 +39,6 @@ EAFehler EAFehler::AusSystemfehler(int systemcode, bool ordnerFehlt) {
 
 namespace {
 
-constexpr std::size_t Blockgroesse = std::size_t{256} << 10;
-constexpr std::size_t Puffergroesse = Vorlauf + Blockgroesse + ZeilenPolster;
-
 // Closed when it goes; standard input is only borrowed.
 class Deskriptor {
 public:
@@ -68,77 +63,9 @@ ssize_t LesenOderFehler(int fd, char* ziel, std::size_t max) noexcept {
     }
 }
 
-// Copying a block out of the page cache is a good part of a run over a warm
-// log: a second thread does it for the next blocks while the lines of this one
-// are cut. It only ever reads the file; lines, counts and failures stay with
-// the run's own thread, in the file's order.
-class Vorleser {
-public:
-    explicit Vorleser(int fd) : fd_(fd) {
-        for (auto& speicher : speicher_) {
-            speicher.reset(new char[Puffergroesse]());
-            frei_.push_back(speicher.get());
-        }
-        faden_ = std::jthread([this](std::stop_token halt) { Lesen(halt); });
-    }
-
-    // The next block at [Vorlauf, Vorlauf + n) of its storage, waiting for
-    // it; n is 0 at the end of the file.
-    std::pair<char*, std::size_t> Naechster() {
-        std::unique_lock sperre(mutex_);
-        signal_.wait(sperre, [this] { return !gelesen_.empty(); });
-        Block block = gelesen_.front();
-        gelesen_.pop_front();
-        if (block.ergebnis < 0) throw EAFehler::AusSystemfehler(static_cast<int>(-block.ergebnis));
-        return {block.speicher, static_cast<std::size_t>(block.ergebnis)};
-    }
-
-    // A block handed out before, done with, to be filled again.
-    void Zurueckgeben(char* speicher) {
-        {
-            std::lock_guard sperre(mutex_);
-            frei_.push_back(speicher);
-        }
-        signal_.notify_all();
-    }
-
-private:
-    struct Block {
-        char* speicher;
-        ssize_t ergebnis;  // bytes, or minus the error code
-    };
-
-    void Lesen(std::stop_token halt) {
-        for (;;) {
-            char* speicher;
-            {
-                std::unique_lock sperre(mutex_);
-                if (!signal_.wait(sperre, halt, [this] { return !frei_.empty(); })) return;
-                speicher = frei_.front();
-                frei_.pop_front();
-            }
-            const ssize_t ergebnis = LesenOderFehler(fd_, speicher + Vorlauf, Blockgroesse);
-            {
-                std::lock_guard sperre(mutex_);
-                gelesen_.push_back({speicher, ergebnis});
-            }
-            signal_.notify_all();
-            if (ergebnis <= 0) return;  // the end, or a failure the run will meet there
-        }
-    }
-
-    int fd_;
-    std::unique_ptr<char[]> speicher_[3];  // one being cut, two being read ahead
-    std::mutex mutex_;
-    std::condition_variable_any signal_;
-    std::deque<char*> frei_;
-    std::deque<Block> gelesen_;
-    std::jthread faden_;  // last: stopped and joined before the storage goes
-};
-
 class Dateiquelle final : public Bytequelle {
 public:
-    explicit Dateiquelle(Deskriptor deskriptor) : fd_(std::move(deskriptor)), puffer_(new char[Puffergroesse]()) {
+    explicit Dateiquelle(Deskriptor deskriptor) : fd_(std::move(deskriptor)) {
         const int fd = fd_.Nummer();
         struct stat st;
         if (::fstat(fd, &st) != 0) throw EAFehler::AusSystemfehler(errno);
@@ -146,25 +73,26 @@ public:
         if (S_ISREG(st.st_mode)) {
             groesse_ = static_cast<std::uint64_t>(st.st_size);
             ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-            vorleser_ = std::make_unique<Vorleser>(fd);
+            vorrat_ = std::make_unique<Blockvorrat<int>>(3);  // one being cut, two being read ahead
+            vorleser_ = std::jthread([this](std::stop_token halt) { Vorlesen(halt); });
+        } else {
+            puffer_.reset(new char[Blockspeicher]());
         }
     }
 
     std::span<char> Naechster(std::string_view uebertrag) override {
-        if (vorleser_ && !ende_) {
-            auto [block, n] = vorleser_->Naechster();
-            char* anfang = block + Vorlauf - uebertrag.size();
-            if (!uebertrag.empty()) std::memcpy(anfang, uebertrag.data(), uebertrag.size());
-            // only now: the carried-over bytes may have lain in the block before
-            if (vorheriger_ != nullptr) vorleser_->Zurueckgeben(vorheriger_);
-            vorheriger_ = block;
-            gelesen_ += n;
-            ende_ = n == 0;
-            return {anfang, uebertrag.size() + n};
+        if (vorrat_) {
+            if (ende_) return vorrat_->Schluss(uebertrag);
+            const auto block = vorrat_->Nehmen();
+            if (block.zusatz != 0) throw EAFehler::AusSystemfehler(block.zusatz);
+            gelesen_ += block.laenge;
+            ende_ = block.laenge == 0;
+            if (ende_) GekuerztPruefen();
+            return vorrat_->Ausgeben(block, uebertrag);
         }
         char* anfang = puffer_.get() + Vorlauf - uebertrag.size();
         if (!uebertrag.empty()) std::memmove(anfang, uebertrag.data(), uebertrag.size());
-        if (ende_ || (!vorleser_ && !WartenBisLesbar())) return {anfang, uebertrag.size()};
+        if (ende_ || !WartenBisLesbar()) return {anfang, uebertrag.size()};
         const ssize_t n = LesenOderFehler(fd_.Nummer(), puffer_.get() + Vorlauf, Blockgroesse);
         if (n < 0) throw EAFehler::AusSystemfehler(static_cast<int>(-n));
         gelesen_ += static_cast<std::uint64_t>(n);
@@ -174,8 +102,35 @@ public:
 
     std::uint64_t Groesse() const noexcept override { return groesse_; }
     std::uint64_t Gelesen() const noexcept override { return gelesen_; }
+    bool Gekuerzt() const noexcept override { return gekuerzt_; }
 
 private:
+    // At the end of a regular file: whether it is shorter now than what was
+    // read of it. Such a file was emptied or cut while it was read, and what
+    // stood behind the cut is lost to the run.
+    void GekuerztPruefen() noexcept {
+        struct stat st;
+        gekuerzt_ = ::fstat(fd_.Nummer(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) < gelesen_;
+    }
+
+    // Copying a block out of the page cache is a good part of a run over a
+    // warm log: a second thread does it for the next blocks while the lines
+    // of this one are cut. It only ever reads the file; lines, counts and
+    // failures stay with the run's own thread, in the file's order.
+    void Vorlesen(std::stop_token halt) {
+        for (;;) {
+            char* speicher = vorrat_->Frei(halt);
+            if (speicher == nullptr) return;
+            const ssize_t n = LesenOderFehler(fd_.Nummer(), speicher + Vorlauf, Blockgroesse);
+            if (n < 0) {
+                vorrat_->Abliefern({nullptr, 0, static_cast<int>(-n)});
+                return;  // a failure the run will meet there
+            }
+            vorrat_->Abliefern({speicher, static_cast<std::size_t>(n), 0});
+            if (n == 0) return;
+        }
+    }
+
     // A blocked read would outlast Ctrl-C (it is restarted) and a close
     // request (no events are serviced), so a pipe is waited for in short
     // steps. A named pipe without a writer yet waits for one, as a pipe's
@@ -194,9 +149,10 @@ private:
     std::uint64_t groesse_ = 0;
     std::uint64_t gelesen_ = 0;
     bool ende_ = false;
-    std::unique_ptr<char[]> puffer_;  // pipes and devices, and after the end
-    std::unique_ptr<Vorleser> vorleser_;  // regular files
-    char* vorheriger_ = nullptr;  // the read-ahead's block handed out last
+    bool gekuerzt_ = false;
+    std::unique_ptr<char[]> puffer_;  // pipes and devices
+    std::unique_ptr<Blockvorrat<int>> vorrat_;  // regular files: the read-ahead's blocks, the error code along
+    std::jthread vorleser_;  // last: stopped and joined before the blocks go
 };
 
 }  // namespace

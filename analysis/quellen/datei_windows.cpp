@@ -25,9 +25,6 @@ EAFehler EAFehler::AusSystemfehler(int systemcode, bool /*ordnerFehlt*/) {
 
 namespace {
 
-constexpr std::size_t Blockgroesse = std::size_t{256} << 10;
-constexpr std::size_t Puffergroesse = Vorlauf + Blockgroesse + ZeilenPolster;
-
 // Closed when it goes; standard input is only borrowed.
 class Griff {
 public:
@@ -46,7 +43,7 @@ private:
 
 class Dateiquelle final : public Bytequelle {
 public:
-    explicit Dateiquelle(Griff griff) : griff_(std::move(griff)), puffer_(new char[Puffergroesse]()) {
+    explicit Dateiquelle(Griff griff) : griff_(std::move(griff)), puffer_(new char[Blockspeicher]()) {
         const DWORD art = GetFileType(griff_.Handle());
         LARGE_INTEGER groesse;
         if (art == FILE_TYPE_DISK && GetFileSizeEx(griff_.Handle(), &groesse))

@@ -11,7 +11,7 @@ Speicherquelle::Speicherquelle(std::string inhalt, std::vector<std::size_t> stue
       polster_(polster) {}
 
 std::span<char> Speicherquelle::Naechster(std::string_view uebertrag) {
-    std::size_t n = Restblock;
+    std::size_t n = Blockgroesse;
     if (!stueckgroessen_.empty() && aufrufe_ < stueckeHoechstens_)
         n = std::max<std::size_t>(stueckgroessen_[aufrufe_ % stueckgroessen_.size()], 1);
     n = std::min(n, inhalt_.size() - pos_);

@@ -15,12 +15,11 @@ class Speicherquelle final : public Bytequelle {
 public:
     // Chunks of the sizes given, over and over (a 0 counts as 1); after
     // stueckeHoechstens of them, or without sizes, the rest in blocks of
-    // Restblock. Each block ends ZeilenPolster bytes of polster before the
-    // end of its storage, so a read past them is caught by a sanitizer.
+    // Blockgroesse, as a file comes. Each block ends ZeilenPolster bytes of
+    // polster before the end of its storage, so a read past them is caught
+    // by a sanitizer.
     explicit Speicherquelle(std::string inhalt, std::vector<std::size_t> stueckgroessen = {},
                             std::size_t stueckeHoechstens = static_cast<std::size_t>(-1), char polster = ' ');
-
-    static constexpr std::size_t Restblock = std::size_t{256} << 10;
 
     std::span<char> Naechster(std::string_view uebertrag) override;
     std::uint64_t Groesse() const noexcept override { return inhalt_.size(); }

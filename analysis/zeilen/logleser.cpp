@@ -12,7 +12,6 @@ namespace {
 constexpr std::uint64_t ZwischendurchAlle = std::uint64_t{4} << 20;
 
 using bytesuche::CR;
-using bytesuche::CtrlZ;
 using bytesuche::LF;
 
 }  // namespace
@@ -33,6 +32,7 @@ void Logdatei::SetzeZwischendurch(std::function<bool()> zwischendurch) {
 void Logdatei::Schliessen() noexcept {
     if (!quelle_) return;
     gelesenZuletzt_ = quelle_->Gelesen();
+    gekuerztZuletzt_ = quelle_->Gekuerzt();
     quelle_.reset();
     puffer_ = nullptr;
     pos_ = fuellstand_ = 0;
@@ -60,10 +60,23 @@ void Logdatei::OffenesCrAufloesen() {
     crOffen_ = false;
 }
 
-bool Logdatei::AmEnde() {
+bool Logdatei::AmEndeNachfuellend() {
+    static_assert(CtrlZ == bytesuche::CtrlZ);
     OffenesCrAufloesen();
     if (pos_ == fuellstand_ && !Nachfuellen()) return true;
     return puffer_[pos_] == CtrlZ;
+}
+
+// inline: it runs once a line
+inline void Logdatei::UmbruchUeberspringen(const char* umbruch) noexcept {
+    pos_ = static_cast<std::size_t>(umbruch - puffer_);
+    if (pos_ == fuellstand_ || *umbruch == CtrlZ) return;  // a Ctrl-Z stays: it ends the file
+    ++pos_;
+    if (*umbruch != CR) return;
+    if (pos_ == fuellstand_)
+        crOffen_ = true;
+    else if (puffer_[pos_] == LF)
+        ++pos_;
 }
 
 GepolsterteZeile Logdatei::ZeileLesen() {
@@ -71,62 +84,39 @@ GepolsterteZeile Logdatei::ZeileLesen() {
     if (pos_ == fuellstand_) Nachfuellen();
 
     // Usually the whole line lies in the block; a line cut by the block's end
-    // is carried into the next one. One pass finds the line's first quote on
-    // the way to its end.
+    // is carried into the next one.
     std::size_t gesucht = pos_;
-    std::size_t quote = std::string_view::npos;  // from the line's start
-    for (;;) {
-        const char* const basis = puffer_;
-        const char* const ende = basis + fuellstand_;
-        const char* umbruch;
-        if (quote == std::string_view::npos) {
-            umbruch = ZeilenendeOderQuoteSuchen(basis + gesucht, ende);
-            if (umbruch != ende && *umbruch == '"') {
-                quote = static_cast<std::size_t>(umbruch - basis) - pos_;
-                umbruch = ZeilenendeSuchen(umbruch + 1, ende);
-            }
-        } else {
-            umbruch = ZeilenendeSuchen(basis + gesucht, ende);
-        }
-        if (umbruch != ende || dateiende_) {
-            std::string_view zeile(basis + pos_, static_cast<std::size_t>(umbruch - basis) - pos_);
-            pos_ = static_cast<std::size_t>(umbruch - basis);
-            if (pos_ < fuellstand_) {
-                if (*umbruch == CR) {
-                    ++pos_;
-                    if (pos_ < fuellstand_) {
-                        if (puffer_[pos_] == LF) ++pos_;
-                    } else {
-                        crOffen_ = true;
-                    }
-                } else if (*umbruch == LF) {
-                    ++pos_;
-                }  // a Ctrl-Z stays: it ends the file
-            }
-            return GepolsterteZeile(quote == std::string_view::npos ? zeile : zeile.substr(quote));
-        }
+    std::size_t quote = std::string_view::npos;
+    const char* umbruch;
+    while ((umbruch = ZeilenendeUndQuoteSuchen(puffer_ + pos_, puffer_ + gesucht, puffer_ + fuellstand_, quote)) ==
+               puffer_ + fuellstand_ &&
+           !dateiende_) {
         const std::size_t schon = fuellstand_ - pos_;
-        if (schon > Vorlauf) break;  // too long to carry over
+        if (schon > Vorlauf) return LangeZeileSchneiden();  // too long to carry over
         Nachfuellen();  // at the end of the source the line ends there
         gesucht = pos_ + schon;
     }
+    const std::string_view zeile(puffer_ + pos_, static_cast<std::size_t>(umbruch - puffer_) - pos_);
+    UmbruchUeberspringen(umbruch);
+    // the client ends at the first space, before the first quote
+    const char* clientEnde =
+        LeerzeichenSuchen(zeile.data(), zeile.data() + std::min({quote, zeile.size(), ClientHoechstens}));
+    return GepolsterteZeile({zeile.data(), static_cast<std::size_t>(clientEnde - zeile.data())},
+                            quote == std::string_view::npos ? zeile : zeile.substr(quote));
+}
 
-    // A line longer than the carry-over: the cut takes it block by block.
+GepolsterteZeile Logdatei::LangeZeileSchneiden() {
     std::uint64_t naechstesZwischendurch = geliefert_ + ZwischendurchAlle;
     for (;;) {
-        const char* const basis = puffer_;
-        const char* const anfang = basis + pos_;
-        const char* const umbruch = ZeilenendeSuchen(anfang, basis + fuellstand_);
+        const char* const anfang = puffer_ + pos_;
+        const char* const umbruch = ZeilenendeSuchen(anfang, puffer_ + fuellstand_);
         const std::string_view stueck(anfang, static_cast<std::size_t>(umbruch - anfang));
-        pos_ = static_cast<std::size_t>(umbruch - basis);
-        if (pos_ < fuellstand_) {
-            if (*umbruch != CtrlZ) {
-                ++pos_;
-                if (*umbruch == CR) crOffen_ = true;
-            }
+        if (umbruch != puffer_ + fuellstand_) {
+            UmbruchUeberspringen(umbruch);
             geschnitten_ = schnitt_.Letztes(stueck);
             return GepolsterteZeile(geschnitten_);
         }
+        pos_ = fuellstand_;
         schnitt_.Weiter(stueck);
         if (!Nachfuellen()) break;
         if (zwischendurch_ && geliefert_ >= naechstesZwischendurch) {

@@ -21,6 +21,10 @@
 #include "eafehler.h"
 #include "zerlegen.h"
 
+// What the run tells when the log was cut short while it was read.
+inline constexpr const char* GekuerztMeldung =
+    "Die Logdatei wurde während des Lesens gekürzt; ausgewertet ist, was bis dahin gelesen war.";
+
 class Logdatei {
 public:
     // Reads the source up to its end or a Ctrl-Z; a compressed one
@@ -32,8 +36,12 @@ public:
     Logdatei(const Logdatei&) = delete;
     Logdatei& operator=(const Logdatei&) = delete;
 
-    // No byte left, or the next byte is a Ctrl-Z.
-    bool AmEnde();
+    // No byte left, or the next byte is a Ctrl-Z. (Inline for the usual
+    // case, a next line that has begun in the block.)
+    bool AmEnde() {
+        if (!crOffen_ && pos_ < fuellstand_) return puffer_[pos_] == CtrlZ;
+        return AmEndeNachfuellend();
+    }
 
     // The next line, for ZeileZerlegen. Valid until the next call. Called
     // only when AmEnde() is false.
@@ -49,12 +57,24 @@ public:
     bool Offen() const noexcept { return quelle_ != nullptr; }
 
     std::uint64_t GeleseneBytes() const noexcept { return quelle_ ? quelle_->Gelesen() : gelesenZuletzt_; }
+    // Whether the file, at its end, was found shorter than what had been
+    // read of it (emptied by a rotation meanwhile, say): the lines read are
+    // all the run gets. Only a POSIX file tells it; on Windows nobody may
+    // write the log during a run.
+    bool Gekuerzt() const noexcept { return quelle_ ? quelle_->Gekuerzt() : gekuerztZuletzt_; }
     // Size at opening; 0 where the file has none (a pipe).
     std::uint64_t Dateigroesse() const noexcept { return groesse_; }
 
 private:
+    static constexpr char CtrlZ = 26;
+
+    bool AmEndeNachfuellend();
     bool Nachfuellen();  // false at the end of the source
     void OffenesCrAufloesen();
+    // Moves past the break at umbruch: CR LF, CR or LF.
+    void UmbruchUeberspringen(const char* umbruch) noexcept;
+    // A line longer than the carry-over, cut block by block as it streams past.
+    GepolsterteZeile LangeZeileSchneiden();
 
     std::unique_ptr<Bytequelle> quelle_;
     // The current block; its first bytes are the unread end of the block
@@ -66,6 +86,7 @@ private:
     bool crOffen_ = false;  // a CR ended the last line, its LF may follow in the next block
     std::uint64_t geliefert_ = 0;  // bytes the source has handed out
     std::uint64_t gelesenZuletzt_ = 0;
+    bool gekuerztZuletzt_ = false;
     std::uint64_t groesse_ = 0;
     Feldschnitt schnitt_;  // for lines longer than the carry-over
     Anfrage geschnitten_;

@@ -72,59 +72,115 @@ bool IstZiffer(char c) noexcept { return static_cast<unsigned char>(c - '0') < 1
 bool IstBuchstabe(char c) noexcept {
     return static_cast<unsigned char>((c | 0x20) - 'a') < 26 || c == '_';
 }
+const char* ZiffernEnde(const char* p, const char* ende) noexcept {
+    while (p != ende && IstZiffer(*p)) ++p;
+    return p;
+}
+const char* BuchstabenEnde(const char* p, const char* ende) noexcept {
+    while (p != ende && IstBuchstabe(*p)) ++p;
+    return p;
+}
 
-// The forms of the checked fields of a Squid line, as Squidzeile checks them
-// byte by byte: time "digits.digits", elapsed "digits" after an optional
-// minus, result "letters/digits", size "digits".
-// the end of the digits from i on
-std::size_t ZiffernBis(std::string_view text, std::size_t i) noexcept {
-    while (i < text.size() && IstZiffer(text[i])) ++i;
-    return i;
+// The forms of a Squid line's checked fields, the one place they are written
+// down: time "digits.digits", elapsed "digits" after an optional minus,
+// result "letters/digits", size "digits". Checked byte by byte, so a field
+// may come in parts: z tells how far the bytes so far match the form (0:
+// none yet) and carries over to the field's next bytes; false once they
+// break it. Runs of digits and letters are taken whole.
+template <int feld>
+inline bool FormWeiter(int& z, const char* p, const char* ende) noexcept {
+    const char* lauf;
+    if constexpr (feld == 1) {  // 1 digits, 2 the point, 3 digits after it
+        while (p != ende) {
+            if ((lauf = ZiffernEnde(p, ende)) != p) {
+                if (z == 0 || z == 2) ++z;
+                p = lauf;
+            } else if (*p == '.' && z == 1) {
+                z = 2;
+                ++p;
+            } else {
+                return false;
+            }
+        }
+    } else if constexpr (feld == 2) {  // 1 the minus, 2 digits
+        if (p != ende && *p == '-' && z == 0) {
+            z = 1;
+            ++p;
+        }
+        if ((lauf = ZiffernEnde(p, ende)) != p) z = 2;
+        return lauf == ende;
+    } else if constexpr (feld == 4) {  // 1 letters, 2 the slash, 3 digits
+        while (p != ende) {
+            if (z <= 1 && (lauf = BuchstabenEnde(p, ende)) != p) {
+                z = 1;
+                p = lauf;
+            } else if (*p == '/' && z == 1) {
+                z = 2;
+                ++p;
+            } else if (z >= 2 && (lauf = ZiffernEnde(p, ende)) != p) {
+                z = 3;
+                p = lauf;
+            } else {
+                return false;
+            }
+        }
+    } else if constexpr (feld == 5) {  // 1 digits
+        if (p != ende) z = 1;
+        return ZiffernEnde(p, ende) == ende;
+    }
+    return true;
 }
-// text from i on is one or more digits
-bool NurZiffern(std::string_view text, std::size_t i = 0) noexcept {
-    return i < text.size() && ZiffernBis(text, i) == text.size();
-}
-bool SquidFeldGueltig(int feld, std::string_view text) noexcept {
+
+// Whether a field that reached z is whole; a field without a form always is.
+constexpr bool FormGanz(int feld, int z) noexcept {
     switch (feld) {
-        case 1: {
-            const std::size_t punkt = ZiffernBis(text, 0);
-            return punkt > 0 && punkt < text.size() && text[punkt] == '.' && NurZiffern(text, punkt + 1);
-        }
-        case 2: return NurZiffern(text, text.starts_with('-') ? 1 : 0);
-        case 4: {
-            std::size_t strich = 0;
-            while (strich < text.size() && IstBuchstabe(text[strich])) ++strich;
-            return strich > 0 && strich < text.size() && text[strich] == '/' && NurZiffern(text, strich + 1);
-        }
-        case 5: return NurZiffern(text);
+        case 1: return z == 3;
+        case 2: return z == 2;
+        case 4: return z == 3;
+        case 5: return z == 1;
         default: return true;
     }
 }
 
+// A whole field against its form.
+template <int feld>
+bool SquidFeldGueltig(std::string_view text) noexcept {
+    int z = 0;
+    return FormWeiter<feld>(z, text.data(), text.data() + text.size()) && FormGanz(feld, z);
+}
+
 // A whole line without a quote, cut as a line of Squid's native log in one
-// pass over its first seven fields, by the rules Squidzeile applies to a line
-// in pieces. False where it is no such line.
+// pass over its first seven fields. False where it is no such line.
 bool SquidzeileGanz(std::string_view zeile, Marken& m, Anfrage& anfrage) noexcept {
     const char* const anfang = zeile.data();
     const char* const ende = anfang + zeile.size();
-    // the next space from ab on, or the line's end
-    auto leer = [&](std::size_t ab) {
-        const std::size_t stelle = m.Leer(ab);
-        if (stelle != npos || m.Ganz()) return std::min(stelle, zeile.size());
-        return static_cast<std::size_t>(Finde(anfang + std::max<std::size_t>(ab, 128), ende, ' ') - anfang);
-    };
     std::size_t p = 0;
-    std::string_view groesse;
-    for (int feld = 1; feld <= 6; ++feld) {
+    // The next of the first six fields; empty where no seventh could follow.
+    // (Inlined by force: left to itself the compiler calls it, at a cost
+    // the Squid benchmark shows.)
+    auto naechstes = [&]() __attribute__((always_inline)) {
         while (p != zeile.size() && zeile[p] == ' ') ++p;
-        const std::size_t feldEnde = leer(p);
-        if (feldEnde == zeile.size()) return false;  // a seventh field must follow
+        std::size_t feldEnde = m.Leer(p);
+        if (feldEnde == npos)
+            feldEnde = m.Ganz() ? zeile.size()
+                                : static_cast<std::size_t>(Finde(anfang + std::max<std::size_t>(p, 128), ende, ' ') - anfang);
+        if (feldEnde == zeile.size()) return std::string_view();
         const std::string_view text = zeile.substr(p, feldEnde - p);
-        if (!SquidFeldGueltig(feld, text)) return false;
-        if (feld == 5) groesse = text;
         p = feldEnde;
-    }
+        return text;
+    };
+    std::string_view feld = naechstes();
+    if (feld.empty() || !SquidFeldGueltig<1>(feld)) return false;
+    feld = naechstes();
+    if (feld.empty() || !SquidFeldGueltig<2>(feld)) return false;
+    const std::string_view client = naechstes();
+    if (client.empty()) return false;
+    feld = naechstes();
+    if (feld.empty() || !SquidFeldGueltig<4>(feld)) return false;
+    const std::string_view groesse = naechstes();
+    if (groesse.empty() || !SquidFeldGueltig<5>(groesse)) return false;
+    if (naechstes().empty()) return false;
+
     while (p != zeile.size() && zeile[p] == ' ') ++p;
     if (p == zeile.size()) return false;
     std::size_t adresseEnde = std::min(m.Leer(p), m.Frage(p, 128));
@@ -133,45 +189,53 @@ bool SquidzeileGanz(std::string_view zeile, Marken& m, Anfrage& anfrage) noexcep
                                : static_cast<std::size_t>(ErstesVon(anfang + std::max<std::size_t>(p, 128), ende, ' ', '?') - anfang);
     anfrage.Adresse = zeile.substr(p, std::min(adresseEnde - p, AdresseHoechstens));
     anfrage.Groesse = ZahlLesen(groesse);
+    anfrage.Client = client.substr(0, ClientHoechstens);
     return true;
 }
 
 }  // namespace
 
+bool SquidFeldform::Weiter(const char* p, const char* ende) noexcept {
+    switch (feld_) {
+        case 1: return FormWeiter<1>(zustand_, p, ende);
+        case 2: return FormWeiter<2>(zustand_, p, ende);
+        case 4: return FormWeiter<4>(zustand_, p, ende);
+        case 5: return FormWeiter<5>(zustand_, p, ende);
+        default: return true;
+    }
+}
+
+bool SquidFeldform::Ganz() const noexcept { return FormGanz(feld_, zustand_); }
+
 static_assert(ZeilenPolster >= 64, "the masks read 64 bytes from a block's start");
 
-Anfrage ZeileZerlegen(const GepolsterteZeile& gepolstert) noexcept {
-    if (gepolstert.geschnitten_ != nullptr) return *gepolstert.geschnitten_;
-    const std::string_view zeile = gepolstert.Text();
-    Marken m(zeile);
-    auto langsam = [zeile] {
-        Feldschnitt schnitt;
-        return schnitt.Letztes(zeile);
-    };
+namespace {
 
-    // The reader hands a line out from its first quote on: one that does not
-    // begin with a quote has none, and may be a Squid line.
-    const std::size_t quote = m.Quote(0);
-    if (quote == npos) {
-        if (Anfrage squid; SquidzeileGanz(zeile, m, squid)) return squid;
-        return langsam();
-    }
-    std::size_t rest = quote + 1;
+// A whole line the long way, as one piece.
+Anfrage Langsam(std::string_view zeile) noexcept {
+    Feldschnitt schnitt;
+    return schnitt.Letztes(zeile);
+}
+
+// The request of a line from its first quote on (at its start), found by the
+// masks in the usual case.
+Anfrage AbQuote(std::string_view zeile, Marken& m) noexcept {
+    std::size_t rest = 1;
 
     const std::size_t methodeEnde = m.Leer(rest);
-    if (methodeEnde == npos) return m.Ganz() ? Anfrage{} : langsam();
+    if (methodeEnde == npos) return m.Ganz() ? Anfrage{} : Langsam(zeile);
     rest = methodeEnde + 1;
 
     const std::size_t adresseEnde = m.Leer(rest);
     const std::size_t anfrageEnde = m.Quote(rest);
-    if ((adresseEnde == npos || anfrageEnde == npos) && !m.Ganz()) return langsam();
+    if ((adresseEnde == npos || anfrageEnde == npos) && !m.Ganz()) return Langsam(zeile);
 
     Anfrage anfrage;
     if (adresseEnde != npos) anfrage.Adresse = {zeile.data() + rest, std::min(m.Frage(rest, adresseEnde), adresseEnde) - rest};
 
     rest = std::min(zeile.size(), anfrageEnde == npos ? rest + 1 : anfrageEnde + 2);
     const std::size_t statusEnde = m.Leer(rest);
-    if (statusEnde == npos && !m.Ganz()) return langsam();
+    if (statusEnde == npos && !m.Ganz()) return Langsam(zeile);
     if (statusEnde == npos) return anfrage;
     rest = statusEnde + 1;
 
@@ -179,6 +243,24 @@ Anfrage ZeileZerlegen(const GepolsterteZeile& gepolstert) noexcept {
     // from the rest of the line: reading stops at that space at the latest.
     const std::size_t groesseEnde = m.Leer(rest);
     anfrage.Groesse = ZahlLesen({zeile.data() + rest, (groesseEnde == npos ? zeile.size() : groesseEnde + 1) - rest});
+    return anfrage;
+}
+
+}  // namespace
+
+Anfrage ZeileZerlegen(const GepolsterteZeile& gepolstert) noexcept {
+    if (gepolstert.geschnitten_ != nullptr) return *gepolstert.geschnitten_;
+    const std::string_view zeile = gepolstert.Text();
+    Marken m(zeile);
+
+    // The reader hands a line out from its first quote on: one that does not
+    // begin with a quote has none, and may be a Squid line.
+    const bool mitQuote = m.Quote(0) != npos;
+    if (!mitQuote) {
+        if (Anfrage squid; SquidzeileGanz(zeile, m, squid)) return squid;
+    }
+    Anfrage anfrage = mitQuote ? AbQuote(zeile, m) : Langsam(zeile);
+    anfrage.Client = gepolstert.client_;
     return anfrage;
 }
 
@@ -350,77 +432,21 @@ void Feldschnitt::Squidzeile::Neu() noexcept {
     fertig_ = false;
     adresse_.Verwerfen();
     groesse_.Verwerfen();
-}
-
-// Bytes of the field at hand, none a space, against its form: time
-// "digits.digits", elapsed "-digits" or "digits", result "letters/digits",
-// size "digits". The state carries over to the field's next bytes.
-bool Feldschnitt::Squidzeile::Pruefen(const char* p, const char* ende) noexcept {
-    int z = zustand_;
-    switch (feld_) {
-        case 1:  // 1 digits, 2 the point, 3 digits after it
-            for (; p != ende; ++p) {
-                if (IstZiffer(*p)) {
-                    if (z == 0 || z == 2) ++z;
-                } else if (*p == '.' && z == 1) {
-                    z = 2;
-                } else {
-                    return false;
-                }
-            }
-            break;
-        case 2:  // 1 the minus, 2 digits
-            for (; p != ende; ++p) {
-                if (IstZiffer(*p))
-                    z = 2;
-                else if (*p == '-' && z == 0)
-                    z = 1;
-                else
-                    return false;
-            }
-            break;
-        case 4:  // 1 letters, 2 the slash, 3 digits
-            for (; p != ende; ++p) {
-                if (IstBuchstabe(*p) && z <= 1)
-                    z = 1;
-                else if (*p == '/' && z == 1)
-                    z = 2;
-                else if (IstZiffer(*p) && z >= 2)
-                    z = 3;
-                else
-                    return false;
-            }
-            break;
-        case 5:
-            for (; p != ende; ++p)
-                if (!IstZiffer(*p)) return false;
-            break;
-        default:
-            break;
-    }
-    zustand_ = z;
-    return true;
-}
-
-bool Feldschnitt::Squidzeile::FeldGueltig() const noexcept {
-    switch (feld_) {
-        case 1: return zustand_ == 3;
-        case 2: return zustand_ == 2;
-        case 4: return zustand_ == 3;
-        default: return true;
-    }
+    client_.Verwerfen();
 }
 
 void Feldschnitt::Squidzeile::Weiter(const char* p, const char* ende) noexcept {
     adresse_.Stueckanfang(p);
     groesse_.Stueckanfang(p);
+    client_.Stueckanfang(p);
     while (p != ende && !verworfen_ && !fertig_) {
         if (!imFeld_) {
             while (p != ende && *p == ' ') ++p;
             if (p == ende) return;
             ++feld_;
             imFeld_ = true;
-            zustand_ = 0;
+            form_.Neu(feld_);
+            if (feld_ == 3) client_.Beginnen(p);
             if (feld_ == 5) groesse_.Beginnen(p);
             if (feld_ == 7) adresse_.Beginnen(p);
         }
@@ -438,7 +464,7 @@ void Feldschnitt::Squidzeile::Weiter(const char* p, const char* ende) noexcept {
                 return;
             default: {
                 const char* feldende = Finde(p, ende, ' ');
-                if (!Pruefen(p, feldende)) {
+                if (!form_.Weiter(p, feldende)) {
                     verworfen_ = true;
                     return;
                 }
@@ -447,10 +473,11 @@ void Feldschnitt::Squidzeile::Weiter(const char* p, const char* ende) noexcept {
             }
         }
         if (p == ende) return;
-        if (!FeldGueltig()) {
+        if (!form_.Ganz()) {
             verworfen_ = true;
             return;
         }
+        if (feld_ == 3) client_.Beenden(p);
         if (feld_ == 5) groesse_.Beenden(p);
         imFeld_ = false;
     }
@@ -459,11 +486,12 @@ void Feldschnitt::Squidzeile::Weiter(const char* p, const char* ende) noexcept {
 void Feldschnitt::Squidzeile::Stueckende(const char* ende) noexcept {
     adresse_.Stueckende(ende);
     groesse_.Stueckende(ende);
+    client_.Stueckende(ende);
 }
 
 Anfrage Feldschnitt::Squidzeile::Ende(const char* ende) noexcept {
     adresse_.Beenden(ende);
-    return Anfrage{adresse_.Ergebnis(), ZahlLesen(groesse_.Ergebnis())};
+    return Anfrage{adresse_.Ergebnis(), ZahlLesen(groesse_.Ergebnis()), client_.Ergebnis()};
 }
 
 // ---------------------------------------------------------------- the line
@@ -474,6 +502,12 @@ void Feldschnitt::Teil(const char* p, const char* ende, bool letztes) noexcept {
         quoteGesehen_ = false;
         schritte_.Neu();
         squid_.Neu();
+    }
+    if (!fortsetzung_) client_.Beginnen(p);
+    client_.Stueckanfang(p);
+    if (client_.Laeuft()) {
+        const char* clientEnde = ErstesVon(p, ende, ' ', '"');
+        if (clientEnde != ende) client_.Beenden(clientEnde);
     }
     if (!quoteGesehen_) {
         const char* quote = Finde(p, ende, '"');
@@ -497,6 +531,7 @@ void Feldschnitt::Weiter(std::string_view stueck) noexcept {
     fortsetzung_ = true;
     schritte_.Stueckende(ende);
     if (!quoteGesehen_) squid_.Stueckende(ende);
+    client_.Stueckende(ende);
 }
 
 Anfrage Feldschnitt::Letztes(std::string_view stueck) noexcept {
@@ -504,5 +539,9 @@ Anfrage Feldschnitt::Letztes(std::string_view stueck) noexcept {
     Teil(stueck.data(), ende, true);
     beendet_ = true;
     fortsetzung_ = false;
-    return !quoteGesehen_ && squid_.Erkannt() ? squid_.Ende(ende) : schritte_.Ende(ende);
+    if (!quoteGesehen_ && squid_.Erkannt()) return squid_.Ende(ende);
+    Anfrage anfrage = schritte_.Ende(ende);
+    client_.Beenden(ende);
+    anfrage.Client = client_.Ergebnis();
+    return anfrage;
 }

@@ -1,12 +1,13 @@
 #pragma once
-// Cutting a log line into the requested address and the transferred size.
+// Cutting a log line into the requested address, the transferred size and
+// the client that asked.
 //
 // A line without any double quote whose fields (split at runs of spaces,
 // leading spaces making no empty field) read time, elapsed, client,
 // result/status, size, method, address, ... is a line of Squid's native log:
 // time "digits.digits", elapsed digits after an optional minus, result letters
 // or underscores, a slash and digits, size digits. Its address is taken up to
-// its '?', its size as it stands.
+// its '?', its size as it stands, its client as the third field.
 //
 // Every other line is cut in steps, each looking at the whole rest of the line:
 //
@@ -18,11 +19,13 @@
 // ends at the next double quote and one byte after it (without one, one byte
 // after the address's start); then the status ends at a space, and the size
 // field runs up to and including the next space, or, when a status was
-// dropped, to the line's end. ZahlLesen reads the size field.
+// dropped, to the line's end. ZahlLesen reads the size field. The client is
+// the line's start up to its first space or double quote (empty where the
+// line begins with one).
 //
 // Memory stays the same whatever a line's length: of an address only the
-// first AdresseHoechstens bytes are kept (what the list shows), of a size
-// field what ZahlLesen can still tell apart.
+// first AdresseHoechstens bytes are kept (what the list shows), of a client
+// ClientHoechstens, of a size field what ZahlLesen can still tell apart.
 //
 //   ZeileZerlegen  a line the reader holds whole; the usual request is found
 //                  by bit masks over the first bytes from its quote, a Squid
@@ -34,21 +37,27 @@
 #include <cstdint>
 #include <string_view>
 
+// The views point into the line they were cut from, or into the Feldschnitt
+// that cut it.
 struct Anfrage {
-    std::string_view Adresse;  // into the line it was cut from, or into the Feldschnitt that cut it
+    std::string_view Adresse;
     std::int64_t Groesse = 0;
+    std::string_view Client;
 };
 
 // What the list shows of an address.
 inline constexpr std::size_t AdresseHoechstens = 1000;
+// What is kept of a client (a host name is at most 253 bytes).
+inline constexpr std::size_t ClientHoechstens = 255;
 
 class Logdatei;
 
 // A line as the reader hands it out. A line that lay whole in the reader's
 // buffer comes as its text: from its first double quote on, or all of it
 // without one, with ZeilenPolster readable bytes after its end (only the
-// reader makes these, so the cut may rely on that). A longer line was cut
-// while it streamed past and comes as its fields.
+// reader makes these, so the cut may rely on that), and its client, which
+// the reader found on its way to the line's end. A longer line was cut while
+// it streamed past and comes as its fields.
 class GepolsterteZeile {
 public:
     // Empty for a streamed line.
@@ -58,23 +67,45 @@ public:
 private:
     friend class Logdatei;
     friend Anfrage ZeileZerlegen(const GepolsterteZeile& zeile) noexcept;
-    explicit GepolsterteZeile(std::string_view text) noexcept : text_(text) {}
+    GepolsterteZeile(std::string_view client, std::string_view text) noexcept : client_(client), text_(text) {}
     explicit GepolsterteZeile(const Anfrage& geschnitten) noexcept : geschnitten_(&geschnitten) {}
 
+    std::string_view client_;
     std::string_view text_;
     const Anfrage* geschnitten_ = nullptr;  // the reader's, for a streamed line
 };
 
-// Adresse points into the line, or for a streamed line into the reader's
-// Feldschnitt; valid until the reader's next line.
+// Adresse and Client point into the line, or for a streamed line into the
+// reader's Feldschnitt; valid until the reader's next line.
 Anfrage ZeileZerlegen(const GepolsterteZeile& zeile) noexcept;
+
+// The form of one field of a Squid line (zerlegen.cpp), checked byte by byte
+// so the field may come in parts: a whole line's field at once, a streamed
+// line's as its pieces pass.
+class SquidFeldform {
+public:
+    // The field, counted from 1, that the next bytes belong to.
+    void Neu(int feld) noexcept {
+        feld_ = feld;
+        zustand_ = 0;
+    }
+    // More bytes of the field, none of them a space; false once they break
+    // its form.
+    bool Weiter(const char* p, const char* ende) noexcept;
+    // Whether the bytes so far make a whole field of the form.
+    bool Ganz() const noexcept;
+
+private:
+    int feld_ = 0;
+    int zustand_ = 0;  // how far the bytes so far match the form
+};
 
 class Feldschnitt {
 public:
     // Pieces of one line in order; a piece's bytes may be gone once the
     // call returns. The last piece, possibly empty, ends the line and gives
-    // its fields; Adresse stays valid until the next call and points into
-    // that last piece or into this object. Ready for the next line then.
+    // its fields; Adresse and Client stay valid until the next call and point
+    // into that last piece or into this object. Ready for the next line then.
     void Weiter(std::string_view stueck) noexcept;
     Anfrage Letztes(std::string_view stueck) noexcept;
 
@@ -89,6 +120,7 @@ private:
         void Beenden(const char* p) noexcept;
         void Stueckende(const char* ende) noexcept;
         void Verwerfen() noexcept { stand_ = Stand::Nichts; }
+        bool Laeuft() const noexcept { return stand_ == Stand::Laeuft; }
         std::string_view Ergebnis() const noexcept { return ergebnis_; }
 
     private:
@@ -137,16 +169,14 @@ private:
         Anfrage Ende(const char* ende) noexcept;
 
     private:
-        bool Pruefen(const char* p, const char* ende) noexcept;
-        bool FeldGueltig() const noexcept;
-
         int feld_ = 0;  // the field at hand, counted from 1
         bool imFeld_ = false;
         bool verworfen_ = false;
         bool fertig_ = false;  // nothing more to look at
-        int zustand_ = 0;      // how far the field at hand matches its form
+        SquidFeldform form_;   // of the field at hand
         Erfassung<AdresseHoechstens, false> adresse_;
         Erfassung<64, true> groesse_;
+        Erfassung<ClientHoechstens, false> client_;
     };
 
     void Teil(const char* p, const char* ende, bool letztes) noexcept;
@@ -156,4 +186,5 @@ private:
     bool quoteGesehen_ = false;
     Schritte schritte_;
     Squidzeile squid_;
+    Erfassung<ClientHoechstens, false> client_;  // up to the line's first space or quote
 };
