@@ -377,7 +377,7 @@ TEST(BerichtTerminal, SteuerzeichenNurAufDemTerminalMaskiert) {
     TempOrdner ordner;
     const std::string log = ordner.Datei("boese.log",
                                          "h \"GET /\x1b]2;gekapert\x07titel HTTP/1.0\" 200 3000000 -\n"
-                                         "h \"GET /\x1b[31mrot\x1b[0m\x7f HTTP/1.0\" 200 2000000 -\n")
+                                         "\x1b[2J \"GET /\x1b[31mrot\x1b[0m\x7f HTTP/1.0\" 200 2000000 -\n")
                                 .string();
     const std::string satz = "2 WWW-Anfragen, 5.000.000 Byte Gesamtdownload, 100.00 % über Dateigrenzgröße.\n";
     const struct {
@@ -388,7 +388,10 @@ TEST(BerichtTerminal, SteuerzeichenNurAufDemTerminalMaskiert) {
         {"text", {log},
          satz + "     2.000.000 /\\x1b[31mrot\\x1b[0m\\x7f\n     3.000.000 /\\x1b]2;gekapert\\x07titel\n"},
         {"csv", {"--format=csv", log},
-         "groesse,adresse,client\r\n2000000,/\\x1b[31mrot\\x1b[0m\\x7f,h\r\n3000000,/\\x1b]2;gekapert\\x07titel,h\r\n"},
+         "groesse,adresse,client\r\n2000000,/\\x1b[31mrot\\x1b[0m\\x7f,\\x1b[2J\r\n3000000,/\\x1b]2;gekapert\\x07titel,h\r\n"},
+        {"jeClient", {"--je-client", log},
+         satz + "1 Anfragen  3.000.000 Byte  1 Downloads  3.000.000 Byte über Grenze  h\n"
+                "1 Anfragen  2.000.000 Byte  1 Downloads  2.000.000 Byte über Grenze  \\x1b[2J\n"},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -400,6 +403,7 @@ TEST(BerichtTerminal, SteuerzeichenNurAufDemTerminalMaskiert) {
     // piped, the bytes stay as they are
     Programmlauf lauf = BerichtAusfuehren({log});
     EXPECT_EQ(lauf.ausgabe, satz + "     2.000.000 /\x1b[31mrot\x1b[0m\x7f\n     3.000.000 /\x1b]2;gekapert\x07titel\n");
+    EXPECT_NE(BerichtAusfuehren({"--format=csv", log}).ausgabe.find(",\x1b[2J\r\n"), std::string::npos);
     // and JSON is the same either way, with no raw control byte in it
     int status = -1;
     const std::string json = AufDemTerminal({"--format=json", log}, status);

@@ -233,6 +233,57 @@ TEST(Bericht, BeschaedigteKomprimierteLogs) {
     }
 }
 
+// Figures per client through the real program: clients as the log holds
+// them (an IPv6 client whole, in a Squid line too), by bytes above the limit,
+// then all bytes, then the client's bytes, in every format.
+TEST(Bericht, JeClient) {
+    TempOrdner ordner;
+    const std::string log = ordner.Datei("clients.log",
+        "10.0.0.2 - - [t] \"GET /a HTTP/1.1\" 200 3000000 -\n"
+        "2001:db8::1 - - [t] \"GET /b HTTP/1.1\" 200 5 -\n"
+        "2001:db8::1 - - [t] \"GET /c HTTP/1.1\" 200 2000000 -\n"
+        "1765792800.000     10 2001:db8:85a3::8a2e:370:7334 TCP_MISS/200 4000000 GET http://x.example/y - "
+        "HIER_DIRECT/192.0.2.1 text/html\n"
+        "10.0.0.9 - - [t] \"GET /d HTTP/1.1\" 200 7 -\n"
+        "10.0.0.10 - - [t] \"GET /e HTTP/1.1\" 200 7 -\n").string();
+    const struct {
+        const char* format;
+        std::string ausgabe;
+    } faelle[] = {
+        {"--format=text",
+         "6 WWW-Anfragen, 9.000.019 Byte Gesamtdownload, 100.00 % über Dateigrenzgröße.\n"
+         "1 Anfragen  4.000.000 Byte  1 Downloads  4.000.000 Byte über Grenze  2001:db8:85a3::8a2e:370:7334\n"
+         "1 Anfragen  3.000.000 Byte  1 Downloads  3.000.000 Byte über Grenze  10.0.0.2\n"
+         "2 Anfragen  2.000.005 Byte  1 Downloads  2.000.000 Byte über Grenze  2001:db8::1\n"
+         "1 Anfragen          7 Byte  0 Downloads          0 Byte über Grenze  10.0.0.10\n"
+         "1 Anfragen          7 Byte  0 Downloads          0 Byte über Grenze  10.0.0.9\n"},
+        {"--format=csv",
+         "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n"
+         "2001:db8:85a3::8a2e:370:7334,1,4000000,1,4000000\r\n"
+         "10.0.0.2,1,3000000,1,3000000\r\n"
+         "2001:db8::1,2,2000005,1,2000000\r\n"
+         "10.0.0.10,1,7,0,0\r\n"
+         "10.0.0.9,1,7,0,0\r\n"},
+        {"--format=json",
+         "{\"anfragen\":6,\"bytes_gesamt\":9000019,\"bytes_ueber_grenze\":9000000,\"grenze\":1000000,"
+         "\"prozent\":\"100.00 %\",\"clients\":[\n"
+         "{\"client\":\"2001:db8:85a3::8a2e:370:7334\",\"anfragen\":1,\"bytes_gesamt\":4000000,\"downloads\":1,"
+         "\"bytes_ueber_grenze\":4000000},\n"
+         "{\"client\":\"10.0.0.2\",\"anfragen\":1,\"bytes_gesamt\":3000000,\"downloads\":1,\"bytes_ueber_grenze\":3000000},\n"
+         "{\"client\":\"2001:db8::1\",\"anfragen\":2,\"bytes_gesamt\":2000005,\"downloads\":1,"
+         "\"bytes_ueber_grenze\":2000000},\n"
+         "{\"client\":\"10.0.0.10\",\"anfragen\":1,\"bytes_gesamt\":7,\"downloads\":0,\"bytes_ueber_grenze\":0},\n"
+         "{\"client\":\"10.0.0.9\",\"anfragen\":1,\"bytes_gesamt\":7,\"downloads\":0,\"bytes_ueber_grenze\":0}\n"
+         "]}\n"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.format);
+        const Programmlauf lauf = BerichtAusfuehren({"--je-client", fall.format, log});
+        EXPECT_EQ(lauf.status, 0) << lauf.fehler;
+        EXPECT_EQ(lauf.ausgabe, fall.ausgabe);
+    }
+}
+
 // ---------------------------------------------------------- several logs
 
 // Lines of one rotated log: clients, addresses and sizes of its own, some of
