@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -92,6 +93,22 @@ TEST(ClientTabelle, ZaehltUndOrdnet) {
         SCOPED_TRACE(fall.name);
         EXPECT_EQ(Auswerten(fall.zeilen), fall.erwartet);
     }
+}
+
+// Clients of every length up to past a slot's 15 bytes, each a prefix of
+// the next: each is counted apart and handed out with its own bytes.
+TEST(ClientTabelle, JedeLaenge) {
+    const std::string text = "0123456789abcdefg";
+    std::vector<Zeile> zeilen;
+    std::vector<Gezaehlt> erwartet;
+    for (std::size_t laenge = text.size() + 1; laenge-- > 0;) {
+        const auto groesse = static_cast<std::int64_t>(laenge);
+        zeilen.push_back({text.substr(0, laenge), groesse, false});
+        zeilen.push_back({text.substr(0, laenge), 100, false});
+        erwartet.push_back({text.substr(0, laenge), 2, 100 + groesse, 0, 0});
+    }
+    std::reverse(zeilen.begin(), zeilen.end());
+    EXPECT_EQ(Auswerten(zeilen), erwartet);
 }
 
 // Many clients, short and long, in a random order of lines: the same figures

@@ -24,6 +24,13 @@ std::uint64_t Mischen(std::uint64_t a, std::uint64_t b) noexcept {
     return h ^ h >> 32;
 }
 
+template <class Wort>
+std::uint64_t Laden(const char* p) noexcept {
+    Wort wort;
+    std::memcpy(&wort, p, sizeof wort);
+    return wort;
+}
+
 std::uint64_t TextHash(std::string_view text) noexcept {
     std::uint64_t h = text.size();
     for (std::size_t i = 0; i < text.size(); i += 8) {
@@ -63,6 +70,25 @@ std::string_view ClientTabelle::Text(const Platz& platz) const noexcept {
     return {lange_.data() + s.vorne + sizeof laenge, laenge};
 }
 
+// Built from loads that stay inside the client, two of them overlapping,
+// instead of copying it into a zeroed buffer byte by byte: this runs for
+// every line.
+ClientTabelle::Schluessel ClientTabelle::KurzerSchluessel(std::string_view client) noexcept {
+    const char* p = client.data();
+    const std::size_t n = client.size();
+    Schluessel s{0, std::uint64_t{n} << 56};
+    if (n >= 8) {
+        s.vorne = Laden<std::uint64_t>(p);
+        if (n > 8) s.hinten |= Laden<std::uint64_t>(p + n - 8) >> (8 * (16 - n));
+    } else if (n >= 4) {
+        s.vorne = Laden<std::uint32_t>(p) | Laden<std::uint32_t>(p + n - 4) << (8 * (n - 4));
+    } else if (n > 0) {
+        const auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
+        s.vorne = byte(0) | byte(n / 2) | byte(n - 1);
+    }
+    return s;
+}
+
 void ClientTabelle::Zeile(std::string_view client, std::int64_t groesse, bool gelistet) {
     if (client.size() > Kurz) {
         const std::uint64_t hash = TextHash(client);
@@ -70,11 +96,7 @@ void ClientTabelle::Zeile(std::string_view client, std::int64_t groesse, bool ge
         Zaehlen({{0, std::uint64_t{0x80} << 56 | hash >> 8}, hash, groesse, gelistet}, client);
         return;
     }
-    char bytes[16] = {};
-    std::memcpy(bytes, client.data(), client.size());
-    bytes[15] = static_cast<char>(client.size());
-    Wartend zeile{{}, 0, groesse, gelistet};
-    std::memcpy(&zeile.schluessel, bytes, sizeof bytes);
+    Wartend zeile{KurzerSchluessel(client), 0, groesse, gelistet};
     zeile.hash = Mischen(zeile.schluessel.vorne, zeile.schluessel.hinten);
     __builtin_prefetch(&plaetze_[Stelle(zeile.hash)]);
     // the slot asked for Vorlauf lines ago is in the cache by now

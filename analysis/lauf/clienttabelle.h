@@ -92,6 +92,7 @@ private:
     static constexpr std::size_t Vorlauf = 8;  // lines between asking for a slot and using it
 
     static std::uint64_t HashVon(const Schluessel& schluessel) noexcept;
+    static Schluessel KurzerSchluessel(std::string_view client) noexcept;
     std::size_t Stelle(std::uint64_t hash) const noexcept { return hash >> (64 - bits_); }
     Platz& Suchen(const Schluessel& schluessel, std::uint64_t hash, std::string_view langerClient);
     void Zaehlen(const Wartend& zeile, std::string_view langerClient);
