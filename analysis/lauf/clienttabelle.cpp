@@ -96,13 +96,17 @@ void ClientTabelle::Zeile(std::string_view client, std::int64_t groesse, bool ge
         Zaehlen({{0, std::uint64_t{0x80} << 56 | hash >> 8}, hash, groesse, gelistet}, client);
         return;
     }
-    Wartend zeile{KurzerSchluessel(client), 0, groesse, gelistet};
-    zeile.hash = Mischen(zeile.schluessel.vorne, zeile.schluessel.hinten);
-    __builtin_prefetch(&plaetze_[Stelle(zeile.hash)]);
+    const Schluessel schluessel = KurzerSchluessel(client);
+    const std::uint64_t hash = Mischen(schluessel.vorne, schluessel.hinten);
+    __builtin_prefetch(&plaetze_[Stelle(hash)]);
     // the slot asked for Vorlauf lines ago is in the cache by now
     Wartend& frueher = wartend_[angekommen_ % Vorlauf];
     if (angekommen_ >= Vorlauf) Zaehlen(frueher, {});
-    frueher = zeile;
+    // field by field: a whole record copied goes through the stack
+    frueher.schluessel = schluessel;
+    frueher.hash = hash;
+    frueher.groesse = groesse;
+    frueher.gelistet = gelistet;
     ++angekommen_;
 }
 
