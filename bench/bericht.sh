@@ -3,6 +3,8 @@
 # doing the same job, on the same file in the same run. Each time is the best
 # of a few runs with the page cache warm.
 #   bash bench/bericht.sh [ZEILEN]    (default 5000000, about 750 MB)
+# NETZKAMM_VERGLEICH names the build folder of an older report, timed and
+# measured beside this one in the same run (its figures per client are not).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/abhaengigkeiten.sh --bench
@@ -11,10 +13,13 @@ bash tools/bauen.sh >/dev/null
 zeilen=${1:-5000000}
 source bench/hilfen.sh
 log=$(generierter_log "$zeilen")
+vergleich=${NETZKAMM_VERGLEICH:+$NETZKAMM_VERGLEICH/bericht/netzkamm-bericht}
 
 cat "$log" >/dev/null  # warm the page cache
 t_wc=$(bestzeit wc -l "$log")
 t_bericht=$(bestzeit "$bericht" "$log")
+t_clients=$(bestzeit "$bericht" --je-client "$log")
+[ -z "$vergleich" ] || t_vergleich=$(bestzeit "$vergleich" "$log")
 awkprogramm='{ split($3, f, " "); s += f[2]; if (f[2] > 1000000) print f[2], $2 } END { print NR, s > "/dev/stderr" }'
 t_awk=$(bestzeit sh -c "mawk -F'\"' '$awkprogramm' '$log' | sort -n")
 
@@ -31,8 +36,39 @@ echo "netzkamm-bericht: $t_bericht s"
 echo "mawk | sort -n:   $t_awk s"
 awk -v b="$t_bericht" -v w="$t_wc" 'BEGIN { printf "Verhaeltnis bericht/wc:  %.2f (Ziel <= 3)\n", b / w }'
 awk -v b="$t_bericht" -v a="$t_awk" 'BEGIN { printf "Verhaeltnis bericht/awk: %.3f (Ziel <= 0.2)\n", b / a }'
+if [ -n "$vergleich" ]; then
+  echo "Vergleich $vergleich: $t_vergleich s"
+  awk -v b="$t_vergleich" -v w="$t_wc" 'BEGIN { printf "Verhaeltnis Vergleich/wc:  %.2f\n", b / w }'
+fi
+# Figures per client. The generator's clients are nearly all different, so
+# this writes some four million lines; an office's log has its thousand.
+/usr/bin/time -o "$logs/zeit" -f "%M" "$bericht" --je-client "$log" >"$logs/clients.txt"
+clients=$(($(wc -l <"$logs/clients.txt") - 1))
+echo "netzkamm-bericht --je-client: $t_clients s, $clients Clients, Spitzenspeicher $(($(tail -1 "$logs/zeit") / 1024)) MB"
+awk -v c="$t_clients" -v b="$t_bericht" 'BEGIN { printf "Verhaeltnis je-client/bericht: %.2f (Ziel <= 1.3)\n", c / b }'
+buero=$logs/mklog-$zeilen-clients-1000.log
+[ -s "$buero" ] || python3 tools/mklog.py "$zeilen" "$buero" --clients 1000
+cat "$buero" >/dev/null
+t_bbericht=$(bestzeit "$bericht" "$buero")
+t_bclients=$(bestzeit "$bericht" --je-client "$buero")
+echo "Dieselben Zeilen von 1000 Clients: netzkamm-bericht $t_bbericht s, --je-client $t_bclients s"
+awk -v c="$t_bclients" -v b="$t_bbericht" 'BEGIN { printf "Verhaeltnis je-client/bericht, 1000 Clients: %.2f\n", c / b }'
 echo "Squid-Log: $squidlog ($(du -m "$squidlog" | cut -f1) MB): wc -l $t_swc s, netzkamm-bericht $t_sbericht s"
 awk -v b="$t_sbericht" -v w="$t_swc" 'BEGIN { printf "Verhaeltnis bericht/wc, Squid: %.2f (Ziel <= 3)\n", b / w }'
+
+# memory per listed entry: a log whose every line is listed, against an empty one
+liste=$logs/liste-1000000.log
+[ -s "$liste" ] || python3 tools/mklog.py 1000000 "$liste" --seed 3 --big-share 1.0
+: >"$logs/leer.log"
+for programm in "$bericht" $vergleich; do
+  /usr/bin/time -o "$logs/zeit" -f "%M" "$programm" "$logs/leer.log" >/dev/null
+  leer=$(tail -1 "$logs/zeit")
+  /usr/bin/time -o "$logs/zeit" -f "%M" "$programm" "$liste" >"$logs/liste.txt"
+  voll=$(tail -1 "$logs/zeit")
+  eintraege=$(($(wc -l <"$logs/liste.txt") - 1))
+  awk -v v="$voll" -v l="$leer" -v n="$eintraege" -v p="$programm" \
+    'BEGIN { printf "Speicher je gelistetem Eintrag (%s, %d Eintraege): %.1f Byte\n", p, n, (v - l) * 1024 / n }'
+done
 
 # peak memory on a file of one single 1 GB line
 gross=$logs/eine-zeile-1g.log

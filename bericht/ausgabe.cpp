@@ -1,7 +1,16 @@
 #include "ausgabe.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <initializer_list>
+#include <limits>
+#include <utility>
+#include <variant>
 
 #include <nlohmann/json.hpp>
+
+#include "zahltext.h"
 
 namespace {
 
@@ -9,31 +18,160 @@ void Schreiben(std::FILE* aus, std::string_view text) { std::fwrite(text.data(),
 
 bool IstSteuerzeichen(unsigned char c) { return c < 32 || c == 127; }
 
-std::string ZahlJson(std::int64_t wert) { return nlohmann::json(wert).dump(); }
+void MaskiertAnhaengen(std::string& ziel, std::string_view bytes) {
+    static constexpr char hex[] = "0123456789abcdef";
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (IstSteuerzeichen(b)) {
+            ziel += "\\x";
+            ziel.push_back(hex[b >> 4]);
+            ziel.push_back(hex[b & 15]);
+        } else {
+            ziel.push_back(c);
+        }
+    }
+}
+
+void ZahlAnhaengen(std::string& zeile, std::int64_t wert) {
+    char ziffern[24];
+    zeile.append(ziffern, std::to_chars(ziffern, ziffern + sizeof ziffern, wert).ptr);
+}
+
+// The width of Tausenderpunkte(GanzzahlText(wert)).
+std::size_t GruppiertBreite(std::int64_t wert) {
+    char ziffern[24];
+    const auto laenge = static_cast<std::size_t>(std::to_chars(ziffern, ziffern + sizeof ziffern, wert).ptr - ziffern);
+    const std::size_t vorzeichen = wert < 0 ? 1 : 0;
+    return laenge + (laenge - vorzeichen - 1) / 3;
+}
+
+// Tausenderpunkte(GanzzahlText(wert)), right-aligned in breite places; made
+// in place, as it runs four times for each of millions of clients.
+void GruppiertAnhaengen(std::string& zeile, std::int64_t wert, std::size_t breite) {
+    char ziffern[24];
+    const char* const ende = std::to_chars(ziffern, ziffern + sizeof ziffern, wert).ptr;
+    const char* anfang = ziffern;
+    if (wert < 0) ++anfang;
+    const auto n = static_cast<std::size_t>(ende - anfang);
+    const std::size_t laenge = GruppiertBreite(wert);
+    if (breite > laenge) zeile.append(breite - laenge, ' ');
+    if (wert < 0) zeile.push_back('-');
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) zeile.push_back('.');
+        zeile.push_back(anfang[i]);
+    }
+}
+
+// An RFC 4180 field: quoted when it holds a comma, a quote or a line break.
+void CsvFeldAnhaengen(std::string& zeile, std::string_view bytes, bool terminal) {
+    const std::string maskiert = terminal ? SteuerzeichenMaskiert(bytes) : std::string();
+    const std::string_view feld = terminal ? std::string_view(maskiert) : bytes;
+    if (feld.find_first_of(",\"\r\n") == std::string_view::npos) {
+        zeile += feld;
+        return;
+    }
+    zeile.push_back('"');
+    for (char c : feld) {
+        if (c == '"') zeile.push_back('"');
+        zeile.push_back(c);
+    }
+    zeile.push_back('"');
+}
+
+// A JSON string of bytes: invalid UTF-8 replaced, every control byte escaped.
+void JsonTextAnhaengen(std::string& zeile, std::string_view bytes) {
+    // printable ASCII without quote or backslash stands as it is
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= ' ' && c < 127 && c != '"' && c != '\\'; })) {
+        zeile.push_back('"');
+        zeile += bytes;
+        zeile.push_back('"');
+        return;
+    }
+    const std::string text =
+        nlohmann::json(std::string(bytes)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // DEL is the one control byte JSON may leave raw; escaped, it means the same
+    for (char c : text) {
+        if (c == '\x7f')
+            zeile += "\\u007f";
+        else
+            zeile.push_back(c);
+    }
+}
+
+// One object of a list: {"name":value,...}, numbers as numbers, texts as
+// JSON strings.
+void JsonObjektAnhaengen(std::string& zeile,
+                         std::initializer_list<std::pair<std::string_view, std::variant<std::int64_t, std::string_view>>> felder) {
+    char trenner = '{';
+    for (const auto& [name, wert] : felder) {
+        zeile.push_back(std::exchange(trenner, ','));
+        zeile.push_back('"');
+        zeile += name;
+        zeile += "\":";
+        if (const auto* zahl = std::get_if<std::int64_t>(&wert))
+            ZahlAnhaengen(zeile, *zahl);
+        else
+            JsonTextAnhaengen(zeile, std::get<std::string_view>(wert));
+    }
+    zeile.push_back('}');
+}
+
+void SatzSchreiben(std::FILE* aus, const Zaehler& zaehler) {
+    const std::array<std::string, 3> kennzahlen = KennzahlTexte(zaehler);
+    std::fprintf(aus, "%s WWW-Anfragen, %s Byte Gesamtdownload, %s über Dateigrenzgröße.\n",
+                 kennzahlen[0].c_str(), kennzahlen[1].c_str(), kennzahlen[2].c_str());
+}
+
+// One aligned line a client: its four figures, each grouped and right-aligned
+// in its column, then the client, which may be of any length.
+void ClientsTextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
+    constexpr std::array<std::int64_t ClientZahlen::*, 4> spalten = {
+        &ClientZahlen::Anfragen, &ClientZahlen::BytesGesamt, &ClientZahlen::Downloads, &ClientZahlen::BytesUeberGrenze};
+    constexpr std::array<std::string_view, 4> namen = {" Anfragen  ", " Byte  ", " Downloads  ", " Byte über Grenze  "};
+    // the widest text of a column is that of its largest or its smallest value
+    std::array<std::int64_t, 4> kleinste, groesste;
+    kleinste.fill(std::numeric_limits<std::int64_t>::max());
+    groesste.fill(std::numeric_limits<std::int64_t>::min());
+    stand.clients([&](const ClientZahlen& client) {
+        for (std::size_t s = 0; s < spalten.size(); ++s) {
+            kleinste[s] = std::min(kleinste[s], client.*spalten[s]);
+            groesste[s] = std::max(groesste[s], client.*spalten[s]);
+        }
+    });
+    std::array<std::size_t, 4> breiten;
+    for (std::size_t s = 0; s < spalten.size(); ++s)
+        breiten[s] = std::max(GruppiertBreite(kleinste[s]), GruppiertBreite(groesste[s]));
+    std::string zeile;
+    stand.clients([&](const ClientZahlen& client) {
+        zeile.clear();
+        for (std::size_t s = 0; s < spalten.size(); ++s) {
+            GruppiertAnhaengen(zeile, client.*spalten[s], breiten[s]);
+            zeile += namen[s];
+        }
+        if (terminal)
+            MaskiertAnhaengen(zeile, client.Client);
+        else
+            zeile += client.Client;
+        zeile.push_back('\n');
+        Schreiben(aus, zeile);
+    });
+}
 
 }  // namespace
 
 std::string SteuerzeichenMaskiert(std::string_view bytes) {
-    static constexpr char hex[] = "0123456789abcdef";
     std::string text;
     text.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (IstSteuerzeichen(b)) {
-            text += "\\x";
-            text.push_back(hex[b >> 4]);
-            text.push_back(hex[b & 15]);
-        } else {
-            text.push_back(c);
-        }
-    }
+    MaskiertAnhaengen(text, bytes);
     return text;
 }
 
 void TextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
-    const std::array<std::string, 3> kennzahlen = KennzahlTexte(stand.zaehler);
-    std::fprintf(aus, "%s WWW-Anfragen, %s Byte Gesamtdownload, %s über Dateigrenzgröße.\n",
-                 kennzahlen[0].c_str(), kennzahlen[1].c_str(), kennzahlen[2].c_str());
+    SatzSchreiben(aus, stand.zaehler);
+    if (stand.clients) {
+        ClientsTextSchreiben(aus, stand, terminal);
+        return;
+    }
     std::string eintrag;
     stand.eintraege([&](const Download& download) {
         eintrag = EintragText(download.Groesse, download.Adresse);
@@ -46,23 +184,29 @@ void TextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
 }
 
 void CsvSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
-    Schreiben(aus, "groesse,adresse\r\n");
     std::string zeile;
-    stand.eintraege([&](const Download& download) {
-        const std::string adresse =
-            terminal ? SteuerzeichenMaskiert(download.Adresse) : std::string(download.Adresse);
-        zeile = std::to_string(download.Groesse);
-        zeile.push_back(',');
-        if (adresse.find_first_of(",\"\r\n") == std::string::npos) {
-            zeile += adresse;
-        } else {
-            zeile.push_back('"');
-            for (char c : adresse) {
-                if (c == '"') zeile.push_back('"');
-                zeile.push_back(c);
+    if (stand.clients) {
+        Schreiben(aus, "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n");
+        stand.clients([&](const ClientZahlen& client) {
+            zeile.clear();
+            CsvFeldAnhaengen(zeile, client.Client, terminal);
+            for (std::int64_t zahl : {client.Anfragen, client.BytesGesamt, client.Downloads, client.BytesUeberGrenze}) {
+                zeile.push_back(',');
+                ZahlAnhaengen(zeile, zahl);
             }
-            zeile.push_back('"');
-        }
+            zeile += "\r\n";
+            Schreiben(aus, zeile);
+        });
+        return;
+    }
+    Schreiben(aus, "groesse,adresse,client\r\n");
+    stand.eintraege([&](const Download& download) {
+        zeile.clear();
+        ZahlAnhaengen(zeile, download.Groesse);
+        zeile.push_back(',');
+        CsvFeldAnhaengen(zeile, download.Adresse, terminal);
+        zeile.push_back(',');
+        CsvFeldAnhaengen(zeile, download.Client, terminal);
         zeile += "\r\n";
         Schreiben(aus, zeile);
     });
@@ -70,29 +214,39 @@ void CsvSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
 
 void JsonSchreiben(std::FILE* aus, const Berichtsstand& stand) {
     // streamed entry by entry: a list of millions must not be held twice
-    std::string kopf = "{\"anfragen\":" + ZahlJson(stand.zaehler.Zeilennummer) +
-                       ",\"bytes_gesamt\":" + ZahlJson(stand.zaehler.BytesGesamt) +
-                       ",\"bytes_ueber_grenze\":" + ZahlJson(stand.zaehler.BytesUeberGrenze) +
-                       ",\"grenze\":" + ZahlJson(stand.grenze) +
-                       ",\"prozent\":" + nlohmann::json(ProzentVon(stand.zaehler)).dump() + ",\"eintraege\":[";
-    Schreiben(aus, kopf);
+    std::string zeile = "{\"anfragen\":";
+    ZahlAnhaengen(zeile, stand.zaehler.Zeilennummer);
+    zeile += ",\"bytes_gesamt\":";
+    ZahlAnhaengen(zeile, stand.zaehler.BytesGesamt);
+    zeile += ",\"bytes_ueber_grenze\":";
+    ZahlAnhaengen(zeile, stand.zaehler.BytesUeberGrenze);
+    zeile += ",\"grenze\":";
+    ZahlAnhaengen(zeile, stand.grenze);
+    zeile += ",\"prozent\":";
+    JsonTextAnhaengen(zeile, ProzentVon(stand.zaehler));
+    zeile += stand.clients ? ",\"clients\":[" : ",\"eintraege\":[";
+    Schreiben(aus, zeile);
     bool erster = true;
-    std::string zeile;
-    stand.eintraege([&](const Download& download) {
+    auto anfangen = [&] {
         zeile = erster ? "\n" : ",\n";
         erster = false;
-        zeile += "{\"groesse\":" + ZahlJson(download.Groesse) + ",\"adresse\":";
-        const std::string adresse = nlohmann::json(std::string(download.Adresse))
-                                        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        // DEL is the one control byte JSON may leave raw; escaped, it means the same
-        for (char c : adresse) {
-            if (c == '\x7f')
-                zeile += "\\u007f";
-            else
-                zeile.push_back(c);
-        }
-        zeile.push_back('}');
-        Schreiben(aus, zeile);
-    });
+    };
+    if (stand.clients) {
+        stand.clients([&](const ClientZahlen& client) {
+            anfangen();
+            JsonObjektAnhaengen(zeile, {{"client", client.Client},
+                                        {"anfragen", client.Anfragen},
+                                        {"bytes_gesamt", client.BytesGesamt},
+                                        {"downloads", client.Downloads},
+                                        {"bytes_ueber_grenze", client.BytesUeberGrenze}});
+            Schreiben(aus, zeile);
+        });
+    } else {
+        stand.eintraege([&](const Download& download) {
+            anfangen();
+            JsonObjektAnhaengen(zeile, {{"groesse", download.Groesse}, {"adresse", download.Adresse}, {"client", download.Client}});
+            Schreiben(aus, zeile);
+        });
+    }
     Schreiben(aus, erster ? "]}\n" : "\n]}\n");
 }

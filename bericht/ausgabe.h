@@ -4,13 +4,19 @@
 //
 //   text  the figures as one sentence, then one list entry a line (the form
 //         scripts have always parsed, byte for byte)
-//   csv   RFC 4180: header groesse,adresse, one row per entry, CR LF
+//   csv   RFC 4180: header groesse,adresse,client, one row per entry, CR LF
 //   json  one object: the counters as numbers, the percentage as shown, the
-//         entries as {"groesse", "adresse"} in list order
+//         entries as {"groesse", "adresse", "client"} in list order
 //
-// Addresses are bytes. text and csv pass them unchanged, except on a terminal,
-// where control bytes are shown escaped so that a crafted log cannot drive
-// it. json needs UTF-8: a byte that is not part of valid UTF-8 becomes U+FFFD.
+// With figures per client, the clients take the entries' place: in text one
+// aligned line each after the sentence, in CSV rows under the header
+// client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze, in JSON the array
+// "clients" of objects with those keys.
+//
+// Addresses and clients are bytes. text and csv pass them unchanged, except on
+// a terminal, where control bytes are shown escaped so that a crafted log
+// cannot drive it. json needs UTF-8: a byte that is not part of valid UTF-8
+// becomes U+FFFD.
 
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +26,7 @@
 
 #include "auswertung.h"
 #include "anzeigetexte.h"
+#include "clienttabelle.h"
 
 enum class Format { Text, Csv, Json };
 
@@ -28,6 +35,9 @@ struct Berichtsstand {
     std::int64_t grenze = 0;
     // calls its argument once per list entry, in list order
     std::function<void(const std::function<void(const Download&)>&)> eintraege;
+    // when set, calls its argument once per client, in the report's order,
+    // and the clients are written instead of the entries
+    std::function<void(const std::function<void(const ClientZahlen&)>&)> clients;
 };
 
 // Bytes below 32, and 127, as \xHH; everything else unchanged.

@@ -13,6 +13,7 @@
 #include "ausgabe.h"
 #include "komprimieren.h"
 #include "testhilfen.h"
+#include "zahltext.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -51,7 +52,7 @@ struct OptionsFall {
 
 TEST(BerichtOptionen, Tabelle) {
     const std::string log = daten + "/klein.log";
-    const std::string aufruf = "Aufruf: netzkamm-bericht LOGDATEI [GRENZWERT]";
+    const std::string aufruf = "Aufruf: netzkamm-bericht [OPTIONEN] LOGDATEI...";
     const std::string satz = "7 WWW-Anfragen, 2.013.347.405 Byte Gesamtdownload, ";
     const OptionsFall faelle[] = {
         {"hilfeLang", {"--help"}, 0, aufruf, ""},
@@ -59,17 +60,22 @@ TEST(BerichtOptionen, Tabelle) {
         {"hilfeVorDatei", {log, "--help"}, 0, "Exit-Status", ""},
         {"version", {"--version"}, 0, std::string("netzkamm-bericht ") + NETZKAMM_VERSION + "\n", ""},
         {"formatText", {"--format=text", log}, 0, satz + "99.95 %", ""},
-        {"formatGetrennt", {"--format", "csv", log}, 0, "groesse,adresse\r\n", ""},
+        {"formatGetrennt", {"--format", "csv", log}, 0, "groesse,adresse,client\r\n", ""},
         {"formatNachGrenzwert", {log, "5", "--format=json"}, 0, "\"grenze\":5,", ""},
-        {"negativerGrenzwert", {log, "-1"}, 0, satz + "100.00 %", ""},
+        {"grenzeMitEinheit", {"--grenze=2k", log, "--format=json"}, 0, "\"grenze\":2000,", ""},
         {"trennerVorDatei", {"--", log, "1.000.000"}, 0, satz + "99.95 %", ""},
+        {"jeClientCsv", {"--je-client", "--format=csv", log}, 0,
+         "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n", ""},
+        {"jeClientJson", {log, "--format=json", "--je-client"}, 0, "\"prozent\":\"99.95 %\",\"clients\":[", ""},
         {"unbekannteOption", {"--farbe", log}, 2, "", "Unbekannte Option: --farbe"},
         {"unbekannteKurzoption", {"-x", log}, 2, "", aufruf},
         {"unbekanntesFormat", {"--format=xml", log}, 2, "", "Unbekanntes Format: xml"},
         {"formatOhneWert", {log, "--format"}, 2, "", aufruf},
         {"formatDoppelt", {"--format=csv", "--format=json", log}, 2, "", aufruf},
-        {"zuVieleArgumente", {log, "1", "2"}, 2, "", "Zu viele Argumente: 2"},
         {"ohneLogdatei", {"--format=csv"}, 2, "", "LOGDATEI fehlt"},
+        {"strichZweimal", {"-", log, "-"}, 2, "", "Die Standardeingabe („-“) ist mehrfach angegeben."},
+        {"strichZweimalNachTrenner", {"-", "--", "-"}, 2, "", "Die Standardeingabe („-“) ist mehrfach angegeben."},
+        {"dreiLogs", {log, "1", "2"}, 1, "", "1: Datei nicht gefunden."},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -151,7 +157,7 @@ TEST(BerichtFormate, CsvUndJsonWieText) {
     std::filesystem::copy_file(daten + "/klein.log", ordner.Pfad() / "klein.log");
     const FormatFall faelle[] = {
         {"kleinVorgabe", "klein.log", "1000000"},
-        {"kleinAlles", "klein.log", "-1"},
+        {"kleinAlles", "klein.log", "0"},
         {"kleinNichts", "klein.log", "3.000.000.000"},
         {"heikleAdressen", "heikel.log", "0"},
     };
@@ -183,12 +189,14 @@ TEST(BerichtFormate, CsvUndJsonWieText) {
 
         std::vector<std::string> csvZeilen = Zeilenweise(csv.ausgabe, "\r\n");
         ASSERT_FALSE(csvZeilen.empty());
-        EXPECT_EQ(csvZeilen[0], "groesse,adresse");
+        EXPECT_EQ(csvZeilen[0], "groesse,adresse,client");
         std::vector<Eintrag> ausCsv;
+        std::vector<std::string> clientsCsv;
         for (std::size_t i = 1; i < csvZeilen.size(); ++i) {
             std::vector<std::string> felder = CsvFelder(csvZeilen[i]);
-            ASSERT_EQ(felder.size(), 2u) << csvZeilen[i];
+            ASSERT_EQ(felder.size(), 3u) << csvZeilen[i];
             ausCsv.push_back({std::stoll(felder[0]), felder[1]});
+            clientsCsv.push_back(felder[2]);
         }
         EXPECT_EQ(ausCsv, erwartet);
 
@@ -199,13 +207,24 @@ TEST(BerichtFormate, CsvUndJsonWieText) {
         EXPECT_EQ(objekt["grenze"].get<std::int64_t>(), OhnePunkte(fall.grenzwert));
         EXPECT_EQ(objekt["prozent"].get<std::string>(), satz.substr(b + 22, c - b - 22));
         std::vector<Eintrag> ausJson;
-        for (const auto& e : objekt["eintraege"])
+        std::vector<std::string> clientsJson;
+        for (const auto& e : objekt["eintraege"]) {
             ausJson.push_back({e["groesse"].get<std::int64_t>(), e["adresse"].get<std::string>()});
+            clientsJson.push_back(e["client"].get<std::string>());
+        }
         EXPECT_EQ(ausJson, erwartet);
+        EXPECT_EQ(clientsJson, clientsCsv);
     }
 }
 
 // --------------------------------------------- bytes the formats must mend
+
+// Clients handed to the writers as the report hands them.
+std::function<void(const std::function<void(const ClientZahlen&)>&)> Clients(std::vector<ClientZahlen> clients) {
+    return [clients = std::move(clients)](const std::function<void(const ClientZahlen&)>& f) {
+        for (const ClientZahlen& c : clients) f(c);
+    };
+}
 
 std::string Geschrieben(const std::function<void(std::FILE*)>& schreiben) {
     std::FILE* datei = std::tmpfile();
@@ -244,16 +263,29 @@ TEST(BerichtFormate, AdressbytesJeFormat) {
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
+        // the same bytes as address and as client
         Berichtsstand stand;
-        stand.eintraege = [&](const std::function<void(const Download&)>& f) { f({2000000, fall.adresse, {}}); };
-        const std::string kopf = "groesse,adresse\r\n";
+        stand.eintraege = [&](const std::function<void(const Download&)>& f) { f({2000000, fall.adresse, fall.adresse}); };
+        const std::string kopf = "groesse,adresse,client\r\n";
         EXPECT_EQ(Geschrieben([&](std::FILE* f) { CsvSchreiben(f, stand, false); }),
-                  kopf + "2000000," + fall.csv + "\r\n");
+                  kopf + "2000000," + fall.csv + "," + fall.csv + "\r\n");
         EXPECT_EQ(Geschrieben([&](std::FILE* f) { CsvSchreiben(f, stand, true); }),
-                  kopf + "2000000," + fall.csvTerminal + "\r\n");
+                  kopf + "2000000," + fall.csvTerminal + "," + fall.csvTerminal + "\r\n");
         const std::string json = Geschrieben([&](std::FILE* f) { JsonSchreiben(f, stand); });
-        EXPECT_TRUE(Enthaelt(json, "{\"groesse\":2000000,\"adresse\":" + fall.json + "}")) << json;
+        EXPECT_TRUE(Enthaelt(json, "{\"groesse\":2000000,\"adresse\":" + fall.json + ",\"client\":" + fall.json + "}"))
+            << json;
         EXPECT_TRUE(nlohmann::json::accept(json)) << json;
+
+        // and as a client of the figures per client
+        stand.clients = Clients({{fall.adresse, 1, 2000000, 1, 2000000}});
+        const std::string clientKopf = "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n";
+        EXPECT_EQ(Geschrieben([&](std::FILE* f) { CsvSchreiben(f, stand, false); }),
+                  clientKopf + fall.csv + ",1,2000000,1,2000000\r\n");
+        EXPECT_EQ(Geschrieben([&](std::FILE* f) { CsvSchreiben(f, stand, true); }),
+                  clientKopf + fall.csvTerminal + ",1,2000000,1,2000000\r\n");
+        const std::string clientJson = Geschrieben([&](std::FILE* f) { JsonSchreiben(f, stand); });
+        EXPECT_TRUE(Enthaelt(clientJson, "{\"client\":" + fall.json + ",\"anfragen\":1,")) << clientJson;
+        EXPECT_TRUE(nlohmann::json::accept(clientJson)) << clientJson;
     }
 }
 
@@ -267,13 +299,40 @@ TEST(BerichtFormate, GroessenAlsZahlen) {
         Berichtsstand stand;
         stand.eintraege = [&](const std::function<void(const Download&)>& f) { f({groesse, " /a b ", {}}); };
         EXPECT_EQ(Geschrieben([&](std::FILE* f) { CsvSchreiben(f, stand, false); }),
-                  "groesse,adresse\r\n" + std::to_string(groesse) + ", /a b \r\n");
+                  "groesse,adresse,client\r\n" + std::to_string(groesse) + ", /a b ,\r\n");
         const nlohmann::json objekt =
             nlohmann::json::parse(Geschrieben([&](std::FILE* f) { JsonSchreiben(f, stand); }));
         EXPECT_EQ(objekt["eintraege"][0]["groesse"].get<std::int64_t>(), groesse);
-        const std::string text = Geschrieben([&](std::FILE* f) { TextSchreiben(f, stand, false); });
-        EXPECT_EQ(text.substr(text.find('\n') + 1), EintragText(groesse, " /a b ").append("\n"));
+        std::string eintrag = "\n";
+        eintrag += EintragText(groesse, " /a b ");
+        eintrag += "\n";
+        EXPECT_TRUE(Enthaelt(Geschrieben([&](std::FILE* f) { TextSchreiben(f, stand, false); }), eintrag));
+
+        // the same as the figures of a client
+        stand.clients = Clients({{"c", groesse, groesse, groesse, groesse}});
+        const std::string zahl = std::to_string(groesse), gruppiert = Tausenderpunkte(GanzzahlText(groesse));
+        EXPECT_EQ(Geschrieben([&](std::FILE* f) { CsvSchreiben(f, stand, false); }),
+                  "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\nc," + zahl + "," + zahl + "," + zahl +
+                      "," + zahl + "\r\n");
+        const nlohmann::json clients = nlohmann::json::parse(Geschrieben([&](std::FILE* f) { JsonSchreiben(f, stand); }));
+        EXPECT_EQ(clients["clients"][0]["bytes_ueber_grenze"].get<std::int64_t>(), groesse);
+        EXPECT_TRUE(Enthaelt(Geschrieben([&](std::FILE* f) { TextSchreiben(f, stand, false); }),
+                             "\n" + gruppiert + " Anfragen  " + gruppiert + " Byte  " + gruppiert + " Downloads  " +
+                                 gruppiert + " Byte über Grenze  c\n"));
     }
+}
+
+// Figures per client in text: each column as wide as its widest figure, a
+// negative sum included, the client last, whatever its length.
+TEST(BerichtFormate, ClientzeilenBuendig) {
+    Berichtsstand stand;
+    stand.zaehler = {1013, 3456774, 3000000};
+    stand.clients = Clients({{"10.0.0.1", 12, 3456789, 2, 3000000}, {"2001:db8::1", 1, 5, 0, 0}, {"", 1000, -20, 0, 0}});
+    EXPECT_EQ(Geschrieben([&](std::FILE* f) { TextSchreiben(f, stand, false); }),
+              "1.013 WWW-Anfragen, 3.456.774 Byte Gesamtdownload, 86.79 % über Dateigrenzgröße.\n"
+              "   12 Anfragen  3.456.789 Byte  2 Downloads  3.000.000 Byte über Grenze  10.0.0.1\n"
+              "    1 Anfragen          5 Byte  0 Downloads          0 Byte über Grenze  2001:db8::1\n"
+              "1.000 Anfragen        -20 Byte  0 Downloads          0 Byte über Grenze  \n");
 }
 
 TEST(BerichtFormate, JsonOhneEintraege) {
@@ -318,7 +377,7 @@ TEST(BerichtTerminal, SteuerzeichenNurAufDemTerminalMaskiert) {
     TempOrdner ordner;
     const std::string log = ordner.Datei("boese.log",
                                          "h \"GET /\x1b]2;gekapert\x07titel HTTP/1.0\" 200 3000000 -\n"
-                                         "h \"GET /\x1b[31mrot\x1b[0m\x7f HTTP/1.0\" 200 2000000 -\n")
+                                         "\x1b[2J \"GET /\x1b[31mrot\x1b[0m\x7f HTTP/1.0\" 200 2000000 -\n")
                                 .string();
     const std::string satz = "2 WWW-Anfragen, 5.000.000 Byte Gesamtdownload, 100.00 % über Dateigrenzgröße.\n";
     const struct {
@@ -329,7 +388,10 @@ TEST(BerichtTerminal, SteuerzeichenNurAufDemTerminalMaskiert) {
         {"text", {log},
          satz + "     2.000.000 /\\x1b[31mrot\\x1b[0m\\x7f\n     3.000.000 /\\x1b]2;gekapert\\x07titel\n"},
         {"csv", {"--format=csv", log},
-         "groesse,adresse\r\n2000000,/\\x1b[31mrot\\x1b[0m\\x7f\r\n3000000,/\\x1b]2;gekapert\\x07titel\r\n"},
+         "groesse,adresse,client\r\n2000000,/\\x1b[31mrot\\x1b[0m\\x7f,\\x1b[2J\r\n3000000,/\\x1b]2;gekapert\\x07titel,h\r\n"},
+        {"jeClient", {"--je-client", log},
+         satz + "1 Anfragen  3.000.000 Byte  1 Downloads  3.000.000 Byte über Grenze  h\n"
+                "1 Anfragen  2.000.000 Byte  1 Downloads  2.000.000 Byte über Grenze  \\x1b[2J\n"},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -341,6 +403,7 @@ TEST(BerichtTerminal, SteuerzeichenNurAufDemTerminalMaskiert) {
     // piped, the bytes stay as they are
     Programmlauf lauf = BerichtAusfuehren({log});
     EXPECT_EQ(lauf.ausgabe, satz + "     2.000.000 /\x1b[31mrot\x1b[0m\x7f\n     3.000.000 /\x1b]2;gekapert\x07titel\n");
+    EXPECT_NE(BerichtAusfuehren({"--format=csv", log}).ausgabe.find(",\x1b[2J\r\n"), std::string::npos);
     // and JSON is the same either way, with no raw control byte in it
     int status = -1;
     const std::string json = AufDemTerminal({"--format=json", log}, status);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "entpacken.h"
 #include "komprimieren.h"
 #include "testhilfen.h"
@@ -21,24 +24,67 @@ TEST(Bericht, BeispielLogGenau) {
 
 struct GrenzFall {
     const char* name;
-    const char* grenzwert;
-    const char* ersteZeile;
+    std::vector<std::string> argumente;  // "LOG" for klein.log
+    int status;
+    std::string ausgabeBeginn;  // the first line; "" for: nothing on standard output
     int eintraege;
+    std::string fehlerBeginn;   // "" for: nothing on standard error
 };
 
-TEST(Bericht, GrenzwertWieImFenster) {
+// The limit is read strictly: what is not a size is a wrong call, never a
+// limit of 0. The call of old, LOGDATEI GRENZWERT, still works for a plain
+// number; anything else in its place is a second log.
+TEST(Bericht, Grenzwerte) {
+    const std::string satz = "7 WWW-Anfragen, 2.013.347.405 Byte Gesamtdownload, ";
+    auto falsch = [](const std::string& text) { return "netzkamm-bericht: Ungültige Dateigrenzgröße „" + text + "“.\n"; };
     const GrenzFall faelle[] = {
-        {"mitPunkten", "1.000.000", "7 WWW-Anfragen, 2.013.347.405 Byte Gesamtdownload, 99.95 % über Dateigrenzgröße.", 3},
-        {"genauGleich", "1000001", "7 WWW-Anfragen, 2.013.347.405 Byte Gesamtdownload, 99.90 % über Dateigrenzgröße.", 2},
-        {"keineZahl", "alles", "7 WWW-Anfragen, 2.013.347.405 Byte Gesamtdownload, 100.00 % über Dateigrenzgröße.", 5},
-        {"ueberAllem", "3.000.000.000", "7 WWW-Anfragen, 2.013.347.405 Byte Gesamtdownload, 0.00 % über Dateigrenzgröße.", 0},
+        {"alteFormMitPunkten", {"LOG", "1.000.000"}, 0, satz + "99.95 % über Dateigrenzgröße.", 3, ""},
+        {"alteFormGenauGleich", {"LOG", "1000001"}, 0, satz + "99.90 % über Dateigrenzgröße.", 2, ""},
+        {"kurzGetrennt", {"-g", "3.000.000.000", "LOG"}, 0, satz + "0.00 % über Dateigrenzgröße.", 0, ""},
+        {"kurzAngehaengt", {"-g0", "LOG"}, 0, satz + "100.00 % über Dateigrenzgröße.", 5, ""},
+        {"langMitGleich", {"--grenze=1k", "LOG"}, 0, satz + "100.00 % über Dateigrenzgröße.", 5, ""},
+        {"langGetrennt", {"LOG", "--grenze", "1MB"}, 0, satz + "99.95 % über Dateigrenzgröße.", 3, ""},
+        {"einheitKlein", {"--grenze=1m", "LOG"}, 0, satz + "99.95 % über Dateigrenzgröße.", 3, ""},
+        {"mebibyte", {"-g", "1MiB", "LOG"}, 0, satz + "99.90 % über Dateigrenzgröße.", 2, ""},
+        {"gigaMitPunkten", {"-g", "1.000mb", "LOG"}, 0, satz + "99.34 % über Dateigrenzgröße.", 1, ""},
+        // a second log in the old limit's place: here standard input, empty
+        {"alteFormStrich", {"LOG", "-"}, 0, satz + "99.95 % über Dateigrenzgröße.", 3, ""},
+        {"alteFormKeineZahl", {"LOG", "alles"}, 1, "", 0, "alles: Datei nicht gefunden.\n"},
+        {"alteFormNegativ", {"LOG", "-1"}, 1, "", 0, "-1: Datei nicht gefunden.\n"},
+        {"alteFormFalscheGruppen", {"LOG", "1.0000"}, 2, "", 0, falsch("1.0000")},
+        {"alteFormUeberlauf", {"LOG", "99999999999999999999"}, 2, "", 0, falsch("99999999999999999999")},
+        {"negativ", {"-g", "-1", "LOG"}, 2, "", 0, falsch("-1")},
+        {"plus", {"--grenze=+5", "LOG"}, 2, "", 0, falsch("+5")},
+        {"hex", {"-g", "0x10", "LOG"}, 2, "", 0, falsch("0x10")},
+        {"dezimal", {"--grenze", "1.5M", "LOG"}, 2, "", 0, falsch("1.5M")},
+        {"unbekannteEinheit", {"-g", "5PB", "LOG"}, 2, "", 0, falsch("5PB")},
+        {"ueberlaufMitEinheit", {"-g", "9223373TB", "LOG"}, 2, "", 0, falsch("9223373TB")},
+        {"leer", {"--grenze=", "LOG"}, 2, "", 0, falsch("")},
+        {"mitLeerzeichen", {"-g", "10 MB", "LOG"}, 2, "", 0, falsch("10 MB")},
+        {"doppelt", {"-g", "5", "LOG", "--grenze=6"}, 2, "", 0, "netzkamm-bericht: Dateigrenzgröße doppelt angegeben.\n"},
+        {"doppeltMitAlterForm", {"-g", "5", "LOG", "6"}, 2, "", 0, "netzkamm-bericht: Dateigrenzgröße doppelt angegeben.\n"},
+        {"ohneWert", {"LOG", "-g"}, 2, "", 0, "netzkamm-bericht: Option ohne Wert"},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
-        Programmlauf lauf = BerichtAusfuehren({daten + "/klein.log", fall.grenzwert});
-        ASSERT_EQ(lauf.status, 0) << lauf.fehler;
-        EXPECT_EQ(lauf.ausgabe.substr(0, lauf.ausgabe.find('\n')), fall.ersteZeile);
-        EXPECT_EQ(std::count(lauf.ausgabe.begin(), lauf.ausgabe.end(), '\n'), fall.eintraege + 1);
+        std::vector<std::string> argumente = fall.argumente;
+        std::replace(argumente.begin(), argumente.end(), std::string("LOG"), daten + "/klein.log");
+        const Programmlauf lauf = BerichtAusfuehren(argumente);
+        EXPECT_EQ(lauf.status, fall.status) << lauf.fehler;
+        if (fall.ausgabeBeginn.empty()) {
+            EXPECT_EQ(lauf.ausgabe, "");
+        } else {
+            EXPECT_EQ(lauf.ausgabe.substr(0, lauf.ausgabe.find('\n')), fall.ausgabeBeginn);
+            EXPECT_EQ(std::count(lauf.ausgabe.begin(), lauf.ausgabe.end(), '\n'), fall.eintraege + 1);
+        }
+        if (fall.fehlerBeginn.empty()) {
+            EXPECT_EQ(lauf.fehler, "");
+        } else {
+            EXPECT_EQ(lauf.fehler.substr(0, fall.fehlerBeginn.size()), fall.fehlerBeginn);
+        }
+        if (fall.status == 2) {
+            EXPECT_NE(lauf.fehler.find("Aufruf: netzkamm-bericht [OPTIONEN] LOGDATEI..."), std::string::npos);
+        }
     }
 }
 
@@ -59,7 +105,8 @@ TEST(Bericht, FehlerAufStandardfehler) {
         Programmlauf lauf = BerichtAusfuehren({fall.pfad});
         EXPECT_EQ(lauf.status, 1);
         EXPECT_EQ(lauf.ausgabe, "");
-        EXPECT_EQ(lauf.fehler, fall.meldung);
+        // the log named as given
+        EXPECT_EQ(lauf.fehler, fall.pfad + ": " + fall.meldung);
     }
 }
 
@@ -112,7 +159,7 @@ TEST(Bericht, AufrufOhneArgumente) {
     Programmlauf lauf = BerichtAusfuehren({});
     EXPECT_EQ(lauf.status, 2);
     EXPECT_EQ(lauf.ausgabe, "");
-    EXPECT_NE(lauf.fehler.find("Aufruf: netzkamm-bericht LOGDATEI [GRENZWERT]"), std::string::npos);
+    EXPECT_NE(lauf.fehler.find("Aufruf: netzkamm-bericht [OPTIONEN] LOGDATEI..."), std::string::npos);
 }
 
 // Address bytes pass unchanged, whatever their code page.
@@ -178,11 +225,158 @@ TEST(Bericht, BeschaedigteKomprimierteLogs) {
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
-        const Programmlauf lauf = BerichtAusfuehren({ordner.Datei("kaputt.gz", fall.inhalt).string()});
+        const std::string log = ordner.Datei("kaputt.gz", fall.inhalt).string();
+        const Programmlauf lauf = BerichtAusfuehren({log});
         EXPECT_EQ(lauf.status, 1);
         EXPECT_EQ(lauf.ausgabe, "");
-        EXPECT_EQ(lauf.fehler, fall.meldung);
+        EXPECT_EQ(lauf.fehler, log + ": " + fall.meldung);
     }
+}
+
+// Figures per client through the real program: clients as the log holds
+// them (an IPv6 client whole, in a Squid line too), by bytes above the limit,
+// then all bytes, then the client's bytes, in every format.
+TEST(Bericht, JeClient) {
+    TempOrdner ordner;
+    const std::string log = ordner.Datei("clients.log",
+        "10.0.0.2 - - [t] \"GET /a HTTP/1.1\" 200 3000000 -\n"
+        "2001:db8::1 - - [t] \"GET /b HTTP/1.1\" 200 5 -\n"
+        "2001:db8::1 - - [t] \"GET /c HTTP/1.1\" 200 2000000 -\n"
+        "1765792800.000     10 2001:db8:85a3::8a2e:370:7334 TCP_MISS/200 4000000 GET http://x.example/y - "
+        "HIER_DIRECT/192.0.2.1 text/html\n"
+        "10.0.0.9 - - [t] \"GET /d HTTP/1.1\" 200 7 -\n"
+        "10.0.0.10 - - [t] \"GET /e HTTP/1.1\" 200 7 -\n").string();
+    const struct {
+        const char* format;
+        std::string ausgabe;
+    } faelle[] = {
+        {"--format=text",
+         "6 WWW-Anfragen, 9.000.019 Byte Gesamtdownload, 100.00 % über Dateigrenzgröße.\n"
+         "1 Anfragen  4.000.000 Byte  1 Downloads  4.000.000 Byte über Grenze  2001:db8:85a3::8a2e:370:7334\n"
+         "1 Anfragen  3.000.000 Byte  1 Downloads  3.000.000 Byte über Grenze  10.0.0.2\n"
+         "2 Anfragen  2.000.005 Byte  1 Downloads  2.000.000 Byte über Grenze  2001:db8::1\n"
+         "1 Anfragen          7 Byte  0 Downloads          0 Byte über Grenze  10.0.0.10\n"
+         "1 Anfragen          7 Byte  0 Downloads          0 Byte über Grenze  10.0.0.9\n"},
+        {"--format=csv",
+         "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n"
+         "2001:db8:85a3::8a2e:370:7334,1,4000000,1,4000000\r\n"
+         "10.0.0.2,1,3000000,1,3000000\r\n"
+         "2001:db8::1,2,2000005,1,2000000\r\n"
+         "10.0.0.10,1,7,0,0\r\n"
+         "10.0.0.9,1,7,0,0\r\n"},
+        {"--format=json",
+         "{\"anfragen\":6,\"bytes_gesamt\":9000019,\"bytes_ueber_grenze\":9000000,\"grenze\":1000000,"
+         "\"prozent\":\"100.00 %\",\"clients\":[\n"
+         "{\"client\":\"2001:db8:85a3::8a2e:370:7334\",\"anfragen\":1,\"bytes_gesamt\":4000000,\"downloads\":1,"
+         "\"bytes_ueber_grenze\":4000000},\n"
+         "{\"client\":\"10.0.0.2\",\"anfragen\":1,\"bytes_gesamt\":3000000,\"downloads\":1,\"bytes_ueber_grenze\":3000000},\n"
+         "{\"client\":\"2001:db8::1\",\"anfragen\":2,\"bytes_gesamt\":2000005,\"downloads\":1,"
+         "\"bytes_ueber_grenze\":2000000},\n"
+         "{\"client\":\"10.0.0.10\",\"anfragen\":1,\"bytes_gesamt\":7,\"downloads\":0,\"bytes_ueber_grenze\":0},\n"
+         "{\"client\":\"10.0.0.9\",\"anfragen\":1,\"bytes_gesamt\":7,\"downloads\":0,\"bytes_ueber_grenze\":0}\n"
+         "]}\n"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.format);
+        const Programmlauf lauf = BerichtAusfuehren({"--je-client", fall.format, log});
+        EXPECT_EQ(lauf.status, 0) << lauf.fehler;
+        EXPECT_EQ(lauf.ausgabe, fall.ausgabe);
+    }
+}
+
+// ---------------------------------------------------------- several logs
+
+// Lines of one rotated log: clients, addresses and sizes of its own, some of
+// them above 1000 bytes.
+std::string RotierterLog(int nummer, int zeilen) {
+    std::string log;
+    for (int i = 0; i < zeilen; ++i)
+        log += "10.0." + std::to_string(nummer) + "." + std::to_string(i % 7) + " - - [t] \"GET /" +
+               std::to_string(nummer) + "/" + std::to_string(i % 11) + " HTTP/1.1\" 200 " +
+               std::to_string((i * 7919 + nummer * 104729) % 3000) + " \"-\" \"-\"\r\n";
+    return log;
+}
+
+// The figures of a text report's first line: requests, total bytes.
+std::pair<std::int64_t, std::int64_t> Kennzahlen(const std::string& ausgabe) {
+    std::istringstream satz(ausgabe.substr(0, ausgabe.find('\n')));
+    std::string anfragen, wort, bytes;
+    satz >> anfragen >> wort >> bytes;
+    std::erase(anfragen, '.');
+    std::erase(bytes, '.');
+    return {std::stoll(anfragen), std::stoll(bytes)};
+}
+
+// Several logs are one run: a rotated set, plain and compressed, gives the
+// same in any order, in every format, and that is each log alone added up.
+// Each log keeps its own line rules: the newest one's last line, without a
+// line break, ends with its file.
+TEST(BerichtMehrereLogs, RotierterSatzInJederReihenfolge) {
+    TempOrdner ordner;
+    std::string neu = RotierterLog(0, 50);
+    neu.resize(neu.size() - 2);
+    const std::optional<std::string> gepackt = Komprimiert(Kompression::Gzip, RotierterLog(2, 70));
+    ASSERT_TRUE(gepackt);
+    const std::string a = ordner.Datei("access.log", neu).string(),
+                      b = ordner.Datei("access.log.1", RotierterLog(1, 60)).string(),
+                      c = ordner.Datei("access.log.2.gz", *gepackt).string();
+    const std::vector<std::vector<std::string>> reihenfolgen = {{a, b, c}, {c, a, b}, {b, c, a}};
+    for (const char* format : {"--format=text", "--format=csv", "--format=json", "--je-client"}) {
+        SCOPED_TRACE(format);
+        std::optional<std::string> erste;
+        for (const auto& logs : reihenfolgen) {
+            std::vector<std::string> argumente = {format, "-g", "1k"};
+            argumente.insert(argumente.end(), logs.begin(), logs.end());
+            const Programmlauf lauf = BerichtAusfuehren(argumente);
+            ASSERT_EQ(lauf.status, 0) << lauf.fehler;
+            EXPECT_EQ(lauf.fehler, "");
+            if (!erste)
+                erste = lauf.ausgabe;
+            else
+                EXPECT_TRUE(lauf.ausgabe == *erste) << lauf.ausgabe;
+        }
+    }
+
+    // each alone: the counts add up, the lists merge
+    std::int64_t anfragen = 0, bytes = 0;
+    std::vector<std::string> eintraege;
+    for (const std::string& log : {a, b, c}) {
+        const Programmlauf allein = BerichtAusfuehren({"-g", "1k", log});
+        ASSERT_EQ(allein.status, 0) << allein.fehler;
+        anfragen += Kennzahlen(allein.ausgabe).first;
+        bytes += Kennzahlen(allein.ausgabe).second;
+        std::istringstream zeilen(allein.ausgabe.substr(allein.ausgabe.find('\n') + 1));
+        for (std::string zeile; std::getline(zeilen, zeile);) eintraege.push_back(zeile);
+    }
+    // sizes of one width: the text's order is the entries' order
+    std::sort(eintraege.begin(), eintraege.end());
+    const Programmlauf gesamt = BerichtAusfuehren({"-g", "1k", a, b, c});
+    EXPECT_EQ(Kennzahlen(gesamt.ausgabe), std::make_pair(anfragen, bytes));
+    EXPECT_EQ(anfragen, 180);
+    std::string liste;
+    for (const std::string& eintrag : eintraege) liste += eintrag + "\n";
+    EXPECT_EQ(gesamt.ausgabe.substr(gesamt.ausgabe.find('\n') + 1), liste);
+}
+
+// A failure names the log it happened in, as written on the command line,
+// and nothing is reported: here the second gzip member of the third log is
+// damaged.
+TEST(BerichtMehrereLogs, FehlerNenntSeineDatei) {
+    TempOrdner ordner;
+    const std::optional<std::string> erstes = Komprimiert(Kompression::Gzip, RotierterLog(2, 100));
+    std::optional<std::string> zweites = Komprimiert(Kompression::Gzip, RotierterLog(3, 100));
+    ASSERT_TRUE(erstes && zweites);
+    (*zweites)[zweites->size() / 2] ^= 0x40;
+    ordner.Datei("access.log", RotierterLog(0, 10));
+    ordner.Datei("access.log.1", RotierterLog(1, 10));
+    ordner.Datei("access.log.2.gz", *erstes + *zweites);
+    const std::filesystem::path vorher = std::filesystem::current_path();
+    std::filesystem::current_path(ordner.Pfad());
+    const Programmlauf lauf = BerichtAusfuehren({"access.log", "access.log.1", "access.log.2.gz"});
+    std::filesystem::current_path(vorher);
+    EXPECT_EQ(lauf.status, 1);
+    EXPECT_EQ(lauf.ausgabe, "");
+    EXPECT_EQ(lauf.fehler, "access.log.2.gz: Logdatei ist beschädigt (gzip)\n");
 }
 
 }  // namespace

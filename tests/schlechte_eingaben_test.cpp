@@ -163,12 +163,9 @@ TEST(SchlechteEingaben, SeltsamerInhaltGibtRichtigeZahlen) {
         {"summeBleibtAmAnschlag", anfrage + "9223372036854775807 -\r\n" + anfrage + "9223372036854775807 -\r\n",
          "9.223.372.036.854.775.806", Satz("2", "9.223.372.036.854.775.807", "100.00 %") +
                                           "9.223.372.036.854.775.807 /a\n9.223.372.036.854.775.807 /a\n"},
-        {"grenzeMinus", anfrage + "1 -\r\n" + anfrage + "0 -\r\n", "-", Satz("2", "1", "100.00 %") + "           1 /a\n"},
-        {"grenzePlus", anfrage + "5 -\r\n" + anfrage + "6 -\r\n", "+5", Satz("2", "11", "54.55 %") + "           6 /a\n"},
-        {"grenzeHex", anfrage + "16 -\r\n" + anfrage + "17 -\r\n", "0x10", Satz("2", "33", "51.52 %") + "          17 /a\n"},
-        // the limit stops at the 64-bit bound too: 18 nines
-        {"grenze20Ziffern", anfrage + "4700000000 -\r\n" + anfrage + "1000000000000000000 -\r\n",
-         "99999999999999999999", Satz("2", "1.000.000.004.700.000.000", "100.00 %") + "1.000.000.000.000.000.000 /a\n"},
+        // the limit at the 64-bit maximum; strange limits are wrong calls (bericht_test.cpp)
+        {"grenzeAmMaximum", anfrage + "9223372036854775807 -\r\n" + anfrage + "1 -\r\n", "9.223.372.036.854.775.807",
+         Satz("2", "9.223.372.036.854.775.807", "0.00 %")},
     };
     TempOrdner ordner;
     for (const auto& fall : faelle) {
@@ -207,7 +204,7 @@ TEST(SchlechteEingaben, OhneLeserechtZugriffVerweigert) {
     Lauf lauf({log.string()}, vorne);
     ASSERT_EQ(lauf.Warten(), 1) << lauf.Fehler();
     EXPECT_EQ(lauf.Ausgabe(), "");
-    EXPECT_EQ(lauf.Fehler(), "Dateizugriff verweigert.\n");
+    EXPECT_EQ(lauf.Fehler(), log.string() + ": Dateizugriff verweigert.\n");
 }
 
 // One line of 1 GiB (a sparse hole of NUL bytes) whose request stands at its
@@ -252,6 +249,27 @@ TEST(SchlechteEingaben, KomprimierteZeileVonEinemGigabyte) {
     lauf.Unterbrechen();
     ASSERT_EQ(lauf.Warten(), 130) << "hängt trotz Strg-C";
     EXPECT_EQ(lauf.Fehler(), "");
+}
+
+// A list that outgrows the memory the report may have: 200000 entries of 1000
+// bytes each (a gzip log of a few hundred KB) under a limit of 96 MB on the
+// address space. The report says so in German and writes nothing.
+TEST(SchlechteEingaben, ZuWenigArbeitsspeicher) {
+    if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "kein prlimit";
+    std::string tausend;
+    for (int i = 0; i < 1000; ++i) tausend += "h \"GET /" + std::string(990, 'a') + " HTTP/1.0\" 200 5 -\n";
+    const std::optional<std::string> glied = Komprimiert(Kompression::Gzip, tausend);
+    if (!glied) GTEST_SKIP() << "kein gzip in diesem Build";
+    TempOrdner ordner;
+    fs::path log = ordner.Pfad() / "voll.log.gz";
+    {
+        std::ofstream aus(log, std::ios::binary);
+        for (int i = 0; i < 200; ++i) aus << *glied;
+    }
+    Lauf lauf({"-g", "0", log.string()}, {"/usr/bin/prlimit", "--as=" + std::to_string(96 << 20)});
+    ASSERT_EQ(lauf.Warten(60s), 1) << lauf.Fehler();
+    EXPECT_EQ(lauf.Fehler(), "Zu wenig Arbeitsspeicher.\n");
+    EXPECT_EQ(lauf.Ausgabe(), "");
 }
 
 // ---------------------------------------------------- files that change
@@ -433,34 +451,55 @@ TEST(SchlechteEingaben, DevZeroEndetMitStrgC) {
 // On a terminal the report shows how far it has read, and clears that line
 // before it ends, so that nothing of it stays above the shell's prompt.
 TEST(SchlechteEingaben, FortschrittAufDemTerminal) {
-    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(::grantpt(terminal), 0);
-    ASSERT_EQ(::unlockpt(terminal), 0);
-    std::string gezeigt;
-    auto lesen = [&](std::chrono::milliseconds frist) {
-        pollfd p{terminal, POLLIN, 0};
-        char puffer[4096];
-        if (::poll(&p, 1, static_cast<int>(frist.count())) <= 0 || !(p.revents & POLLIN)) return false;
-        const ssize_t n = ::read(terminal, puffer, sizeof puffer);
-        if (n > 0) gezeigt.append(puffer, static_cast<std::size_t>(n));
-        return n > 0;
+    // a log of 100000 bytes, then one line of 8 GiB (a sparse file), read
+    // long enough to be shown, against the sum of both sizes
+    TempOrdner ordner;
+    const fs::path klein = ordner.Datei("klein.log", std::string(99999, 'x') + "\n");
+    const fs::path gross = ordner.Pfad() / "gross.log";
+    std::ofstream(gross).close();
+    ASSERT_EQ(::truncate(gross.c_str(), off_t{8} << 30), 0);
+    const struct {
+        const char* name;
+        std::vector<std::string> argumente;
+        std::string gezeigt;  // in the progress line
+        std::string ausgabe;  // of what was read when Ctrl-C came
+    } faelle[] = {
+        // a device has no size: the bytes read only
+        {"ohneGroesse", {"/dev/zero"}, " MB gelesen, ", Satz("1", "0", "0.00 %")},
+        {"zweiLogs", {klein.string(), gross.string()}, " von 8590.0 MB gelesen (", Satz("2", "0", "0.00 %")},
     };
-    {
-        Lauf lauf({"/dev/zero"}, {}, ::ptsname(terminal));
-        for (auto ende = std::chrono::steady_clock::now() + 10s;
-             gezeigt.find(" MB/s") == std::string::npos && std::chrono::steady_clock::now() < ende;)
-            lesen(100ms);
-        lauf.Unterbrechen();
-        ASSERT_EQ(lauf.Warten(), 130);
-        while (lesen(200ms)) {
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        ASSERT_EQ(::grantpt(terminal), 0);
+        ASSERT_EQ(::unlockpt(terminal), 0);
+        std::string gezeigt;
+        auto lesen = [&](std::chrono::milliseconds frist) {
+            pollfd p{terminal, POLLIN, 0};
+            char puffer[4096];
+            if (::poll(&p, 1, static_cast<int>(frist.count())) <= 0 || !(p.revents & POLLIN)) return false;
+            const ssize_t n = ::read(terminal, puffer, sizeof puffer);
+            if (n > 0) gezeigt.append(puffer, static_cast<std::size_t>(n));
+            return n > 0;
+        };
+        {
+            Lauf lauf(fall.argumente, {}, ::ptsname(terminal));
+            // one endless line shows its progress at its end, after Ctrl-C
+            for (auto ende = std::chrono::steady_clock::now() + 2s;
+                 gezeigt.find(" MB/s") == std::string::npos && std::chrono::steady_clock::now() < ende;)
+                lesen(100ms);
+            lauf.Unterbrechen();
+            ASSERT_EQ(lauf.Warten(), 130);
+            while (lesen(200ms)) {
+            }
+            EXPECT_EQ(lauf.Ausgabe(), fall.ausgabe);
         }
-        EXPECT_EQ(lauf.Ausgabe(), Satz("1", "0", "0.00 %"));
+        ::close(terminal);
+        EXPECT_NE(gezeigt.find(fall.gezeigt), std::string::npos) << gezeigt;
+        ASSERT_GE(gezeigt.size(), 4u);
+        EXPECT_EQ(gezeigt.substr(gezeigt.size() - 4), "\r\033[K") << "Fortschritt nicht gelöscht: " << gezeigt;
     }
-    ::close(terminal);
-    EXPECT_NE(gezeigt.find(" MB gelesen, "), std::string::npos) << gezeigt;
-    ASSERT_GE(gezeigt.size(), 4u);
-    EXPECT_EQ(gezeigt.substr(gezeigt.size() - 4), "\r\033[K") << "Fortschritt nicht gelöscht: " << gezeigt;
 }
 
 struct RohrFall {

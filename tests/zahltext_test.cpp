@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <random>
 
 #include "zahltext.h"
@@ -67,6 +68,76 @@ TEST(PunkteEntfernen, EntferntJedenPunkt) {
     EXPECT_EQ(PunkteEntfernen(""), "");
     EXPECT_EQ(PunkteEntfernen("a.b"), "ab");
 }
+
+struct StrengFall {
+    const char* name;
+    std::string_view text;
+    std::optional<std::int64_t> erwartet;  // nothing: not a size
+};
+
+const StrengFall strengFaelle[] = {
+    {"ziffern", "1000000", 1000000},
+    {"null", "0", 0},
+    {"fuehrendeNullen", "007", 7},
+    {"punkteInDreiergruppen", "1.000.000", 1000000},
+    {"ersteGruppeEinzeln", "12.345", 12345},
+    {"int64Max", "9223372036854775807", INT64_MAX},
+    {"int64MaxMitPunkten", "9.223.372.036.854.775.807", INT64_MAX},
+    {"kleinK", "5k", 5000},
+    {"grossKMitB", "5KB", 5000},
+    {"megaAlleSchreibweisen", "1m", 1000000},
+    {"megaMB", "1MB", 1000000},
+    {"megaMb", "1mb", 1000000},
+    {"megaMitPunkten", "1.000M", 1000000000},
+    {"giga", "2G", 2000000000},
+    {"tera", "3tB", 3000000000000},
+    {"kibi", "1KiB", 1024},
+    {"kibiKlein", "1kib", 1024},
+    {"mebi", "2MiB", 2097152},
+    {"gibi", "1GIB", 1073741824},
+    {"tebi", "1TiB", 1099511627776},
+    {"einheitAmMaximum", "9223372036854775k", 9223372036854775000},
+    {"teraNochImBereich", "8388607TiB", 9223370937343148032},
+    // wrong: nothing is guessed
+    {"leer", "", std::nullopt},
+    {"nurEinheit", "MB", std::nullopt},
+    {"minus", "-1", std::nullopt},
+    {"plus", "+1", std::nullopt},
+    {"leerzeichenVorne", " 1", std::nullopt},
+    {"leerzeichenVorEinheit", "1 MB", std::nullopt},
+    {"leerzeichenHinten", "1 ", std::nullopt},
+    {"dezimalpunkt", "1.5M", std::nullopt},
+    {"komma", "1,5M", std::nullopt},
+    {"punktVorne", ".100", std::nullopt},
+    {"punktHinten", "100.", std::nullopt},
+    {"zweiPunkte", "1..000", std::nullopt},
+    {"vierstelligeGruppe", "1.0000", std::nullopt},
+    {"vierstelligVorPunkt", "1000.000", std::nullopt},
+    {"nurPunkte", "...", std::nullopt},
+    {"hex", "0x10", std::nullopt},
+    {"einheitDoppelt", "1kk", std::nullopt},
+    {"nurB", "100B", std::nullopt},
+    {"kibiOhneB", "1Ki", std::nullopt},
+    {"unbekannteEinheit", "1P", std::nullopt},
+    {"einheitVorZahl", "k1", std::nullopt},
+    {"zifferNachEinheit", "1k1", std::nullopt},
+    {"textDahinter", "1000000 Byte", std::nullopt},
+    {"ueberInt64", "9223372036854775808", std::nullopt},
+    {"zwanzigZiffern", "99999999999999999999", std::nullopt},
+    {"einheitUeberInt64", "9223372036854776k", std::nullopt},
+    {"teraUeberInt64", "8388608TiB", std::nullopt},
+};
+
+void PrintTo(const StrengFall& fall, std::ostream* aus) { *aus << fall.name; }
+
+class GroesseStrengLesenTest : public testing::TestWithParam<StrengFall> {};
+
+TEST_P(GroesseStrengLesenTest, NurWasEindeutigIst) {
+    EXPECT_EQ(GroesseStrengLesen(GetParam().text), GetParam().erwartet) << "Text: [" << GetParam().text << "]";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faelle, GroesseStrengLesenTest, testing::ValuesIn(strengFaelle),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct PunkteFall {
     const char* name;

@@ -2,6 +2,7 @@
 """Writes a synthetic proxy access log for benchmarks and manual trials.
 
 Usage: mklog.py LINES OUTFILE [--seed N] [--big-share F] [--line TEXT] [--query-bytes N] [--squid]
+                 [--clients N]
 
 Lines look like a proxy's combined log: client, ident, user, [time],
 "METHOD address PROTOCOL", status, size, referer, agent; ended by CR LF.
@@ -12,6 +13,10 @@ have them. The same seed always gives the same file.
 
 With --query-bytes, every address carries a signed download query of about
 N bytes, as storage services hand them out.
+
+Clients are random addresses of 10.0.0.0/8, so nearly every line has a client
+of its own. With --clients, they come from N addresses only, as in an office
+behind a proxy; everything else stays as without it.
 
 With --squid, the lines are those of Squid's native log instead: time,
 elapsed, client, result/status, size, method, address, user, hierarchy,
@@ -45,6 +50,7 @@ def main():
     ap.add_argument("--query-bytes", type=int, default=0,
                     help="every address carries a signed query of about this many bytes")
     ap.add_argument("--squid", action="store_true", help="lines of Squid's native log")
+    ap.add_argument("--clients", type=int, default=0, help="clients from this many addresses only")
     a = ap.parse_args()
     if a.line is not None:
         write_same_line(a.out, a.line.encode("latin-1") + b"\r\n", a.lines)
@@ -67,7 +73,11 @@ def main():
                 path += "?q=%d&lang=de" % rnd.randint(1, 99999)
             t = "[15/Dec/2026:%02d:%02d:%02d +0100]" % (
                 (i // 3600) % 24, (i // 60) % 60, i % 60)
-            client = "10.%d.%d.%d" % (rnd.randint(0, 255), rnd.randint(0, 255), rnd.randint(1, 254))
+            teile = (rnd.randint(0, 255), rnd.randint(0, 255), rnd.randint(1, 254))
+            if a.clients:
+                n = ((teile[0] * 256 + teile[1]) * 254 + teile[2] - 1) % a.clients
+                teile = (n // (254 * 254) % 256, n // 254 % 254, n % 254 + 1)
+            client = "10.%d.%d.%d" % teile
             s = rnd.random()
             if a.squid:
                 line = "%.3f %6d %s %s %d %s %s - HIER_DIRECT/192.0.2.%d text/html" % (

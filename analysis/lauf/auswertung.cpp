@@ -9,6 +9,7 @@ constexpr std::int64_t Aktualisierungsabstand = 10000;
 
 // One log of the run, read into the counters it continues. It stays in
 // datei, closed, until the next log opens or the run ends, as the sink was told.
+template <bool JedeZeile>
 void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
               Zaehler& zaehler, std::optional<Logdatei>& datei) {
     datei.emplace(log.Oeffnen());  // closed on every way out, a failure included
@@ -26,8 +27,10 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
 
         const Anfrage anfrage = ZeileZerlegen(zeile);
         zaehler.BytesGesamt = Aufsummieren(zaehler.BytesGesamt, anfrage.Groesse);
+        const Download download{anfrage.Groesse, anfrage.Adresse, anfrage.Client};
+        if constexpr (JedeZeile) senke.ZeileGelesen(download, anfrage.Groesse > grenze);
         if (anfrage.Groesse > grenze) {
-            senke.Aufnehmen(Download{anfrage.Groesse, anfrage.Adresse, anfrage.Client});
+            senke.Aufnehmen(download);
             zaehler.BytesUeberGrenze = Aufsummieren(zaehler.BytesUeberGrenze, anfrage.Groesse);
             senke.ZaehlerGeaendert(zaehler);
         }
@@ -57,10 +60,14 @@ Zaehler Auswertung(std::span<const Logquelle> logs, std::int64_t grenze, const s
                    Senke& senke) {
     Zaehler zaehler;
     std::optional<Logdatei> datei;
+    const bool jedeZeile = senke.JedeZeile();
     for (const Logquelle& log : logs) {
         if (abbruch.load(std::memory_order_relaxed)) break;
         try {
-            LogLesen(log, grenze, abbruch, senke, zaehler, datei);
+            if (jedeZeile)
+                LogLesen<true>(log, grenze, abbruch, senke, zaehler, datei);
+            else
+                LogLesen<false>(log, grenze, abbruch, senke, zaehler, datei);
         } catch (const Logfehler&) {
             throw;
         } catch (const std::bad_alloc&) {

@@ -5,7 +5,8 @@
 //               sum, and hand every line above the limit to the sink as a
 //               Download. The counters go to the sink at every 10000th line
 //               (before that line is counted), after each listed line and at
-//               the end.
+//               the end. A sink that asks for every line (JedeZeile) gets
+//               each one too, listed or not, before it is listed.
 //
 // The run knows no window and makes no text: whoever shows its results is a
 // Senke and turns numbers and bytes into texts itself (anzeigetexte.h). It runs
@@ -46,6 +47,11 @@ public:
     // until the next call of this or the run's end.
     virtual void DateiGeoeffnet(const Logdatei& /*datei*/) {}
     virtual void Aufnehmen(const Download& download) = 0;
+    // Asked once before the run: whether ZeileGelesen is to get every line (for
+    // figures per client). A run without it pays nothing per line.
+    virtual bool JedeZeile() const { return false; }
+    // Every line; gelistet says that Aufnehmen gets it next.
+    virtual void ZeileGelesen(const Download& /*zeile*/, bool /*gelistet*/) {}
     virtual void ZaehlerGeaendert(const Zaehler& zaehler) = 0;
     // The run waits for bytes (a silent pipe) or a long line streams past:
     // called about every tenth of a second then, so that what was handed over

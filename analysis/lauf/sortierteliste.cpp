@@ -10,9 +10,7 @@
 #include <system_error>
 #include <thread>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
+#include "grossseiten.h"
 
 namespace {
 
@@ -20,42 +18,10 @@ constexpr std::size_t MaxEintragLaenge = std::size_t{1} << 20;
 
 constexpr std::uint64_t Vorzeichenbit = std::uint64_t{1} << 63;
 
-// Sorted order visits the texts all over the arena; on large pages the
-// address translation for those reads stays cached. A piece is mapped with
-// room to align it and trimmed to itself, so it takes no more address space
-// than it holds: under a limit on that space, the list fills all of it.
-char* StueckHolen(std::size_t StueckGroesse) {
-#ifdef __linux__
-    constexpr std::size_t GrosseSeite = std::size_t{2} << 20;
-    void* roh = ::mmap(nullptr, StueckGroesse + GrosseSeite, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (roh == MAP_FAILED) {
-        // no room to align: a piece on small pages still serves
-        roh = ::mmap(nullptr, StueckGroesse, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (roh == MAP_FAILED) throw std::bad_alloc();
-        return static_cast<char*>(roh);
-    }
-    auto* anfang = static_cast<char*>(roh);
-    const auto adresse = reinterpret_cast<std::uintptr_t>(anfang);
-    const std::size_t vorne = (GrosseSeite - adresse % GrosseSeite) % GrosseSeite;
-    if (vorne != 0) ::munmap(anfang, vorne);
-    if (GrosseSeite - vorne != 0) ::munmap(anfang + vorne + StueckGroesse, GrosseSeite - vorne);
-    ::madvise(anfang + vorne, StueckGroesse, MADV_HUGEPAGE);
-    return anfang + vorne;
-#else
-    void* p = std::malloc(StueckGroesse);
-    if (p == nullptr) throw std::bad_alloc();
-    return static_cast<char*>(p);
-#endif
-}
-
 }  // namespace
 
 void SortierteListe::Freigeben::operator()(char* p) const noexcept {
-#ifdef __linux__
-    ::munmap(p, std::size_t{1} << Arena::Bits);
-#else
-    std::free(p);
-#endif
+    GrossseitenFreigeben(p, std::size_t{1} << Arena::Bits);
 }
 
 struct SortierteListe::Kleiner {
@@ -69,10 +35,6 @@ struct SortierteListe::Kleiner {
         return clientA < clientB;
     }
 };
-
-namespace {
-
-}  // namespace
 
 // The address as 24 bits: which of nine stretches of the byte order it falls in, then up to 20 bits of the
 // bytes after its known beginning. Texts starting with "http://" are one
@@ -147,7 +109,7 @@ std::uint64_t SortierteListe::Arena::Ablegen(std::string_view adresse, std::stri
     if (belegt + gesamt > StueckGroesse) {
         // a place must fit below the second key of its record
         if (stuecke.size() >= std::size_t{1} << (Satz::OrtBits - Bits)) throw std::length_error("Liste zu gross");
-        stuecke.push_back(std::unique_ptr<char[], Freigeben>(StueckHolen(StueckGroesse)));
+        stuecke.push_back(std::unique_ptr<char[], Freigeben>(static_cast<char*>(GrossseitenHolen(StueckGroesse))));
         belegt = 0;
     }
     char* ziel = stuecke.back().get() + belegt;

@@ -73,6 +73,53 @@ std::string PunkteEntfernen(std::string_view text) {
     return ergebnis;
 }
 
+std::optional<std::int64_t> GroesseStrengLesen(std::string_view text) noexcept {
+    constexpr std::uint64_t Hoechstens = std::numeric_limits<std::int64_t>::max();
+    std::uint64_t wert = 0;
+    std::size_t i = 0, gruppe = 0;  // digits since the last point
+    bool gruppiert = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            const auto ziffer = static_cast<std::uint64_t>(c - '0');
+            if (wert > (Hoechstens - ziffer) / 10) return std::nullopt;
+            wert = wert * 10 + ziffer;
+            ++gruppe;
+        } else if (c == '.') {
+            // the first group holds one to three digits, every later one three
+            if (gruppe == 0 || gruppe > 3 || (gruppiert && gruppe != 3)) return std::nullopt;
+            gruppiert = true;
+            gruppe = 0;
+        } else {
+            break;
+        }
+    }
+    if (gruppe == 0 || (gruppiert && gruppe != 3)) return std::nullopt;
+
+    const std::string_view rest = text.substr(i);
+    char klein[3];
+    if (rest.size() > sizeof klein) return std::nullopt;
+    for (std::size_t j = 0; j < rest.size(); ++j)
+        klein[j] = rest[j] >= 'A' && rest[j] <= 'Z' ? static_cast<char>(rest[j] - 'A' + 'a') : rest[j];
+    const std::string_view einheit(klein, rest.size());
+    struct Einheit {
+        std::string_view name;
+        std::uint64_t faktor;
+    };
+    constexpr std::uint64_t K = 1000, Ki = 1024;
+    constexpr Einheit einheiten[] = {
+        {"", 1},           {"k", K},          {"kb", K},         {"m", K * K},       {"mb", K * K},
+        {"g", K * K * K},  {"gb", K * K * K}, {"t", K * K * K * K}, {"tb", K * K * K * K},
+        {"kib", Ki},       {"mib", Ki * Ki},  {"gib", Ki * Ki * Ki}, {"tib", Ki * Ki * Ki * Ki},
+    };
+    for (const Einheit& e : einheiten) {
+        if (e.name != einheit) continue;
+        if (wert > Hoechstens / e.faktor) return std::nullopt;
+        return static_cast<std::int64_t>(wert * e.faktor);
+    }
+    return std::nullopt;
+}
+
 std::string Tausenderpunkte(std::string_view text) {
     // Positions are 1-based and counted before any insertion, as the rule
     // states it; a point goes before position i when the byte at i - 1 is a

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,14 @@ inline std::int64_t ZahlLesen(std::string_view text) noexcept {
 }
 
 std::string PunkteEntfernen(std::string_view text);
+
+// Strict reading of a size as a person writes it on the command line: digits,
+// their groups of three optionally separated by points ("1.000.000"), then
+// optionally one unit: k, M, G, T (powers of 1000, with or without B) or KiB,
+// MiB, GiB, TiB (powers of 1024). Case never matters in a unit ("1mb", "1MiB",
+// "1kib"). Nothing else: no sign, no space, no decimals; nothing either where
+// the size passes the 64-bit maximum.
+std::optional<std::int64_t> GroesseStrengLesen(std::string_view text) noexcept;
 
 // Inserts a point between groups of three digits, counted from the right; no
 // point follows a leading space or minus sign.
