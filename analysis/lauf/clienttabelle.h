@@ -24,7 +24,6 @@ struct ClientZahlen {
     std::int64_t BytesGesamt = 0;
     std::int64_t Downloads = 0;
     std::int64_t BytesUeberGrenze = 0;
-    bool operator==(const ClientZahlen&) const = default;
 };
 
 class ClientTabelle {
@@ -106,7 +105,7 @@ private:
     std::string lange_;  // clients of more than 15 bytes, each behind its 4-byte length
     std::unordered_map<Schluessel, Gelistet, SchluesselHash> gelistet_;
     Wartend wartend_[Vorlauf];
-    std::size_t angekommen_ = 0;  // lines in wartend_ so far, ever
+    std::size_t angekommen_ = 0;  // lines put in wartend_ since it was last worked off
     std::vector<Rang> raenge_;
     std::vector<Gelistet> gelistetGeordnet_;
 };
