@@ -2,8 +2,8 @@
 # laid out under /usr, its library dependencies found by dpkg-shlibdeps.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME netzkamm)
-set(CPACK_PACKAGE_VENDOR "Werkstatt für Netzdienste")
-set(CPACK_PACKAGE_CONTACT "Werkstatt für Netzdienste <netzkamm@example.org>")
+set(CPACK_PACKAGE_VENDOR "${NETZKAMM_HERSTELLER}")
+set(CPACK_PACKAGE_CONTACT "${NETZKAMM_HERSTELLER} <netzkamm@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Auswertung der Logdatei des Netzkamm-Proxys")
 # the long description below the summary line
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

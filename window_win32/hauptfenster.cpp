@@ -1,0 +1,429 @@
+#include "hauptfenster.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "ressourcen.h"
+#include "steuerelemente.h"
+#include "windowshilfen.h"
+
+namespace {
+
+enum Menuebefehl : UINT { EintragKopieren = 201, AdresseKopieren, AdresseOeffnen };
+
+// Not WS_CLIPCHILDREN: the labels are transparent, and a figure reaching left
+// over its caption's empty end is drawn on the window's own background.
+constexpr DWORD Fensterstil = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+const Fenster::Steuerelement* Beschreibung(int kennung) {
+    for (const auto& s : Fenster::Steuerelemente)
+        if (s.kennung == kennung) return &s;
+    return nullptr;
+}
+
+Hauptfenster* Von(HWND fenster) {
+    return reinterpret_cast<Hauptfenster*>(GetWindowLongPtrW(fenster, GWLP_USERDATA));
+}
+
+SIZE Fenstergroesse(UINT dpi) {
+    RECT r{0, 0, MulDiv(Fenster::Breite, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI),
+           MulDiv(Fenster::Hoehe, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI)};
+    AdjustWindowRectExForDpi(&r, Fensterstil, FALSE, 0, dpi);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+// AlphaBlend wants the colours multiplied by their opacity already.
+HBITMAP LogoLaden(HINSTANCE instanz) {
+    auto* bild = static_cast<HBITMAP>(
+        LoadImageW(instanz, MAKEINTRESOURCEW(RESSOURCE_LOGO), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    DIBSECTION dib{};
+    if (bild == nullptr || GetObjectW(bild, sizeof dib, &dib) != sizeof dib || dib.dsBm.bmBitsPixel != 32)
+        return bild;
+    auto* punkt = static_cast<BYTE*>(dib.dsBm.bmBits);
+    const auto anzahl = static_cast<std::size_t>(dib.dsBm.bmWidth) * static_cast<std::size_t>(dib.dsBm.bmHeight);
+    for (std::size_t i = 0; i < anzahl; ++i, punkt += 4)
+        for (int kanal = 0; kanal < 3; ++kanal) punkt[kanal] = static_cast<BYTE>(punkt[kanal] * punkt[3] / 255);
+    return bild;
+}
+
+}  // namespace
+
+Hauptfenster::Hauptfenster(HINSTANCE instanz, Fensterquelle& quelle) : instanz_(instanz), quelle_(quelle) {
+    WNDCLASSEXW klasse{};
+    if (!GetClassInfoExW(instanz, Fenster::Klasse, &klasse)) {
+        klasse = {};
+        klasse.cbSize = sizeof klasse;
+        klasse.lpfnWndProc = Fensterprozedur;
+        klasse.hInstance = instanz;
+        klasse.hIcon = LoadIconW(instanz, MAKEINTRESOURCEW(RESSOURCE_PROGRAMMSYMBOL));
+        klasse.hIconSm = static_cast<HICON>(LoadImageW(instanz, MAKEINTRESOURCEW(RESSOURCE_PROGRAMMSYMBOL),
+                                                       IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                       GetSystemMetrics(SM_CYSMICON), 0));
+        klasse.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        klasse.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+        klasse.lpszClassName = Fenster::Klasse;
+        RegisterClassExW(&klasse);
+    }
+    logo_ = LogoLaden(instanz);
+    // sized for the main monitor; WM_CREATE corrects it for the one it lands on
+    const SIZE groesse = Fenstergroesse(GetDpiForSystem());
+    CreateWindowExW(0, Fenster::Klasse, Fenster::Titel, Fensterstil, Fenster::Links, Fenster::Oben, groesse.cx,
+                    groesse.cy, nullptr, nullptr, instanz, this);
+}
+
+Hauptfenster::~Hauptfenster() {
+    if (fenster_ != nullptr) DestroyWindow(fenster_);
+    for (HFONT schrift : schriften_) DeleteObject(schrift);
+    if (logo_ != nullptr) DeleteObject(logo_);
+}
+
+int Hauptfenster::Skaliert(int wert) const noexcept {
+    return MulDiv(wert, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI);
+}
+
+LRESULT CALLBACK Hauptfenster::Fensterprozedur(HWND fenster, UINT nachricht, WPARAM wParam, LPARAM lParam) {
+    if (nachricht == WM_NCCREATE) {
+        auto* selbst = static_cast<Hauptfenster*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        selbst->fenster_ = fenster;
+        SetWindowLongPtrW(fenster, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(selbst));
+    }
+    Hauptfenster* f = Von(fenster);
+    if (f == nullptr) return DefWindowProcW(fenster, nachricht, wParam, lParam);
+    switch (nachricht) {
+        HANDLE_MSG(fenster, WM_CREATE, f->BeiErstellen);
+        HANDLE_MSG(fenster, WM_COMMAND, f->BeiBefehl);
+        HANDLE_MSG(fenster, WM_NOTIFY, f->BeiMeldung);
+        HANDLE_MSG(fenster, WM_CONTEXTMENU, f->BeiKontextmenue);
+        HANDLE_MSG(fenster, WM_DROPFILES, f->BeiAblage);
+        HANDLE_MSG(fenster, WM_DRAWITEM, f->BeiZeichnen);
+        HANDLE_MSG(fenster, WM_MEASUREITEM, f->BeiAbmessen);
+        HANDLE_MSG(fenster, WM_CTLCOLORSTATIC, f->BeiStatischerFarbe);
+        HANDLE_MSG(fenster, WM_SETCURSOR, f->BeiMauszeiger);
+        HANDLE_MSG(fenster, WM_CLOSE, f->BeiSchliessen);
+        HANDLE_MSG(fenster, WM_DESTROY, f->BeiZerstoeren);
+        case WM_DPICHANGED:
+            f->BeiDpiWechsel(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        case NachrichtAktualisieren:
+            f->Aktualisieren();
+            return 0;
+        default: break;
+    }
+    return DefWindowProcW(fenster, nachricht, wParam, lParam);
+}
+
+BOOL Hauptfenster::BeiErstellen(HWND fenster, LPCREATESTRUCTW) {
+    dpi_ = GetDpiForWindow(fenster);
+    SchriftenErstellen();
+    for (const auto& s : Fenster::Steuerelemente) {
+        HWND element = CreateWindowExW(s.exStil, s.klasse, Breit(s.text).c_str(), s.stil, 0, 0, 0, 0, fenster,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.kennung)), instanz_, nullptr);
+        if (element == nullptr) return FALSE;
+        if (s.kennung == Fenster::Liste) liste_ = element;
+    }
+    ListView_SetExtendedListViewStyle(liste_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    LVCOLUMNW spalte{};
+    spalte.mask = LVCF_WIDTH;
+    ListView_InsertColumn(liste_, 0, &spalte);
+    Anordnen();
+    const SIZE groesse = Fenstergroesse(dpi_);
+    SetWindowPos(fenster, nullptr, 0, 0, groesse.cx, groesse.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    DragAcceptFiles(fenster, TRUE);
+    Aktualisieren();
+    return TRUE;
+}
+
+void Hauptfenster::SchriftenErstellen() {
+    for (HFONT& schrift : schriften_) {
+        const auto art = static_cast<Fenster::Schrift>(&schrift - schriften_.data());
+        LOGFONTW muster{};
+        muster.lfHeight = -Skaliert(art == Fenster::Schrift::Klein ? Fenster::KleineSchrifthoehe : Fenster::Schrifthoehe);
+        muster.lfWeight = art == Fenster::Schrift::Fett ? FW_BOLD : FW_NORMAL;
+        muster.lfUnderline = art == Fenster::Schrift::Unterstrichen;
+        muster.lfCharSet = DEFAULT_CHARSET;
+        wcscpy_s(muster.lfFaceName, Fenster::Schriftart);
+        HFONT alt = schrift;
+        schrift = CreateFontIndirectW(&muster);
+        if (alt != nullptr) DeleteObject(alt);
+    }
+}
+
+void Hauptfenster::Anordnen() {
+    for (const auto& s : Fenster::Steuerelemente) {
+        HWND element = GetDlgItem(fenster_, s.kennung);
+        SetWindowFont(element, schriften_[static_cast<std::size_t>(s.schrift)], FALSE);
+        SetWindowPos(element, nullptr, Skaliert(s.x), Skaliert(s.y), Skaliert(s.breite), Skaliert(s.hoehe),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SpalteAnpassen();
+    InvalidateRect(fenster_, nullptr, TRUE);
+}
+
+// one column as wide as the list, so no horizontal scroll bar appears
+void Hauptfenster::SpalteAnpassen() {
+    RECT innen;
+    GetClientRect(liste_, &innen);
+    ListView_SetColumnWidth(liste_, 0, innen.right);
+}
+
+void Hauptfenster::Aktualisieren() {
+    const auto zeilen = static_cast<int>(std::min<std::size_t>(quelle_.Zeilenzahl(), INT_MAX));
+    if (zeilen != ListView_GetItemCount(liste_)) {
+        ListView_SetItemCountEx(liste_, zeilen, LVSICF_NOSCROLL);
+        SpalteAnpassen();
+    }
+    // the rows on screen may all have moved by what was sorted in
+    InvalidateRect(liste_, nullptr, FALSE);
+    const std::array<std::string, 3> texte = quelle_.Kennzahlen();
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+        std::wstring text = Breit(texte[i], CP_ACP);
+        if (text == kennzahlen_[i]) continue;
+        kennzahlen_[i] = std::move(text);
+        HWND element = GetDlgItem(fenster_, Fenster::Kennzahlen[i]);
+        SetWindowTextW(element, kennzahlen_[i].c_str());
+        // the old figure is cleared by the window's background under it
+        RECT flaeche;
+        GetWindowRect(element, &flaeche);
+        MapWindowRect(nullptr, fenster_, &flaeche);
+        RedrawWindow(fenster_, &flaeche, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    }
+}
+
+std::string Hauptfenster::GrenzwertText() const {
+    HWND feld = GetDlgItem(fenster_, Fenster::Grenzwert);
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(feld)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(feld, text.data(), static_cast<int>(text.size()))));
+    return Schmal(text, CP_ACP);
+}
+
+std::optional<std::size_t> Hauptfenster::AusgewaehlteZeile() const {
+    const int zeile = ListView_GetNextItem(liste_, -1, LVNI_SELECTED);
+    if (zeile < 0) return std::nullopt;
+    return static_cast<std::size_t>(zeile);
+}
+
+void Hauptfenster::ZeileAuswaehlen(std::size_t zeile) {
+    const int nummer = static_cast<int>(zeile);
+    ListView_SetItemState(liste_, nummer, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(liste_, nummer, FALSE);
+}
+
+void Hauptfenster::FehlerMelden(std::string_view meldung) const { FehlerZeigen(fenster_, meldung); }
+
+void Hauptfenster::FertigMelden() const { MessageBoxW(fenster_, L"Fertig!", L"Info", MB_OK); }
+
+bool Hauptfenster::Vorverarbeiten(MSG& nachricht) const {
+    return fenster_ != nullptr && IsDialogMessageW(fenster_, &nachricht);
+}
+
+void Hauptfenster::BeiBefehl(HWND, int kennung, HWND, UINT meldung) {
+    switch (kennung) {
+        case Fenster::Button1:
+            if (meldung == BN_CLICKED) DialogOeffnen();
+            break;
+        case Fenster::Image1:
+            if (meldung == STN_CLICKED) Oeffnen(Einstellungen::Logoseite);
+            break;
+        case Fenster::Label6:
+            if (meldung == STN_CLICKED) Oeffnen(Einstellungen::Homepage);
+            break;
+        case EintragKopieren:
+            if (auto zeile = AusgewaehlteZeile()) InZwischenablage(quelle_.Zeilentext(*zeile));
+            break;
+        case AdresseKopieren:
+            if (auto zeile = AusgewaehlteZeile()) InZwischenablage(quelle_.Adresse(*zeile));
+            break;
+        case AdresseOeffnen:
+            if (auto zeile = AusgewaehlteZeile(); zeile && quelle_.ImBrowserOeffenbar(*zeile))
+                Oeffnen(quelle_.Adresse(*zeile));
+            break;
+        default: break;
+    }
+}
+
+LRESULT Hauptfenster::BeiMeldung(HWND, int kennung, NMHDR* kopf) {
+    if (kennung != Fenster::Liste) return 0;
+    switch (kopf->code) {
+        case LVN_GETDISPINFOW: {
+            // the text for screen readers; the rows themselves are drawn in ZeileZeichnen
+            LVITEMW& eintrag = reinterpret_cast<NMLVDISPINFOW*>(kopf)->item;
+            if ((eintrag.mask & LVIF_TEXT) != 0 && eintrag.cchTextMax > 0) {
+                const std::wstring text = Breit(quelle_.Zeilentext(static_cast<std::size_t>(eintrag.iItem)), CP_ACP);
+                const auto n = std::min(text.size(), static_cast<std::size_t>(eintrag.cchTextMax - 1));
+                std::copy_n(text.data(), n, eintrag.pszText);
+                eintrag.pszText[n] = L'\0';
+            }
+            return 0;
+        }
+        case LVN_ODFINDITEMW: {
+            const auto* suche = reinterpret_cast<NMLVFINDITEMW*>(kopf);
+            if ((suche->lvfi.flags & LVFI_STRING) == 0 || suche->lvfi.psz == nullptr) return -1;
+            const auto ab = static_cast<std::size_t>(std::max(0, suche->iStart));
+            const auto zeile = quelle_.Suchen(Schmal(suche->lvfi.psz, CP_ACP), ab);
+            return zeile ? static_cast<LRESULT>(*zeile) : -1;
+        }
+        case LVN_KEYDOWN:
+            if (reinterpret_cast<NMLVKEYDOWN*>(kopf)->wVKey == 'C' && GetKeyState(VK_CONTROL) < 0)
+                BeiBefehl(fenster_, EintragKopieren, nullptr, 0);
+            return 0;
+        default: return 0;
+    }
+}
+
+void Hauptfenster::BeiKontextmenue(HWND, HWND steuerelement, UINT x, UINT y) {
+    if (steuerelement != liste_) return;
+    POINT stelle{static_cast<short>(x), static_cast<short>(y)};
+    std::optional<std::size_t> zeile;
+    if (stelle.x == -1 && stelle.y == -1) {
+        // from the keyboard: about the selected entry, below it
+        zeile = AusgewaehlteZeile();
+        if (!zeile) return;
+        RECT rechteck{};
+        ListView_GetItemRect(liste_, static_cast<int>(*zeile), &rechteck, LVIR_BOUNDS);
+        stelle = {rechteck.left, rechteck.bottom};
+        ClientToScreen(liste_, &stelle);
+    } else {
+        // about the entry under the mouse, which becomes the selected one
+        LVHITTESTINFO treffer{};
+        treffer.pt = stelle;
+        ScreenToClient(liste_, &treffer.pt);
+        const int nummer = ListView_HitTest(liste_, &treffer);
+        if (nummer < 0) return;
+        zeile = static_cast<std::size_t>(nummer);
+        ZeileAuswaehlen(*zeile);
+    }
+    HMENU menue = CreatePopupMenu();
+    AppendMenuW(menue, MF_STRING, EintragKopieren, L"Eintrag kopieren\tStrg+C");
+    AppendMenuW(menue, MF_STRING, AdresseKopieren, L"Adresse kopieren");
+    AppendMenuW(menue, MF_STRING | (quelle_.ImBrowserOeffenbar(*zeile) ? MF_ENABLED : MF_GRAYED), AdresseOeffnen,
+                L"Adresse im Browser öffnen");
+    TrackPopupMenu(menue, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, stelle.x, stelle.y, 0, fenster_, nullptr);
+    DestroyMenu(menue);
+}
+
+void Hauptfenster::BeiAblage(HWND, HDROP ablage) {
+    auto pfade = PfadeAusAblage(ablage);
+    DragFinish(ablage);
+    quelle_.LogdateienGewaehlt(Fensterquelle::Herkunft::Ablage, std::move(pfade));
+}
+
+void Hauptfenster::DialogOeffnen() {
+    // room for many names chosen at once
+    std::vector<wchar_t> antwort(1 << 16, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = fenster_;
+    dialog.lpstrFile = antwort.data();
+    dialog.nMaxFile = static_cast<DWORD>(antwort.size());
+    dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_HIDEREADONLY;
+    if (!GetOpenFileNameW(&dialog)) return;
+    quelle_.LogdateienGewaehlt(Fensterquelle::Herkunft::Dialog, PfadeAusDialog(antwort.data()));
+}
+
+void Hauptfenster::InZwischenablage(const std::string& text) const {
+    const std::wstring breit = Breit(text, CP_ACP);
+    const std::size_t bytes = (breit.size() + 1) * sizeof(wchar_t);
+    HGLOBAL speicher = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (speicher == nullptr) return;
+    std::copy_n(breit.c_str(), breit.size() + 1, static_cast<wchar_t*>(GlobalLock(speicher)));
+    GlobalUnlock(speicher);
+    if (OpenClipboard(fenster_)) {
+        EmptyClipboard();
+        if (SetClipboardData(CF_UNICODETEXT, speicher) != nullptr) speicher = nullptr;
+        CloseClipboard();
+    }
+    if (speicher != nullptr) GlobalFree(speicher);
+}
+
+void Hauptfenster::Oeffnen(const std::string& adresse) const {
+    ShellExecuteW(fenster_, L"open", Breit(adresse, CP_ACP).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void Hauptfenster::BeiZeichnen(HWND, const DRAWITEMSTRUCT* zeichnung) {
+    HDC dc = zeichnung->hDC;
+    RECT flaeche = zeichnung->rcItem;
+    switch (zeichnung->CtlID) {
+        case Fenster::Liste: ZeileZeichnen(*zeichnung); break;
+        case Fenster::Image1: {
+            BITMAP bild{};
+            if (logo_ == nullptr || GetObjectW(logo_, sizeof bild, &bild) == 0) break;
+            HDC quelle = CreateCompatibleDC(dc);
+            HGDIOBJ alt = SelectObject(quelle, logo_);
+            const BLENDFUNCTION mischung{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            AlphaBlend(dc, flaeche.left, flaeche.top, flaeche.right - flaeche.left, flaeche.bottom - flaeche.top,
+                       quelle, 0, 0, bild.bmWidth, bild.bmHeight, mischung);
+            SelectObject(quelle, alt);
+            DeleteDC(quelle);
+            break;
+        }
+        case Fenster::Bevel1:
+            // the bottom line only: shadow above light
+            DrawEdge(dc, &flaeche, EDGE_ETCHED, BF_BOTTOM);
+            break;
+        default: break;
+    }
+}
+
+void Hauptfenster::ZeileZeichnen(const DRAWITEMSTRUCT& zeichnung) {
+    HDC dc = zeichnung.hDC;
+    RECT flaeche = zeichnung.rcItem;
+    const bool gewaehlt = (zeichnung.itemState & ODS_SELECTED) != 0;
+    FillRect(dc, &flaeche, GetSysColorBrush(gewaehlt ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    const std::wstring text = Breit(quelle_.Zeilentext(zeichnung.itemID), CP_ACP);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(gewaehlt ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    HGDIOBJ alt = SelectObject(dc, schriften_[static_cast<std::size_t>(Fenster::Schrift::Normal)]);
+    RECT textflaeche = flaeche;
+    textflaeche.left += Skaliert(2);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textflaeche,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(dc, alt);
+    if ((zeichnung.itemState & ODS_FOCUS) != 0 &&
+        (SendMessageW(liste_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0)
+        DrawFocusRect(dc, &flaeche);
+}
+
+void Hauptfenster::BeiAbmessen(HWND, MEASUREITEMSTRUCT* abmessung) {
+    if (abmessung->CtlType == ODT_LISTVIEW) abmessung->itemHeight = static_cast<UINT>(Skaliert(Fenster::Zeilenhoehe));
+}
+
+HBRUSH Hauptfenster::BeiStatischerFarbe(HWND, HDC dc, HWND steuerelement, int) {
+    const auto* s = Beschreibung(GetDlgCtrlID(steuerelement));
+    SetTextColor(dc, s != nullptr && s->farbe != Fenster::Systemfarbe ? s->farbe : GetSysColor(COLOR_BTNTEXT));
+    SetBkMode(dc, TRANSPARENT);
+    return GetStockBrush(NULL_BRUSH);
+}
+
+BOOL Hauptfenster::BeiMauszeiger(HWND fenster, HWND unter, UINT treffer, UINT nachricht) {
+    const auto* s = Beschreibung(GetDlgCtrlID(unter));
+    if (unter != fenster && s != nullptr && s->hand && treffer == HTCLIENT) {
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+    }
+    return FORWARD_WM_SETCURSOR(fenster, unter, treffer, nachricht, DefWindowProcW);
+}
+
+void Hauptfenster::BeiSchliessen(HWND fenster) {
+    quelle_.Schliessen();
+    DestroyWindow(fenster);
+}
+
+void Hauptfenster::BeiZerstoeren(HWND) {
+    fenster_ = nullptr;
+    liste_ = nullptr;
+    PostQuitMessage(0);
+}
+
+void Hauptfenster::BeiDpiWechsel(UINT dpi, const RECT& vorschlag) {
+    dpi_ = dpi;
+    SchriftenErstellen();
+    Anordnen();
+    SetWindowPos(fenster_, nullptr, vorschlag.left, vorschlag.top, vorschlag.right - vorschlag.left,
+                 vorschlag.bottom - vorschlag.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
