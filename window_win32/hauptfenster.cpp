@@ -105,6 +105,7 @@ LRESULT CALLBACK Hauptfenster::Fensterprozedur(HWND fenster, UINT nachricht, WPA
         HANDLE_MSG(fenster, WM_MEASUREITEM, f->BeiAbmessen);
         HANDLE_MSG(fenster, WM_CTLCOLORSTATIC, f->BeiStatischerFarbe);
         HANDLE_MSG(fenster, WM_SETCURSOR, f->BeiMauszeiger);
+        HANDLE_MSG(fenster, WM_ACTIVATE, f->BeiAktivieren);
         HANDLE_MSG(fenster, WM_CLOSE, f->BeiSchliessen);
         HANDLE_MSG(fenster, WM_DESTROY, f->BeiZerstoeren);
         case WM_DPICHANGED:
@@ -128,6 +129,7 @@ BOOL Hauptfenster::BeiErstellen(HWND fenster, LPCREATESTRUCTW) {
         if (s.kennung == Fenster::Liste) liste_ = element;
     }
     ListView_SetExtendedListViewStyle(liste_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    SetWindowSubclass(liste_, Listenprozedur, 0, reinterpret_cast<DWORD_PTR>(this));
     LVCOLUMNW spalte{};
     spalte.mask = LVCF_WIDTH;
     ListView_InsertColumn(liste_, 0, &spalte);
@@ -177,6 +179,7 @@ void Hauptfenster::Aktualisieren() {
     if (zeilen != ListView_GetItemCount(liste_)) {
         ListView_SetItemCountEx(liste_, zeilen, LVSICF_NOSCROLL);
         SpalteAnpassen();
+        if (gewaehlt_ && *gewaehlt_ >= static_cast<std::size_t>(zeilen)) gewaehlt_.reset();
     }
     // the rows on screen may all have moved by what was sorted in
     InvalidateRect(liste_, nullptr, FALSE);
@@ -202,13 +205,10 @@ std::string Hauptfenster::GrenzwertText() const {
     return Schmal(text, CP_ACP);
 }
 
-std::optional<std::size_t> Hauptfenster::AusgewaehlteZeile() const {
-    const int zeile = ListView_GetNextItem(liste_, -1, LVNI_SELECTED);
-    if (zeile < 0) return std::nullopt;
-    return static_cast<std::size_t>(zeile);
-}
+std::optional<std::size_t> Hauptfenster::AusgewaehlteZeile() const { return gewaehlt_; }
 
 void Hauptfenster::ZeileAuswaehlen(std::size_t zeile) {
+    AuswahlAufheben();
     const int nummer = static_cast<int>(zeile);
     ListView_SetItemState(liste_, nummer, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_EnsureVisible(liste_, nummer, FALSE);
@@ -261,12 +261,15 @@ LRESULT Hauptfenster::BeiMeldung(HWND, int kennung, NMHDR* kopf) {
             }
             return 0;
         }
-        case LVN_ODFINDITEMW: {
-            const auto* suche = reinterpret_cast<NMLVFINDITEMW*>(kopf);
-            if ((suche->lvfi.flags & LVFI_STRING) == 0 || suche->lvfi.psz == nullptr) return -1;
-            const auto ab = static_cast<std::size_t>(std::max(0, suche->iStart));
-            const auto zeile = quelle_.Suchen(Schmal(suche->lvfi.psz, CP_ACP), ab);
-            return zeile ? static_cast<LRESULT>(*zeile) : -1;
+        case LVN_ITEMCHANGED: {
+            const auto* aenderung = reinterpret_cast<NMLISTVIEW*>(kopf);
+            if ((aenderung->uChanged & LVIF_STATE) == 0) return 0;
+            if ((aenderung->uNewState & LVIS_SELECTED) != 0 && aenderung->iItem >= 0)
+                gewaehlt_ = static_cast<std::size_t>(aenderung->iItem);
+            else if ((aenderung->uOldState & LVIS_SELECTED) != 0 &&
+                     (aenderung->iItem < 0 || gewaehlt_ == static_cast<std::size_t>(aenderung->iItem)))
+                gewaehlt_.reset();
+            return 0;
         }
         case LVN_KEYDOWN:
             if (reinterpret_cast<NMLVKEYDOWN*>(kopf)->wVKey == 'C' && GetKeyState(VK_CONTROL) < 0)
@@ -274,6 +277,70 @@ LRESULT Hauptfenster::BeiMeldung(HWND, int kennung, NMHDR* kopf) {
             return 0;
         default: return 0;
     }
+}
+
+// Some list views walk every row to find the next one or to clear a selection
+// (Wine's takes seconds on millions of rows), so the moves and the type-ahead
+// are made here, and the old selection is cleared by its row before a click.
+LRESULT CALLBACK Hauptfenster::Listenprozedur(HWND liste, UINT nachricht, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                              DWORD_PTR daten) {
+    auto* selbst = reinterpret_cast<Hauptfenster*>(daten);
+    switch (nachricht) {
+        case WM_KEYDOWN:
+            if (selbst->ListenTaste(static_cast<UINT>(wParam))) return 0;
+            break;
+        case WM_CHAR:
+            if (wParam >= L' ') {
+                selbst->Tippen(static_cast<wchar_t>(wParam));
+                return 0;
+            }
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN: selbst->AuswahlAufheben(); break;
+        case WM_NCDESTROY: RemoveWindowSubclass(liste, Listenprozedur, 0); break;
+        default: break;
+    }
+    return DefSubclassProc(liste, nachricht, wParam, lParam);
+}
+
+void Hauptfenster::AuswahlAufheben() {
+    if (gewaehlt_) ListView_SetItemState(liste_, static_cast<int>(*gewaehlt_), 0, LVIS_SELECTED);
+}
+
+// Letters typed in quick succession find the first entry that begins with
+// them; a letter typed after a pause starts a new search below the current row.
+void Hauptfenster::Tippen(wchar_t zeichen) {
+    constexpr LONG Tippabstand = 400;  // ms
+    const LONG jetzt = GetMessageTime();
+    const bool weiter = !gesucht_.empty() && jetzt - getippt_ < Tippabstand;
+    getippt_ = jetzt;
+    if (!weiter) gesucht_.clear();
+    gesucht_.push_back(zeichen);
+    const std::size_t zeilen = quelle_.Zeilenzahl();
+    if (zeilen == 0) return;
+    std::size_t ab = gewaehlt_.value_or(0);
+    if (!weiter && gewaehlt_) ab = (ab + 1) % zeilen;
+    if (const auto zeile = quelle_.Suchen(Schmal(gesucht_, CP_ACP), ab)) ZeileAuswaehlen(*zeile);
+}
+
+// Page Up and Page Down move by the rows that fit, Home and End to the ends.
+bool Hauptfenster::ListenTaste(UINT taste) {
+    const int zeilen = ListView_GetItemCount(liste_);
+    if (zeilen == 0) return false;
+    const int seite = std::max(1, ListView_GetCountPerPage(liste_));
+    const int aktuell = gewaehlt_ ? static_cast<int>(*gewaehlt_) : -1;
+    int ziel;
+    switch (taste) {
+        case VK_UP: ziel = aktuell - 1; break;
+        case VK_DOWN: ziel = aktuell + 1; break;
+        case VK_PRIOR: ziel = aktuell - seite; break;
+        case VK_NEXT: ziel = aktuell < 0 ? seite - 1 : aktuell + seite; break;
+        case VK_HOME: ziel = 0; break;
+        case VK_END: ziel = zeilen - 1; break;
+        default: return false;
+    }
+    ZeileAuswaehlen(static_cast<std::size_t>(std::clamp(ziel, 0, zeilen - 1)));
+    return true;
 }
 
 void Hauptfenster::BeiKontextmenue(HWND, HWND steuerelement, UINT x, UINT y) {
@@ -407,6 +474,16 @@ BOOL Hauptfenster::BeiMauszeiger(HWND fenster, HWND unter, UINT treffer, UINT na
         return TRUE;
     }
     return FORWARD_WM_SETCURSOR(fenster, unter, treffer, nachricht, DefWindowProcW);
+}
+
+// The focus comes back to where it was, at first to the first control in Tab order.
+void Hauptfenster::BeiAktivieren(HWND fenster, UINT zustand, HWND, BOOL minimiert) {
+    if (zustand == WA_INACTIVE) {
+        HWND fokus = GetFocus();
+        if (fokus != nullptr && IsChild(fenster, fokus)) fokus_ = fokus;
+    } else if (!minimiert) {
+        SetFocus(fokus_ != nullptr ? fokus_ : GetNextDlgTabItem(fenster, nullptr, FALSE));
+    }
 }
 
 void Hauptfenster::BeiSchliessen(HWND fenster) {

@@ -52,10 +52,16 @@ private:
     void BeiAbmessen(HWND fenster, MEASUREITEMSTRUCT* abmessung);
     HBRUSH BeiStatischerFarbe(HWND fenster, HDC dc, HWND steuerelement, int art);
     BOOL BeiMauszeiger(HWND fenster, HWND unter, UINT treffer, UINT nachricht);
+    void BeiAktivieren(HWND fenster, UINT zustand, HWND anderes, BOOL minimiert);
     void BeiSchliessen(HWND fenster);
     void BeiZerstoeren(HWND fenster);
     void BeiDpiWechsel(UINT dpi, const RECT& vorschlag);
 
+    static LRESULT CALLBACK Listenprozedur(HWND liste, UINT nachricht, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR, DWORD_PTR selbst);
+    bool ListenTaste(UINT taste);
+    void Tippen(wchar_t zeichen);
+    void AuswahlAufheben();
     void SchriftenErstellen();
     void Anordnen();
     void SpalteAnpassen();
@@ -73,4 +79,9 @@ private:
     std::array<HFONT, 4> schriften_{};  // in the order of Fenster::Schrift
     HBITMAP logo_ = nullptr;
     std::array<std::wstring, 3> kennzahlen_;
+    HWND fokus_ = nullptr;
+    // kept from the list's notifications: asking the list for it walks its rows
+    std::optional<std::size_t> gewaehlt_;
+    std::wstring gesucht_;  // the type-ahead's text so far
+    LONG getippt_ = 0;      // message time of its last letter  // the control that had the focus when the window was left
 };
