@@ -4,9 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "konsole.h"
+
 namespace {
 
-void Schreiben(std::FILE* aus, std::string_view text) { std::fwrite(text.data(), 1, text.size(), aus); }
+void Schreiben(std::FILE* aus, std::string_view text) { Ausgeben(aus, text); }
 
 bool IstSteuerzeichen(unsigned char c) { return c < 32 || c == 127; }
 
@@ -45,14 +47,14 @@ std::string SteuerzeichenMaskiert(std::string_view bytes) {
 }
 
 void TextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
-    std::fprintf(aus, "%s WWW-Anfragen, %s Byte Gesamtdownload, %s über Dateigrenzgröße.\n",
+    Drucken(aus, "%s WWW-Anfragen, %s Byte Gesamtdownload, %s über Dateigrenzgröße.\n",
                  stand.kennzahlen[0].c_str(), stand.kennzahlen[1].c_str(), stand.kennzahlen[2].c_str());
     stand.eintraege([aus, terminal](std::string_view eintrag) {
         if (terminal)
             Schreiben(aus, SteuerzeichenMaskiert(eintrag));
         else
             Schreiben(aus, eintrag);
-        std::fputc('\n', aus);
+        Schreiben(aus, "\n");
     });
 }
 

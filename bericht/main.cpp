@@ -19,6 +19,7 @@
 #include "ausgabe.h"
 #include "auswertung.h"
 #include "bytequelle.h"
+#include "konsole.h"
 #include "sortierteliste.h"
 #include "zahltext.h"
 
@@ -67,7 +68,7 @@ public:
     }
 
     void FertigMelden() override {
-        if (gezeigt_) std::fputs("\r\033[K", stderr);
+        if (gezeigt_) Ausgeben(stderr, "\r\033[K");
         datei_ = nullptr;
     }
 
@@ -98,10 +99,10 @@ private:
         if (datei_->Dateigroesse() > 0) {
             double prozent = 100.0 * static_cast<double>(datei_->GeleseneBytes()) /
                              static_cast<double>(datei_->Dateigroesse());
-            std::fprintf(stderr, "\r%.1f von %.1f MB gelesen (%.0f %%), %.1f MB/s\033[K", megabyte,
-                         static_cast<double>(datei_->Dateigroesse()) / 1e6, prozent, rate);
+            Drucken(stderr, "\r%.1f von %.1f MB gelesen (%.0f %%), %.1f MB/s\033[K", megabyte,
+                    static_cast<double>(datei_->Dateigroesse()) / 1e6, prozent, rate);
         } else {
-            std::fprintf(stderr, "\r%.1f MB gelesen, %.1f MB/s\033[K", megabyte, rate);
+            Drucken(stderr, "\r%.1f MB gelesen, %.1f MB/s\033[K", megabyte, rate);
         }
         std::fflush(stderr);
         gezeigt_ = true;
@@ -130,7 +131,7 @@ int Bericht(const std::filesystem::path& logdatei, std::string grenzwert, Format
             Auswertung(logdatei, anzeige);
     } catch (const std::exception& fehler) {
         anzeige.FortschrittLoeschen();
-        std::fprintf(stderr, "%s\n", MitSchlusspunkt(fehler.what()).c_str());
+        Drucken(stderr, "%s\n", MitSchlusspunkt(fehler.what()).c_str());
         return 1;
     }
     static char puffer[1 << 16];
@@ -144,7 +145,7 @@ int Bericht(const std::filesystem::path& logdatei, std::string grenzwert, Format
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         // a full disk must not pass for a complete report
-        std::fprintf(stderr, "%s\n", MitSchlusspunkt(EAFehler::AusSystemfehler(errno).what()).c_str());
+        Drucken(stderr, "%s\n", MitSchlusspunkt(EAFehler::AusSystemfehler(errno).what()).c_str());
         return 1;
     }
     return unterbrochen ? 130 : 0;
@@ -181,7 +182,7 @@ struct Aufrufdaten {
 
 // A wrong call: what was wrong and how it is done, on standard error.
 int FalscherAufruf(const std::string& grund) {
-    std::fprintf(stderr, "netzkamm-bericht: %s\n%sMehr mit „netzkamm-bericht --help“.\n", grund.c_str(), Aufruf);
+    Drucken(stderr, "netzkamm-bericht: %s\n%sMehr mit „netzkamm-bericht --help“.\n", grund.c_str(), Aufruf);
     return 2;
 }
 
@@ -217,12 +218,12 @@ std::optional<int> AufrufLesen(std::vector<std::string> argumente, Aufrufdaten& 
         return FalscherAufruf("Ungültiger Aufruf.");
     }
     if (hilfe) {
-        std::fputs(Aufruf, stdout);
-        std::fputs(Hilfe, stdout);
+        Ausgeben(stdout, Aufruf);
+        Ausgeben(stdout, Hilfe);
         return 0;
     }
     if (version) {
-        std::fputs("netzkamm-bericht " NETZKAMM_VERSION "\n", stdout);
+        Ausgeben(stdout, "netzkamm-bericht " NETZKAMM_VERSION "\n");
         return 0;
     }
     positionen.insert(positionen.end(), nachTrenner.begin(), nachTrenner.end());
@@ -264,6 +265,7 @@ int wmain(int argc, wchar_t** argv) {
     // lines end in LF here too: scripts parse the output byte for byte
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    KonsoleEinrichten();
     std::vector<std::string> argumente;
     for (int i = 1; i < argc; ++i) argumente.push_back(Umwandeln(CP_UTF8, argv[i]));
     Aufrufdaten daten;
