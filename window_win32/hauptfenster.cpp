@@ -27,9 +27,7 @@ const Fenster::Steuerelement* Beschreibung(int kennung) {
     return nullptr;
 }
 
-Hauptfenster* Von(HWND fenster) {
-    return reinterpret_cast<Hauptfenster*>(GetWindowLongPtrW(fenster, GWLP_USERDATA));
-}
+Hauptfenster* Von(HWND fenster) { return reinterpret_cast<Hauptfenster*>(GetWindowLongPtrW(fenster, GWLP_USERDATA)); }
 
 SIZE Fenstergroesse(UINT dpi) {
     RECT r{0, 0, MulDiv(Fenster::Breite, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI),
@@ -43,8 +41,7 @@ HBITMAP LogoLaden(HINSTANCE instanz) {
     auto* bild = static_cast<HBITMAP>(
         LoadImageW(instanz, MAKEINTRESOURCEW(RESSOURCE_LOGO), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     DIBSECTION dib{};
-    if (bild == nullptr || GetObjectW(bild, sizeof dib, &dib) != sizeof dib || dib.dsBm.bmBitsPixel != 32)
-        return bild;
+    if (bild == nullptr || GetObjectW(bild, sizeof dib, &dib) != sizeof dib || dib.dsBm.bmBitsPixel != 32) return bild;
     auto* punkt = static_cast<BYTE*>(dib.dsBm.bmBits);
     const auto anzahl = static_cast<std::size_t>(dib.dsBm.bmWidth) * static_cast<std::size_t>(dib.dsBm.bmHeight);
     for (std::size_t i = 0; i < anzahl; ++i, punkt += 4)
@@ -62,9 +59,9 @@ Hauptfenster::Hauptfenster(HINSTANCE instanz, Fensterquelle& quelle) : instanz_(
         klasse.lpfnWndProc = Fensterprozedur;
         klasse.hInstance = instanz;
         klasse.hIcon = LoadIconW(instanz, MAKEINTRESOURCEW(RESSOURCE_PROGRAMMSYMBOL));
-        klasse.hIconSm = static_cast<HICON>(LoadImageW(instanz, MAKEINTRESOURCEW(RESSOURCE_PROGRAMMSYMBOL),
-                                                       IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                       GetSystemMetrics(SM_CYSMICON), 0));
+        klasse.hIconSm =
+            static_cast<HICON>(LoadImageW(instanz, MAKEINTRESOURCEW(RESSOURCE_PROGRAMMSYMBOL), IMAGE_ICON,
+                                          GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
         klasse.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         klasse.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
         klasse.lpszClassName = Fenster::Klasse;
@@ -108,12 +105,8 @@ LRESULT CALLBACK Hauptfenster::Fensterprozedur(HWND fenster, UINT nachricht, WPA
         HANDLE_MSG(fenster, WM_ACTIVATE, f->BeiAktivieren);
         HANDLE_MSG(fenster, WM_CLOSE, f->BeiSchliessen);
         HANDLE_MSG(fenster, WM_DESTROY, f->BeiZerstoeren);
-        case WM_DPICHANGED:
-            f->BeiDpiWechsel(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
-            return 0;
-        case NachrichtAktualisieren:
-            f->Aktualisieren();
-            return 0;
+        case WM_DPICHANGED: f->BeiDpiWechsel(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
+        case NachrichtAktualisieren: f->Aktualisieren(); return 0;
         default: break;
     }
     return DefWindowProcW(fenster, nachricht, wParam, lParam);
@@ -145,7 +138,8 @@ void Hauptfenster::SchriftenErstellen() {
     for (HFONT& schrift : schriften_) {
         const auto art = static_cast<Fenster::Schrift>(&schrift - schriften_.data());
         LOGFONTW muster{};
-        muster.lfHeight = -Skaliert(art == Fenster::Schrift::Klein ? Fenster::KleineSchrifthoehe : Fenster::Schrifthoehe);
+        muster.lfHeight =
+            -Skaliert(art == Fenster::Schrift::Klein ? Fenster::KleineSchrifthoehe : Fenster::Schrifthoehe);
         muster.lfWeight = art == Fenster::Schrift::Fett ? FW_BOLD : FW_NORMAL;
         muster.lfUnderline = art == Fenster::Schrift::Unterstrichen;
         muster.lfCharSet = DEFAULT_CHARSET;
@@ -451,8 +445,7 @@ void Hauptfenster::ZeileZeichnen(const DRAWITEMSTRUCT& zeichnung) {
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textflaeche,
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
     SelectObject(dc, alt);
-    if ((zeichnung.itemState & ODS_FOCUS) != 0 &&
-        (SendMessageW(liste_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0)
+    if ((zeichnung.itemState & ODS_FOCUS) != 0 && (SendMessageW(liste_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0)
         DrawFocusRect(dc, &flaeche);
 }
 

@@ -57,8 +57,8 @@ private:
     void BeiZerstoeren(HWND fenster);
     void BeiDpiWechsel(UINT dpi, const RECT& vorschlag);
 
-    static LRESULT CALLBACK Listenprozedur(HWND liste, UINT nachricht, WPARAM wParam, LPARAM lParam,
-                                           UINT_PTR, DWORD_PTR selbst);
+    static LRESULT CALLBACK Listenprozedur(HWND liste, UINT nachricht, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                           DWORD_PTR selbst);
     bool ListenTaste(UINT taste);
     void Tippen(wchar_t zeichen);
     void AuswahlAufheben();
@@ -83,5 +83,5 @@ private:
     // kept from the list's notifications: asking the list for it walks its rows
     std::optional<std::size_t> gewaehlt_;
     std::wstring gesucht_;  // the type-ahead's text so far
-    LONG getippt_ = 0;      // message time of its last letter  // the control that had the focus when the window was left
+    LONG getippt_ = 0;  // message time of its last letter  // the control that had the focus when the window was left
 };

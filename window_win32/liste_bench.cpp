@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
             const double mitte = Blaettern(liste, seiten);
             fenster.ZeileAuswaehlen(zeilen - 1 - static_cast<std::size_t>(seiten) * 30);
             const double unten = Blaettern(liste, seiten);
-            std::printf(", je Seite %.2f ms oben, %.2f ms Mitte, %.2f ms unten, nach dem Blättern %+.1f MB",
-                        oben, mitte, unten, SpeicherMB() - mitFenster);
+            std::printf(", je Seite %.2f ms oben, %.2f ms Mitte, %.2f ms unten, nach dem Blättern %+.1f MB", oben,
+                        mitte, unten, SpeicherMB() - mitFenster);
         }
         std::printf("\n");
         DestroyWindow(fenster.Handle());

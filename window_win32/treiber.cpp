@@ -223,8 +223,7 @@ bool Pumpen(const std::function<bool()>& fertig, std::chrono::milliseconds hoech
 
 class FensterImProzess : public testing::Test {
 protected:
-    explicit FensterImProzess(std::size_t zeilen = 0)
-        : quelle_(zeilen), fenster_(GetModuleHandleW(nullptr), quelle_) {}
+    explicit FensterImProzess(std::size_t zeilen = 0) : quelle_(zeilen), fenster_(GetModuleHandleW(nullptr), quelle_) {}
     void SetUp() override {
         ASSERT_NE(fenster_.Handle(), nullptr);
         ShowWindow(fenster_.Handle(), SW_SHOW);
@@ -260,7 +259,8 @@ public:
                   if (_wcsicmp(klasse.c_str(), L"Button") == 0 && IsWindowVisible(kind)) ++box_.knoepfe;
                   if (_wcsicmp(klasse.c_str(), L"Static") != 0) continue;
                   if ((stil & SS_TYPEMASK) == SS_ICON) {
-                      box_.symbol = box_.symbol || (IsWindowVisible(kind) && SendMessageW(kind, STM_GETICON, 0, 0) != 0);
+                      box_.symbol =
+                          box_.symbol || (IsWindowVisible(kind) && SendMessageW(kind, STM_GETICON, 0, 0) != 0);
                   } else if (!Text(kind).empty()) {
                       box_.texte.push_back(Text(kind));
                   }
@@ -403,8 +403,9 @@ TEST_F(LangeListe, ZeilenhoeheTastenUndKopieren) {
         std::size_t zeile;
     };
     const Schritt schritte[] = {
-        {VK_DOWN, 1},        {VK_NEXT, 1 + seite},           {VK_NEXT, 1 + 2 * seite}, {VK_END, Zeilen - 1},
-        {VK_UP, Zeilen - 2}, {VK_PRIOR, Zeilen - 2 - seite}, {VK_HOME, 0},          {VK_UP, 0},
+        {VK_DOWN, 1},         {VK_NEXT, 1 + seite}, {VK_NEXT, 1 + 2 * seite},
+        {VK_END, Zeilen - 1}, {VK_UP, Zeilen - 2},  {VK_PRIOR, Zeilen - 2 - seite},
+        {VK_HOME, 0},         {VK_UP, 0},
     };
     for (const Schritt& s : schritte) {
         SCOPED_TRACE(s.taste);
