@@ -114,6 +114,8 @@ HWND Warten(const std::function<HWND()>& suchen) {
 
 class Programmfenster : public testing::Test {
 protected:
+    // started on a log with umlauts in its name, as from a file manager: the
+    // window comes up the same
     static void SetUpTestSuite() { lauf_ = new Programmlauf(L"gr\u00f6\u00dfe.log"); }
     static void TearDownTestSuite() {
         delete lauf_;
