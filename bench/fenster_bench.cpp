@@ -7,12 +7,14 @@
 //                     the run: how long the window went without its events
 //   bilder_max_s      the most repaints of one figure label within one second
 //   bildrate_hz       the screen's refresh rate
-//   eintraege, textbytes   what the list holds at the end
+//   eintraege, textbytes   what the list holds at the end: entries, bytes of
+//                     their addresses
 //   ende_ms, anfang_ms, seite_ms   (with --blaettern) the list scrolled to its
 //                     end, back to its start, and a page of rows repainted;
 //                     the median of a few tries
 //
-// The run is started from the event loop, as the open button starts it.
+// The run is started from the event loop, as the open button starts it, and
+// goes on its own thread while the window takes in what it finds.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -120,6 +122,7 @@ int main(int argc, char** argv) {
     Uhr::time_point beginn{}, fertig{}, letzterTakt{};
     Uhr::duration luecke{};
     bool laeuft = false;
+    QTimer nachDerBox;  // waits for the run's end
     QTimer takt;
     takt.setTimerType(Qt::PreciseTimer);
     QObject::connect(&takt, &QTimer::timeout, [&] {
@@ -133,28 +136,39 @@ int main(int argc, char** argv) {
             laeuft = false;
             bilder.aktiv = false;
             box->accept();
+            nachDerBox.start(1);
         }
     });
 
     int status = 0;
+    // once the box is confirmed and the run is over
+    auto auswerten = [&] {
+        takt.stop();
+        const SortierteListe& eintraege = fenster.ListenModell().Liste().Eintraege();
+        std::size_t textbytes = 0;
+        eintraege.FuerJeden([&](const Download& e) { textbytes += e.Adresse.size(); });
+        std::printf("zeit_s %.4f\nluecke_ms %.2f\nbilder_max_s %d\nbildrate_hz %.1f\neintraege %zu\ntextbytes %zu\n",
+                    Millisekunden(fertig - beginn) / 1000, Millisekunden(luecke), bilder.Hoechstens(),
+                    static_cast<double>(fenster.screen()->refreshRate()), eintraege.Anzahl(), textbytes);
+        if (blaettern) Blaettern(fenster.findChild<QAbstractItemView*>(QStringLiteral("Liste")));
+        std::fflush(stdout);
+        QApplication::quit();
+    };
+    QObject::connect(&nachDerBox, &QTimer::timeout, [&] {
+        if (fenster.Lauf().Aktiv()) return;
+        nachDerBox.stop();
+        auswerten();
+    });
     QTimer::singleShot(0, [&] {
         takt.start(1);
         beginn = letzterTakt = bilder.beginn = Uhr::now();
         laeuft = bilder.aktiv = true;
-        Auswertung(parameter.front(), fenster);
-        takt.stop();
-        if (fertig == Uhr::time_point{}) {
-            std::fputs("keine Fertigmeldung gefunden\n", stderr);
-            status = 1;
-        }
-        std::size_t textbytes = 0;
-        fenster.ListenModell().Eintraege().FuerJeden([&](std::string_view e) { textbytes += e.size(); });
-        std::printf("zeit_s %.4f\nluecke_ms %.2f\nbilder_max_s %d\nbildrate_hz %.1f\neintraege %zu\ntextbytes %zu\n",
-                    Millisekunden(fertig - beginn) / 1000, Millisekunden(luecke), bilder.Hoechstens(),
-                    static_cast<double>(fenster.screen()->refreshRate()), fenster.ListenModell().Eintraege().Anzahl(),
-                    textbytes);
-        if (blaettern) Blaettern(fenster.findChild<QAbstractItemView*>(QStringLiteral("Liste")));
-        std::fflush(stdout);
+        fenster.Analysieren({parameter.front()});
+    });
+    // guards against a run that never ends; not a measure of anything
+    QTimer::singleShot(std::chrono::minutes(10), [&] {
+        std::fputs("keine Fertigmeldung gefunden\n", stderr);
+        status = 1;
         QApplication::quit();
     });
     const int ende = QApplication::exec();

@@ -6,13 +6,13 @@
 //   eintraege          entries listed (sizes above GRENZWERT, default 0)
 //   liste_s            inserting them one by one into SortierteListe and
 //                      walking it once in order, as the console report does
-//   schuebe_s          the same, ordered every 20000 entries and walked, as
-//                      the window takes them frame by frame
-//   sortieren_s        the reference: a vector of texts and std::stable_sort
+//   schuebe_s          the same, ordered every 16384 entries (the most the
+//                      window takes at once) and walked
+//   sortieren_s        the reference: a vector of entries and std::stable_sort
 //   verhaeltnis        liste_s / sortieren_s
 //   verhaeltnis_schuebe  schuebe_s / sortieren_s
 //   ns_je_eintrag      liste_s per entry
-//   textbytes          the entries' bytes in all
+//   textbytes          the bytes of the entries' addresses in all
 
 #include <algorithm>
 #include <chrono>
@@ -43,12 +43,17 @@ int main(int argc, char** argv) {
     const std::int64_t grenze = argc > 2 ? ZahlLesen(argv[2]) : 0;
 
     // read and cut as a run does
-    std::vector<std::string> eintraege;
+    struct Eintrag {
+        std::int64_t groesse;
+        std::string adresse;
+        Download Sicht() const { return {groesse, adresse, {}}; }
+    };
+    std::vector<Eintrag> eintraege;
     try {
         Logdatei log(argv[1]);
         while (!log.AmEnde()) {
             const Anfrage anfrage = ZeileZerlegen(log.ZeileLesen());
-            if (anfrage.Groesse > grenze) eintraege.push_back(ListenEintrag(anfrage.Groesse, anfrage.Adresse));
+            if (anfrage.Groesse > grenze) eintraege.push_back({anfrage.Groesse, std::string(anfrage.Adresse)});
         }
     } catch (const std::exception& fehler) {
         std::fprintf(stderr, "%s: %s\n", argv[1], fehler.what());
@@ -61,23 +66,27 @@ int main(int argc, char** argv) {
     std::size_t laenge = 0;
     for (int runde = 0; runde < 3; ++runde) {
         auto beginn = Uhr::now();
-        std::vector<std::string> referenz(eintraege);
-        std::stable_sort(referenz.begin(), referenz.end(), EintragKleiner);
+        std::vector<Eintrag> referenz(eintraege);
+        std::stable_sort(referenz.begin(), referenz.end(),
+                         [](const Eintrag& a, const Eintrag& b) { return EintragKleiner(a.Sicht(), b.Sicht()); });
         sortieren = std::min(sortieren, Sekunden(Uhr::now() - beginn));
 
         for (bool inSchueben : {false, true}) {
             beginn = Uhr::now();
             SortierteListe sortiert;
             for (std::size_t i = 0; i < eintraege.size(); ++i) {
-                sortiert.Einfuegen(eintraege[i]);
-                if (inSchueben && (i + 1) % 20000 == 0) sortiert.Einordnen();
+                sortiert.Einfuegen(eintraege[i].Sicht());
+                if (inSchueben && (i + 1) % 16384 == 0) sortiert.Einordnen();
             }
-            sortiert.FuerJeden([&](std::string_view e) { laenge += e.size(); });
+            sortiert.FuerJeden([&](const Download& e) { laenge += e.Adresse.size(); });
             double& bestes = inSchueben ? schuebe : liste;
             bestes = std::min(bestes, Sekunden(Uhr::now() - beginn));
 
             std::size_t i = 0;
-            sortiert.FuerJeden([&](std::string_view e) { gleich = gleich && i < referenz.size() && referenz[i++] == e; });
+            sortiert.FuerJeden([&](const Download& e) {
+                gleich = gleich && i < referenz.size() && referenz[i].groesse == e.Groesse && referenz[i].adresse == e.Adresse;
+                ++i;
+            });
             gleich = gleich && i == referenz.size();
         }
     }

@@ -1,6 +1,5 @@
 #include "ausgabe.h"
 
-#include <charconv>
 
 #include <nlohmann/json.hpp>
 
@@ -15,19 +14,6 @@ bool IstSteuerzeichen(unsigned char c) { return c < 32 || c == 127; }
 std::string ZahlJson(std::int64_t wert) { return nlohmann::json(wert).dump(); }
 
 }  // namespace
-
-Listenzeile EintragZerlegen(std::string_view eintrag) {
-    const std::size_t anfang = eintrag.find_first_not_of(' ');
-    if (anfang == std::string_view::npos) return {};
-    const std::size_t ende = eintrag.find(' ', anfang);
-    std::string ziffern;
-    for (char c : eintrag.substr(anfang, ende - anfang))
-        if (c != '.') ziffern.push_back(c);
-    Listenzeile zeile;
-    std::from_chars(ziffern.data(), ziffern.data() + ziffern.size(), zeile.groesse);
-    if (ende != std::string_view::npos) zeile.adresse = eintrag.substr(ende + 1);
-    return zeile;
-}
 
 std::string SteuerzeichenMaskiert(std::string_view bytes) {
     static constexpr char hex[] = "0123456789abcdef";
@@ -47,9 +33,12 @@ std::string SteuerzeichenMaskiert(std::string_view bytes) {
 }
 
 void TextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
-    Drucken(aus, "%s WWW-Anfragen, %s Byte Gesamtdownload, %s über Dateigrenzgröße.\n",
-                 stand.kennzahlen[0].c_str(), stand.kennzahlen[1].c_str(), stand.kennzahlen[2].c_str());
-    stand.eintraege([aus, terminal](std::string_view eintrag) {
+    const std::array<std::string, 3> kennzahlen = KennzahlTexte(stand.zaehler);
+    Drucken(aus, "%s WWW-Anfragen, %s Byte Gesamtdownload, %s über Dateigrenzgröße.\n", kennzahlen[0].c_str(),
+            kennzahlen[1].c_str(), kennzahlen[2].c_str());
+    std::string eintrag;
+    stand.eintraege([&](const Download& download) {
+        eintrag = EintragText(download.Groesse, download.Adresse);
         if (terminal)
             Schreiben(aus, SteuerzeichenMaskiert(eintrag));
         else
@@ -61,11 +50,10 @@ void TextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
 void CsvSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
     Schreiben(aus, "groesse,adresse\r\n");
     std::string zeile;
-    stand.eintraege([&](std::string_view eintrag) {
-        const Listenzeile teile = EintragZerlegen(eintrag);
+    stand.eintraege([&](const Download& download) {
         const std::string adresse =
-            terminal ? SteuerzeichenMaskiert(teile.adresse) : std::string(teile.adresse);
-        zeile = std::to_string(teile.groesse);
+            terminal ? SteuerzeichenMaskiert(download.Adresse) : std::string(download.Adresse);
+        zeile = std::to_string(download.Groesse);
         zeile.push_back(',');
         if (adresse.find_first_of(",\"\r\n") == std::string::npos) {
             zeile += adresse;
@@ -88,16 +76,15 @@ void JsonSchreiben(std::FILE* aus, const Berichtsstand& stand) {
                        ",\"bytes_gesamt\":" + ZahlJson(stand.zaehler.BytesGesamt) +
                        ",\"bytes_ueber_grenze\":" + ZahlJson(stand.zaehler.BytesUeberGrenze) +
                        ",\"grenze\":" + ZahlJson(stand.grenze) +
-                       ",\"prozent\":" + nlohmann::json(stand.kennzahlen[2]).dump() + ",\"eintraege\":[";
+                       ",\"prozent\":" + nlohmann::json(ProzentVon(stand.zaehler)).dump() + ",\"eintraege\":[";
     Schreiben(aus, kopf);
     bool erster = true;
     std::string zeile;
-    stand.eintraege([&](std::string_view eintrag) {
-        const Listenzeile teile = EintragZerlegen(eintrag);
+    stand.eintraege([&](const Download& download) {
         zeile = erster ? "\n" : ",\n";
         erster = false;
-        zeile += "{\"groesse\":" + ZahlJson(teile.groesse) + ",\"adresse\":";
-        const std::string adresse = nlohmann::json(std::string(teile.adresse))
+        zeile += "{\"groesse\":" + ZahlJson(download.Groesse) + ",\"adresse\":";
+        const std::string adresse = nlohmann::json(std::string(download.Adresse))
                                         .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         // DEL is the one control byte JSON may leave raw; escaped, it means the same
         for (char c : adresse) {

@@ -19,24 +19,16 @@
 #include <string_view>
 
 #include "auswertung.h"
+#include "anzeigetexte.h"
 
 enum class Format { Text, Csv, Json };
 
 struct Berichtsstand {
-    std::string kennzahlen[3];  // as the window shows them, e.g. "3.13 %"
     Zaehler zaehler;
     std::int64_t grenze = 0;
     // calls its argument once per list entry, in list order
-    std::function<void(const std::function<void(std::string_view)>&)> eintraege;
+    std::function<void(const std::function<void(const Download&)>&)> eintraege;
 };
-
-// A list entry back into size and address: "    2.000.000 /a" gives 2000000
-// and "/a".
-struct Listenzeile {
-    std::int64_t groesse = 0;
-    std::string_view adresse;
-};
-Listenzeile EintragZerlegen(std::string_view eintrag);
 
 // Bytes below 32, and 127, as \xHH; everything else unchanged.
 std::string SteuerzeichenMaskiert(std::string_view bytes);

@@ -6,6 +6,7 @@
 // what was found so far (status 130).
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include <CLI/CLI.hpp>
 
 #include "ausgabe.h"
+#include "anzeigetexte.h"
 #include "auswertung.h"
 #include "bytequelle.h"
 #include "konsole.h"
@@ -34,31 +36,26 @@
 
 namespace {
 
+// Ctrl-C stops the run after its current line, like closing the window
+std::atomic<bool> abbruch{false};
 volatile std::sig_atomic_t unterbrochen = 0;
 
 extern "C" void BeiUnterbrechung(int) {
     unterbrochen = 1;
-    Abbruch = true;
+    abbruch = true;
 }
 
-class KonsolenAnzeige final : public Anzeige {
+// Keeps what the run lists, and shows its progress on a terminal.
+class KonsolenSenke final : public Senke {
 public:
-    KonsolenAnzeige(std::string grenzwert, bool fortschritt)
-        : grenzwert_(std::move(grenzwert)), fortschritt_(fortschritt) {}
+    explicit KonsolenSenke(bool fortschritt) : fortschritt_(fortschritt) {}
 
-    void FensterZeigen() override {}
-    void ListeLeeren() override { liste_.Leeren(); }
-    std::string GrenzwertText() override { return grenzwert_; }
-    void KennzahlSetzen(Kennzahl welche, std::string_view text) override {
-        kennzahlen_[static_cast<int>(welche)] = text;
-    }
-    void EintragHinzufuegen(std::string_view eintrag) override { liste_.Einfuegen(eintrag); }
+    void Aufnehmen(const Download& download) override { liste_.Einfuegen(download); }
 
-    void EreignisseVerarbeiten() override {
-        // a Ctrl-C that came before the run cleared the flag still counts
-        if (unterbrochen) Abbruch = true;
+    void ZaehlerGeaendert(const Zaehler& zaehler) override {
+        zaehler_ = zaehler;
         if (!fortschritt_ || datei_ == nullptr) return;
-        // the clock is asked only now and then: this runs after every line
+        // the clock is asked only now and then: this runs for every listed line
         if ((++aufrufe_ & 1023) != 0 && datei_->GeleseneBytes() < naechsteBytes_) return;
         naechsteBytes_ = datei_->GeleseneBytes() + (std::uint64_t{8} << 20);
         auto jetzt = std::chrono::steady_clock::now();
@@ -67,27 +64,27 @@ public:
         FortschrittZeigen(jetzt);
     }
 
-    void FertigMelden() override {
-        if (gezeigt_) Ausgeben(stderr, "\r\033[K");
-        datei_ = nullptr;
-    }
-
     void DateiGeoeffnet(const Logdatei& datei) override {
         datei_ = &datei;
         beginn_ = zuletzt_ = std::chrono::steady_clock::now();
     }
 
-    // after a failure the progress line must not stay above the message
-    void FortschrittLoeschen() { FertigMelden(); }
+    void Hinweis(std::string_view text) override {
+        FortschrittLoeschen();
+        Drucken(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    }
 
-    void ZaehlerGezeigt(const Zaehler& zaehler) override { zaehler_ = zaehler; }
+    // before the report or a failure: the progress line must not stay above it
+    void FortschrittLoeschen() {
+        if (gezeigt_) Ausgeben(stderr, "\r\033[K");
+        gezeigt_ = false;
+    }
 
-    Berichtsstand Stand() const {
+    Berichtsstand Stand(std::int64_t grenze) const {
         Berichtsstand stand;
-        for (int i = 0; i < 3; ++i) stand.kennzahlen[i] = kennzahlen_[i];
         stand.zaehler = zaehler_;
-        stand.grenze = ZahlLesen(PunkteEntfernen(grenzwert_));
-        stand.eintraege = [this](const std::function<void(std::string_view)>& f) { liste_.FuerJeden(f); };
+        stand.grenze = grenze;
+        stand.eintraege = [this](const std::function<void(const Download&)>& f) { liste_.FuerJeden(f); };
         return stand;
     }
 
@@ -108,9 +105,7 @@ private:
         gezeigt_ = true;
     }
 
-    std::string grenzwert_;
     bool fortschritt_;
-    std::string kennzahlen_[3] = {"0", "0", "0,00 %"};
     Zaehler zaehler_;
     SortierteListe liste_;
     const Logdatei* datei_ = nullptr;
@@ -121,27 +116,31 @@ private:
 };
 
 // The log "-" is standard input (zcat alt.log.gz | netzkamm-bericht -).
-int Bericht(const std::filesystem::path& logdatei, std::string grenzwert, Format format) {
-    KonsolenAnzeige anzeige(std::move(grenzwert), isatty(2) != 0);
+int Bericht(const std::filesystem::path& logdatei, const std::string& grenzwert, Format format) {
+    KonsolenSenke senke(isatty(2) != 0);
     std::signal(SIGINT, BeiUnterbrechung);
+    const std::int64_t grenze = ZahlLesen(PunkteEntfernen(grenzwert));
     try {
-        if (logdatei == "-")
-            Auswertung(StandardeingabeOeffnen, anzeige);
-        else
-            Auswertung(logdatei, anzeige);
+        Auswertung(logdatei == "-" ? StandardeingabeQuelle() : DateiQuelle(logdatei), grenze, abbruch, senke);
     } catch (const std::exception& fehler) {
-        anzeige.FortschrittLoeschen();
-        Drucken(stderr, "%s\n", MitSchlusspunkt(fehler.what()).c_str());
+        senke.FortschrittLoeschen();
+        Drucken(stderr, "%s\n", MitSchlusspunkt(Fehlertext(fehler)).c_str());
         return 1;
     }
+    senke.FortschrittLoeschen();
     static char puffer[1 << 16];
     std::setvbuf(stdout, puffer, _IOFBF, sizeof puffer);
-    const Berichtsstand stand = anzeige.Stand();
+    const Berichtsstand stand = senke.Stand(grenze);
     const bool terminal = isatty(1) != 0;
-    switch (format) {
-        case Format::Text: TextSchreiben(stdout, stand, terminal); break;
-        case Format::Csv: CsvSchreiben(stdout, stand, terminal); break;
-        case Format::Json: JsonSchreiben(stdout, stand); break;
+    try {
+        switch (format) {
+            case Format::Text: TextSchreiben(stdout, stand, terminal); break;
+            case Format::Csv: CsvSchreiben(stdout, stand, terminal); break;
+            case Format::Json: JsonSchreiben(stdout, stand); break;
+        }
+    } catch (const std::bad_alloc& fehler) {
+        Drucken(stderr, "%s\n", MitSchlusspunkt(Fehlertext(fehler)).c_str());
+        return 1;
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         // a full disk must not pass for a complete report

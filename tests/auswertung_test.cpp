@@ -2,6 +2,9 @@
 
 #include "auswertung.h"
 #include "testhilfen.h"
+#include "zahltext.h"
+
+#include <thread>
 
 namespace {
 
@@ -19,26 +22,24 @@ std::string Log(int zeilen, std::int64_t groesse = 100) {
 
 class AuswertungTest : public testing::Test {
 protected:
-    void SetUp() override { Abbruch = false; }
-    void Lauf(const std::string& inhalt) { Auswertung(ordner.Datei("test.log", inhalt), anzeige); }
+    Zaehler Lauf(const std::string& inhalt, std::int64_t grenze = 1000000) {
+        return Auswertung(DateiQuelle(ordner.Datei("test.log", inhalt)), grenze, abbruch, anzeige);
+    }
 
     TempOrdner ordner;
-    AufzeichnendeAnzeige anzeige;
+    std::atomic<bool> abbruch{false};
+    AufzeichnendeSenke anzeige;
 };
 
 TEST_F(AuswertungTest, AufrufeInDerRichtigenReihenfolge) {
-    Lauf(Zeile(500000) + Zeile(2000000, "http://a.example/gross?x=1") + Zeile(500000));
+    const Zaehler ende = Lauf(Zeile(500000) + Zeile(2000000, "http://a.example/gross?x=1") + Zeile(500000));
     const std::vector<std::string> erwartet = {
-        "Zeigen", "Leeren", "Grenzwert",
-        "Ereignisse",
         "Eintrag      2.000.000 http://a.example/gross",
-        "Kennzahl 0 2", "Kennzahl 1 2.500.000", "Kennzahl 2 80.00 %",
-        "Ereignisse",
-        "Ereignisse",
-        "Kennzahl 0 3", "Kennzahl 1 3.000.000", "Kennzahl 2 66.67 %",
-        "Fertig",
+        "Zaehler 2 2.500.000 80.00 %",
+        "Zaehler 3 3.000.000 66.67 %",
     };
     EXPECT_EQ(anzeige.aufrufe, erwartet) << Zeilen(anzeige.aufrufe);
+    EXPECT_EQ(ende, (Zaehler{3, 3000000, 2000000}));
 }
 
 // The count is shown at every 10000th line before that line's size is added.
@@ -46,25 +47,27 @@ TEST_F(AuswertungTest, AktualisiertJede10000steZeileVorDemZaehlen) {
     Lauf(Log(20001, 1));
     std::vector<std::string> kennzahlen;
     for (const auto& aufruf : anzeige.aufrufe)
-        if (aufruf.rfind("Kennzahl", 0) == 0) kennzahlen.push_back(aufruf);
+        if (aufruf.rfind("Zaehler", 0) == 0) kennzahlen.push_back(aufruf);
     const std::vector<std::string> erwartet = {
-        "Kennzahl 0 10.000", "Kennzahl 1 9.999",  "Kennzahl 2 0.00 %",
-        "Kennzahl 0 20.000", "Kennzahl 1 19.999", "Kennzahl 2 0.00 %",
-        "Kennzahl 0 20.001", "Kennzahl 1 20.001", "Kennzahl 2 0.00 %",
+        "Zaehler 10.000 9.999 0.00 %",
+        "Zaehler 20.000 19.999 0.00 %",
+        "Zaehler 20.001 20.001 0.00 %",
     };
     EXPECT_EQ(kennzahlen, erwartet) << Zeilen(kennzahlen);
-    EXPECT_EQ(anzeige.ereignisse, 20001);
 }
 
+// The stop flag set by another thread (the window's close request) while line
+// 500 is handed over ends the run before line 501, with the file closed.
 TEST_F(AuswertungTest, SchliessenNachZeile500) {
-    anzeige.beiEreignissen = [](int nummer) {
-        if (nummer == 500) Abbruch = true;  // the window's close request
+    anzeige.beiZaehlern = [this](const Zaehler& z) {
+        if (z.Zeilennummer == 500) std::thread([this] { abbruch = true; }).join();
     };
     const int vorher = OffeneDateien();
-    Lauf(Log(2000));
+    const Zaehler ende = Lauf(Log(2000, 2000000));
+    EXPECT_EQ(ende.Zeilennummer, 500);
     EXPECT_EQ(anzeige.kennzahlen[0], "500");
-    EXPECT_EQ(anzeige.kennzahlen[1], "50.000");
-    EXPECT_EQ(anzeige.aufrufe.back(), "Fertig");
+    EXPECT_EQ(anzeige.kennzahlen[1], "1.000.000.000");
+    EXPECT_EQ(anzeige.eintraege.size(), 500u);
     EXPECT_EQ(OffeneDateien(), vorher);
 }
 
@@ -93,16 +96,15 @@ TEST_F(AuswertungTest, Grenzwerttexte) {
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
-        anzeige = AufzeichnendeAnzeige{};
-        anzeige.grenzwert = fall.grenzwert;
-        Lauf(log);
-        EXPECT_EQ(anzeige.liste, fall.liste) << Zeilen(anzeige.liste);
+        anzeige = AufzeichnendeSenke{};
+        Lauf(log, ZahlLesen(PunkteEntfernen(fall.grenzwert)));
+        EXPECT_EQ(anzeige.Liste(), fall.liste) << Zeilen(anzeige.Liste());
     }
 }
 
 TEST_F(AuswertungTest, GleicheEintraegeBleibenBeide) {
     Lauf(Zeile(2000000, "/a") + Zeile(2000000, "/a"));
-    EXPECT_EQ(anzeige.liste, (std::vector<std::string>{"     2.000.000 /a", "     2.000.000 /a"}));
+    EXPECT_EQ(anzeige.Liste(), (std::vector<std::string>{"     2.000.000 /a", "     2.000.000 /a"}));
     EXPECT_EQ(anzeige.kennzahlen[2], "100.00 %");
 }
 
@@ -127,14 +129,14 @@ TEST_F(AuswertungTest, SignierteAdressenJederLaenge) {
     for (std::size_t abfrage : {std::size_t{100}, std::size_t{50} << 10, std::size_t{200} << 10, std::size_t{3} << 20}) {
         const std::string adresse = "https://dl.example.net/" + std::to_string(abfrage) + ".bin";
         log += Zeile(groesse, adresse + "?sig=" + std::string(abfrage, 'Q')) + Zeile(7);
-        erwartet.push_back(ListenEintrag(groesse, adresse));
+        erwartet.push_back(EintragText(groesse, adresse));
         groesse += 1000000;
     }
     const std::string pfad = "/" + std::string(3000, 'p');
     log += Zeile(groesse, pfad + "?sig=" + std::string(100000, 'Q'));
-    erwartet.push_back(ListenEintrag(groesse, pfad.substr(0, 1000)));
+    erwartet.push_back(EintragText(groesse, pfad.substr(0, 1000)));
     Lauf(log);
-    EXPECT_EQ(anzeige.liste, erwartet) << Zeilen(anzeige.liste);
+    EXPECT_EQ(anzeige.Liste(), erwartet) << Zeilen(anzeige.Liste());
     EXPECT_EQ(anzeige.kennzahlen[0], "9");
     EXPECT_EQ(anzeige.kennzahlen[1], "15.000.033");
 }
@@ -157,52 +159,44 @@ TEST_F(AuswertungTest, ProzentRundetAufDezimalziffern) {
     EXPECT_EQ(ProzentVon(zaehler), "0.50 %");
 }
 
-TEST_F(AuswertungTest, FehlendeDateiLaesstAnzeigeStehen) {
-    anzeige.kennzahlen[0] = "42";
-    EXPECT_THROW(
-        {
-            try {
-                Auswertung(ordner.Pfad() / "fehlt.log", anzeige);
-            } catch (const EAFehler& fehler) {
-                EXPECT_STREQ(fehler.what(), "Datei nicht gefunden");
-                throw;
-            }
-        },
-        EAFehler);
-    EXPECT_EQ(anzeige.aufrufe, std::vector<std::string>{"Zeigen"});
-    EXPECT_EQ(anzeige.kennzahlen[0], "42");
+// A log that cannot be read ends the run with its message and its name; what
+// the logs before it handed over stays with the sink.
+TEST_F(AuswertungTest, FehlendeDateiNenntIhrenNamen) {
+    const Logquelle logs[] = {DateiQuelle(ordner.Datei("a.log", Zeile(2000000, "/a"))),
+                              DateiQuelle(ordner.Pfad() / "fehlt.log")};
+    try {
+        Auswertung(logs, 1000000, abbruch, anzeige);
+        ADD_FAILURE() << "kein Fehler";
+    } catch (const Logfehler& fehler) {
+        EXPECT_STREQ(fehler.what(), "Datei nicht gefunden");
+        EXPECT_EQ(fehler.Datei(), (ordner.Pfad() / "fehlt.log").string());
+    }
+    EXPECT_EQ(anzeige.Liste(), std::vector<std::string>{"     2.000.000 /a"});
 }
 
-class VerweigerndeAnzeige : public AufzeichnendeAnzeige {
-public:
-    void EintragHinzufuegen(std::string_view) override {
-        throw std::runtime_error("Zeile kann nicht eingefügt werden");
-    }
-};
-
-TEST_F(AuswertungTest, VerweigerterEintragBeendetLaufOhneFertig) {
-    VerweigerndeAnzeige verweigernd;
+// A sink that refuses an entry ends the run with its failure, the file closed.
+TEST_F(AuswertungTest, VerweigerterEintragBeendetLauf) {
+    class Verweigernd : public AufzeichnendeSenke {
+        void Aufnehmen(const Download&) override { throw std::runtime_error("Zeile kann nicht eingefügt werden"); }
+    } verweigernd;
     const int vorher = OffeneDateien();
-    EXPECT_THROW(Auswertung(ordner.Datei("v.log", Zeile(1) + Zeile(2000000) + Zeile(1)), verweigernd),
+    EXPECT_THROW(Auswertung(DateiQuelle(ordner.Datei("v.log", Zeile(1) + Zeile(2000000) + Zeile(1))), 1000000, abbruch,
+                            verweigernd),
                  std::runtime_error);
     EXPECT_EQ(OffeneDateien(), vorher);
-    EXPECT_EQ(std::count(verweigernd.aufrufe.begin(), verweigernd.aufrufe.end(), "Fertig"), 0);
-    EXPECT_EQ(verweigernd.ereignisse, 1);
 }
 
-// A second run started from inside the first one's event servicing clears the
-// list, runs to its end, and the first goes on with its own counters.
-TEST_F(AuswertungTest, ZweiterLaufInnerhalbDesErsten) {
-    auto innen = ordner.Datei("innen.log", Zeile(3000000, "/innen"));
-    anzeige.beiEreignissen = [&](int nummer) {
-        if (nummer == 1) Auswertung(innen, anzeige);
-    };
-    Lauf(Zeile(2000000, "/aussen1") + Zeile(4000000, "/aussen2"));
-    EXPECT_EQ(anzeige.liste,
-              (std::vector<std::string>{"     3.000.000 /innen", "     4.000.000 /aussen2"}));
-    EXPECT_EQ(anzeige.kennzahlen[0], "2");
-    EXPECT_EQ(anzeige.kennzahlen[1], "6.000.000");
-    EXPECT_EQ(std::count(anzeige.aufrufe.begin(), anzeige.aufrufe.end(), "Fertig"), 2);
+// Several logs are one run: counts and sums add, the lists merge, each log
+// keeps its own line rules (a last line without a break, a Ctrl-Z).
+TEST_F(AuswertungTest, MehrereLogsAlsEinLauf) {
+    const std::string a = Zeile(3000000, "/a") + Zeile(10), b = Zeile(2000000, "/b") + "\x1a" + Zeile(9000000, "/nie");
+    std::string ohneUmbruch = Zeile(4000000, "/c");
+    ohneUmbruch.resize(ohneUmbruch.size() - 2);
+    const Logquelle logs[] = {DateiQuelle(ordner.Datei("a.log", a)), DateiQuelle(ordner.Datei("c.log", ohneUmbruch)),
+                              DateiQuelle(ordner.Datei("b.log", b))};
+    const Zaehler ende = Auswertung(logs, 1000000, abbruch, anzeige);
+    EXPECT_EQ(ende, (Zaehler{4, 9000010, 9000000}));
+    EXPECT_EQ(anzeige.Liste(), (std::vector<std::string>{"     2.000.000 /b", "     3.000.000 /a", "     4.000.000 /c"}));
 }
 
 TEST(MitSchlusspunkt, NurNachZeichenUeberDemPunkt) {

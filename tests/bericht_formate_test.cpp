@@ -244,9 +244,8 @@ TEST(BerichtFormate, AdressbytesJeFormat) {
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
-        const std::string eintrag = ListenEintrag(2000000, fall.adresse);
         Berichtsstand stand;
-        stand.eintraege = [&](const std::function<void(std::string_view)>& f) { f(eintrag); };
+        stand.eintraege = [&](const std::function<void(const Download&)>& f) { f({2000000, fall.adresse, {}}); };
         const std::string kopf = "groesse,adresse\r\n";
         EXPECT_EQ(Geschrieben([&](std::FILE* f) { CsvSchreiben(f, stand, false); }),
                   kopf + "2000000," + fall.csv + "\r\n");
@@ -258,27 +257,30 @@ TEST(BerichtFormate, AdressbytesJeFormat) {
     }
 }
 
-TEST(BerichtFormate, EintragZurueckInGroesseUndAdresse) {
+// Sizes are written as the numbers they are, whatever their width or sign.
+TEST(BerichtFormate, GroessenAlsZahlen) {
     const std::int64_t groessen[] = {0, 1, 999, 1000, 999999999999, 1000000000000, -1, -1234567,
                                      std::numeric_limits<std::int64_t>::max(),
                                      std::numeric_limits<std::int64_t>::min()};
     for (std::int64_t groesse : groessen) {
-        for (std::string adresse : {"", "/a", " /mit leerzeichen "}) {
-            SCOPED_TRACE(std::to_string(groesse) + " [" + adresse + "]");
-            const std::string eintrag = ListenEintrag(groesse, adresse);
-            Listenzeile zeile = EintragZerlegen(eintrag);
-            EXPECT_EQ(zeile.groesse, groesse);
-            EXPECT_EQ(zeile.adresse, adresse);
-        }
+        SCOPED_TRACE(groesse);
+        Berichtsstand stand;
+        stand.eintraege = [&](const std::function<void(const Download&)>& f) { f({groesse, " /a b ", {}}); };
+        EXPECT_EQ(Geschrieben([&](std::FILE* f) { CsvSchreiben(f, stand, false); }),
+                  "groesse,adresse\r\n" + std::to_string(groesse) + ", /a b \r\n");
+        const nlohmann::json objekt =
+            nlohmann::json::parse(Geschrieben([&](std::FILE* f) { JsonSchreiben(f, stand); }));
+        EXPECT_EQ(objekt["eintraege"][0]["groesse"].get<std::int64_t>(), groesse);
+        const std::string text = Geschrieben([&](std::FILE* f) { TextSchreiben(f, stand, false); });
+        EXPECT_EQ(text.substr(text.find('\n') + 1), EintragText(groesse, " /a b ").append("\n"));
     }
 }
 
 TEST(BerichtFormate, JsonOhneEintraege) {
     Berichtsstand stand;
-    stand.kennzahlen[2] = "0.00 %";
     stand.zaehler = {3, 12, 0};
     stand.grenze = 1000000;
-    stand.eintraege = [](const std::function<void(std::string_view)>&) {};
+    stand.eintraege = [](const std::function<void(const Download&)>&) {};
     nlohmann::json objekt = nlohmann::json::parse(Geschrieben([&](std::FILE* f) { JsonSchreiben(f, stand); }));
     EXPECT_EQ(objekt, nlohmann::json::parse(R"({"anfragen":3,"bytes_gesamt":12,"bytes_ueber_grenze":0,
                                                "grenze":1000000,"prozent":"0.00 %","eintraege":[]})"));

@@ -24,15 +24,13 @@
 #include <QMimeData>
 #include <algorithm>
 #include <clocale>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "anwendung.h"
 #include "einstellungen.h"
+#include "testhilfen.h"
 #include "tform1.h"
 #include "zahltext.h"
 
@@ -53,12 +51,12 @@ namespace {
 
 const QString Daten = QStringLiteral(TESTDATEN);
 const QString KurzLog = Daten + "/fenster_kurz.log";
-const QString AussenLog = Daten + "/fenster_aussen.log";
 const QString InnenLog = Daten + "/fenster_innen.log";
 const std::vector<QString> KurzListe = {
     "     1.000.001 http://b.example.com/gross.iso",
     "    25.000.000 http://c.example.com/bücher/überblick.pdf",
 };
+const QString InnenEintrag = "     5.000.000 http://innen.example.com/fuenf.iso";
 
 std::filesystem::path Pfad(const QString& text) { return PfadAusText(text); }
 
@@ -76,6 +74,10 @@ struct Kennzahlen {
 std::ostream& operator<<(std::ostream& aus, const Kennzahlen& k) {
     return aus << k.zeilen.toStdString() << " | " << k.bytes.toStdString() << " | " << k.prozent.toStdString();
 }
+
+const Kennzahlen KurzKennzahlen{"5", "28.000.000", "92.86 %"};
+// the short log and the inner one as one run
+const Kennzahlen BeideKennzahlen{"6", "33.000.000", "93.94 %"};
 
 Kennzahlen Anzeige(const TForm1& f) {
     return {Teil<QLabel>(f, "AnzeigeZeilenNummer")->text(), Teil<QLabel>(f, "AnzeigeBytesGesamt")->text(),
@@ -105,6 +107,13 @@ std::vector<QString> Zeilen(const TForm1& f) {
     std::vector<QString> zeilen;
     for (int i = 0; i < modell->rowCount(); ++i) zeilen.push_back(modell->index(i, 0).data().toString());
     return zeilen;
+}
+
+// The window, for a timer that has no other way to it.
+TForm1* Hauptfenster() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TForm1*>(w)) return f;
+    return nullptr;
 }
 
 // Answers the modal boxes as they come up, one action per box, and keeps
@@ -140,11 +149,12 @@ private:
         if (modal == nullptr || modal != beantwortet_ || !modal->isVisible()) beantwortet_ = nullptr;
         if (modal == nullptr || modal == beantwortet_) return;
         beantwortet_ = modal;
+        const TForm1* fenster = Hauptfenster();
         Box box{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {}, {}, 0,
-                Form1 != nullptr && Form1->isVisible(), {}, 0};
-        if (Form1 != nullptr) {
-            box.kennzahlen = Anzeige(*Form1);
-            box.zeilen = Zeilen(*Form1).size();
+                fenster != nullptr && fenster->isVisible(), {}, 0};
+        if (fenster != nullptr) {
+            box.kennzahlen = Anzeige(*fenster);
+            box.zeilen = Zeilen(*fenster).size();
         }
         if (auto* m = qobject_cast<QMessageBox*>(modal)) {
             box.text = m->text();
@@ -188,12 +198,22 @@ void ButtonKlicken(TForm1& f) {
     QCoreApplication::processEvents();  // the click is handled as an event of its own
 }
 
-const QString Programm = QStringLiteral("Fenster_tests");
+// Runs go on a thread of their own: the events are handled until every box
+// has been answered and the window's run is over.
+void Abwarten(const TForm1& f, const Antworten& antworten) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return antworten.AlleBeantwortet() && !f.Lauf().Aktiv(); }, 30000))
+        << "der Lauf endet nicht, oder eine Box kam nicht";
+}
 
-class Fenster : public ::testing::Test {
-protected:
-    void SetUp() override { Abbruch = false; }
-};
+// A run on a log, started as the dialog starts it, up to its confirmed box.
+void Auswerten(TForm1& f, const QString& log) {
+    Antworten antworten({Bestaetigen()});
+    f.Analysieren({PfadAusText(log)});
+    Abwarten(f, antworten);
+    EXPECT_EQ(antworten.Texte(), std::vector<QString>{"Fertig!"});
+}
+
+const QString Programm = QStringLiteral("Fenster_tests");
 
 // ---- the window as it starts
 
@@ -204,7 +224,7 @@ struct Platz {
     enum { Fest, Links, Rechts } passt;  // labels fit their text from the left or the right edge
 };
 
-TEST_F(Fenster, AnfangsTexteUndGeometrie) {
+TEST(Fenster, AnfangsTexteUndGeometrie) {
     TForm1 f;
     f.show();
     EXPECT_EQ(f.windowTitle(), "Netzkamm Logdateiauswertung");
@@ -271,7 +291,7 @@ TEST_F(Fenster, AnfangsTexteUndGeometrie) {
     EXPECT_TRUE(Zeilen(f).empty());
 }
 
-TEST_F(Fenster, SchriftenFarbenZeiger) {
+TEST(Fenster, SchriftenFarbenZeiger) {
     TForm1 f;
     EXPECT_EQ(f.font().family(), "MS Sans Serif");
     EXPECT_EQ(f.font().pointSize(), 8);
@@ -296,7 +316,7 @@ TEST_F(Fenster, SchriftenFarbenZeiger) {
     EXPECT_EQ(f.palette().color(QPalette::Window), f.palette().color(QPalette::Button));
 }
 
-TEST_F(Fenster, Tabulatorreihenfolge) {
+TEST(Fenster, Tabulatorreihenfolge) {
     TForm1 f;
     std::vector<QString> reihe;
     QWidget* w = Teil<QWidget>(f, "Button1");
@@ -316,7 +336,7 @@ struct GrenzFall {
     std::vector<QString> liste;
 };
 
-TEST_F(Fenster, LaufFuelltKennzahlenUndListe) {
+TEST(Fenster, LaufFuelltKennzahlenUndListe) {
     const GrenzFall faelle[] = {
         {"Vorgabe", "1000000", {"5", "28.000.000", "92.86 %"}, KurzListe},
         {"mit Punkten", "10.000.000", {"5", "28.000.000", "89.29 %"}, {KurzListe[1]}},
@@ -327,9 +347,11 @@ TEST_F(Fenster, LaufFuelltKennzahlenUndListe) {
     for (const GrenzFall& fall : faelle) {
         SCOPED_TRACE(fall.name);
         TForm1 f;
+        f.show();
         Teil<QLineEdit>(f, "Grenzwert")->setText(fall.grenzwert);
         Antworten antworten({Bestaetigen()});
-        Auswertung(Pfad(KurzLog), f);
+        f.Analysieren({Pfad(KurzLog)});
+        Abwarten(f, antworten);
         EXPECT_EQ(Anzeige(f), fall.kennzahlen);
         EXPECT_EQ(Zeilen(f), fall.liste);
         ASSERT_EQ(antworten.boxen.size(), 1u);
@@ -346,23 +368,21 @@ TEST_F(Fenster, LaufFuelltKennzahlenUndListe) {
     }
 }
 
-TEST_F(Fenster, EintraegeBleibenBytes) {
+TEST(Fenster, EintraegeBleibenBytes) {
     TForm1 f;
-    Antworten antworten({Bestaetigen()});
-    Auswertung(Pfad(KurzLog), f);
-    EXPECT_EQ(f.ListenModell().Eintraege().Eintrag(1), "    25.000.000 http://c.example.com/b\xc3\xbc" "cher/\xc3\xbc" "berblick.pdf");
+    Auswerten(f, KurzLog);
+    EXPECT_EQ(f.ListenModell().Liste().Eintrag(1).Adresse, "http://c.example.com/b\xc3\xbc" "cher/\xc3\xbc" "berblick.pdf");
 }
 
 // The window shown and run on the short log at limit 0, so every line is listed.
 void KurzeListeFuellen(TForm1& f) {
     f.show();
     Teil<QLineEdit>(f, "Grenzwert")->setText("0");
-    Antworten antworten({Bestaetigen()});
-    Auswertung(Pfad(KurzLog), f);
+    Auswerten(f, KurzLog);
 }
 
 // The list answers the keys as a list does, whatever widget it is built on.
-TEST_F(Fenster, ListeVerhaeltSichWieEineListe) {
+TEST(Fenster, ListeVerhaeltSichWieEineListe) {
     TForm1 f;
     KurzeListeFuellen(f);
     f.activateWindow();
@@ -395,7 +415,7 @@ TEST_F(Fenster, ListeVerhaeltSichWieEineListe) {
 // A list longer than the window: the scroll bar counts rows, Page Down moves
 // the current entry by what fits, and the row under a point is the row drawn
 // there, wherever the list stands.
-TEST_F(Fenster, LangeListeBlaettertZeilenweise) {
+TEST(Fenster, LangeListeBlaettertZeilenweise) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     QFile log(tmp.filePath(QStringLiteral("lang.log")));
@@ -411,8 +431,7 @@ TEST_F(Fenster, LangeListeBlaettertZeilenweise) {
     TForm1 f;
     f.show();
     Teil<QLineEdit>(f, "Grenzwert")->setText("0");
-    Antworten antworten({Bestaetigen()});
-    Auswertung(Pfad(log.fileName()), f);
+    Auswerten(f, log.fileName());
     auto* liste = Teil<QAbstractItemView>(f, "Liste");
     ASSERT_EQ(liste->model()->rowCount(), 500);
     const int sichtbar = liste->viewport()->height() / 13;
@@ -440,14 +459,14 @@ TEST_F(Fenster, LangeListeBlaettertZeilenweise) {
     }
     EXPECT_FALSE(liste->indexAt(QPoint(5, -1)).isValid());
 
-    // Typing searches the rows as Qt's own search over every row would.
+    // Typing searches the rows as Qt's own search over every row would; the
+    // search itself is tested against a plain one without a display.
     const QAbstractItemModel* modell = liste->model();
-    const QString mitte = modell->index(250, 0).data().toString(), gross = modell->index(251, 0).data().toString();
-    const QString gesucht[] = {mitte.left(1), mitte.left(12), mitte.left(13), mitte.left(14), mitte,
-                               mitte + "x",   mitte.left(17).toUpper(), gross.left(17).toLower(), mitte.toUpper(),    QStringLiteral("9"), QStringLiteral("     1.000.5"),
-                               QStringLiteral("hTtP"), QStringLiteral("ü")};
+    const QString mitte = modell->index(250, 0).data().toString();
+    const QString gesucht[] = {mitte.left(14), mitte.toUpper(), QStringLiteral("9"), QStringLiteral("hTtP"),
+                               QStringLiteral("ü")};
     for (const QString& text : gesucht)
-        for (int ab : {0, 100, 249, 250, 251, 499}) {
+        for (int ab : {0, 250, 499}) {
             const QModelIndex start = modell->index(ab, 0);
             EXPECT_EQ(modell->match(start, Qt::DisplayRole, text), modell->QAbstractItemModel::match(start, Qt::DisplayRole, text))
                 << text.toStdString() << " ab " << ab;
@@ -457,7 +476,7 @@ TEST_F(Fenster, LangeListeBlaettertZeilenweise) {
 // Screen readers find the list as a list of its entries, each with its text,
 // its place on screen and whether it is chosen; a click on an entry tells
 // them of the chosen one.
-TEST_F(Fenster, ListeFuerBildschirmleser) {
+TEST(Fenster, ListeFuerBildschirmleser) {
     TForm1 f;
     KurzeListeFuellen(f);
     auto* liste = Teil<QAbstractItemView>(f, "Liste");
@@ -486,7 +505,7 @@ TEST_F(Fenster, ListeFuerBildschirmleser) {
     EXPECT_EQ(tabelle->cellAt(tabelle->rowCount(), 0), nullptr);
 }
 
-TEST_F(Fenster, DateiAusDemDialog) {
+TEST(Fenster, DateiAusDemDialog) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     ASSERT_TRUE(QDir(tmp.path()).mkpath("Ordner mit Ümlaut"));
@@ -497,42 +516,35 @@ TEST_F(Fenster, DateiAusDemDialog) {
     f.show();
     Antworten antworten({Waehlen(kopie), Bestaetigen()});
     ButtonKlicken(f);
+    Abwarten(f, antworten);
     EXPECT_EQ(antworten.Texte(), (std::vector<QString>{"<Dialog>", "Fertig!"}));
-    EXPECT_EQ(Anzeige(f), (Kennzahlen{"5", "28.000.000", "92.86 %"}));
+    EXPECT_EQ(Anzeige(f), KurzKennzahlen);
     EXPECT_EQ(Zeilen(f), KurzListe);
 }
 
-TEST_F(Fenster, DialogAbbrechenAendertNichts) {
+TEST(Fenster, DialogAbbrechenAendertNichts) {
     TForm1 f;
     f.show();
-    Antworten antworten({Bestaetigen(), Abbrechen()});
-    Auswertung(Pfad(KurzLog), f);
+    Auswerten(f, KurzLog);
     const Kennzahlen vorher = Anzeige(f);
+    Antworten antworten({Abbrechen()});
     ButtonKlicken(f);
-    EXPECT_EQ(antworten.Texte(), (std::vector<QString>{"Fertig!", "<Dialog>"}));
+    Abwarten(f, antworten);
+    EXPECT_EQ(antworten.Texte(), (std::vector<QString>{"<Dialog>"}));
     EXPECT_EQ(Anzeige(f), vorher);
     EXPECT_EQ(Zeilen(f), KurzListe);
 }
 
-TEST_F(Fenster, FehlendeDateiZeigtFehlerUndLaesstErgebnisse) {
-    QTemporaryDir tmp;
-    TForm1 f;
-    f.show();
-    Antworten antworten({Bestaetigen(), Waehlen(tmp.path() + "/gibt-es-nicht.log"), Bestaetigen()});
-    Auswertung(Pfad(KurzLog), f);
-    ButtonKlicken(f);
-    ASSERT_EQ(antworten.Texte(), (std::vector<QString>{"Fertig!", "<Dialog>", "Datei nicht gefunden."}));
-    const Antworten::Box& fehler = antworten.boxen[2];
-    EXPECT_EQ(fehler.titel, Programm);
-    EXPECT_EQ(fehler.symbol, QMessageBox::Critical);
-    EXPECT_EQ(fehler.knoepfe, 1);
-    EXPECT_EQ(Anzeige(f), (Kennzahlen{"5", "28.000.000", "92.86 %"}));
-    EXPECT_EQ(Zeilen(f), KurzListe);
-}
+// A log that cannot be read shows the error box, and the figures keep what
+// the run before showed; a missing log leaves its list too.
+struct FehlerFall {
+    const char* name;
+    QString datei;
+    QString meldung;
+    bool listeBleibt;
+};
 
-// A damaged rotated log fails like a missing one: the error box names the
-// damage, and the figures keep what the run before showed.
-TEST_F(Fenster, BeschaedigteKomprimierteLogdateiZeigtFehler) {
+TEST(Fenster, FehlerboxUndDasVorigeErgebnis) {
     QTemporaryDir tmp;
     const QString kaputt = tmp.path() + "/access.log.2.gz";
     {
@@ -541,28 +553,84 @@ TEST_F(Fenster, BeschaedigteKomprimierteLogdateiZeigtFehler) {
         // a whole gzip header, then text where the deflate stream should be
         datei.write(QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + "kein deflate-strom, sondern text");
     }
-    TForm1 f;
-    f.show();
-    Antworten antworten({Bestaetigen(), Waehlen(kaputt), Bestaetigen()});
-    Auswertung(Pfad(KurzLog), f);
-    ButtonKlicken(f);
-    ASSERT_EQ(antworten.Texte(), (std::vector<QString>{"Fertig!", "<Dialog>", "Logdatei ist beschädigt (gzip)"}));
-    const Antworten::Box& fehler = antworten.boxen[2];
-    EXPECT_EQ(fehler.titel, Programm);
-    EXPECT_EQ(fehler.symbol, QMessageBox::Critical);
-    EXPECT_EQ(Anzeige(f), (Kennzahlen{"5", "28.000.000", "92.86 %"}));
+    const FehlerFall faelle[] = {
+        {"fehlende Datei", tmp.path() + "/gibt-es-nicht.log", "Datei nicht gefunden.", true},
+        {"beschädigtes gzip", kaputt, "Logdatei ist beschädigt (gzip)", false},
+    };
+    for (const FehlerFall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        TForm1 f;
+        f.show();
+        Auswerten(f, KurzLog);
+        Antworten antworten({Waehlen(fall.datei), Bestaetigen()});
+        ButtonKlicken(f);
+        Abwarten(f, antworten);
+        ASSERT_EQ(antworten.Texte(), (std::vector<QString>{"<Dialog>", fall.meldung}));
+        const Antworten::Box& fehler = antworten.boxen[1];
+        EXPECT_EQ(fehler.titel, Programm);
+        EXPECT_EQ(fehler.symbol, QMessageBox::Critical);
+        EXPECT_EQ(fehler.knoepfe, 1);
+        EXPECT_EQ(Anzeige(f), KurzKennzahlen);
+        if (fall.listeBleibt) {
+            EXPECT_EQ(Zeilen(f), KurzListe);
+        }
+    }
 }
 
-TEST_F(Fenster, LaufImLaufGehtMitEigenenZaehlernWeiter) {
-    TForm1 f;
-    Antworten antworten({Waehlen(InnenLog), Bestaetigen(), Bestaetigen()});
-    // the first servicing of events comes after the outer run's first line
-    QTimer::singleShot(0, &f, [&f] { f.Button1Click(); });
-    Auswertung(Pfad(AussenLog), f);
-    EXPECT_EQ(antworten.Texte(), (std::vector<QString>{"<Dialog>", "Fertig!", "Fertig!"}));
-    EXPECT_EQ(Zeilen(f), (std::vector<QString>{"     3.000.000 http://aussen.example.com/zwei.iso",
-                                               "     5.000.000 http://innen.example.com/fuenf.iso"}));
-    EXPECT_EQ(Anzeige(f), (Kennzahlen{"3", "5.000.500", "99.99 %"}));
+// The first run of the two below: two rows shown, then it waits inside a
+// silent line of a pipe.
+void WartenderLauf(TForm1& f, Rohr& rohr) {
+    rohr.Schreiben(Logzeile(2000000, "http://erster.example.com/eins.iso"));
+    f.Analysieren({rohr.Pfad()});
+    // a listed line after a pause is handed over at once, with the one before
+    QTest::qWait(50);
+    rohr.Schreiben(Logzeile(3000000, "http://erster.example.com/zwei.iso"));
+    rohr.Schreiben(HalbeZeile);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Zeilen(f).size() == 2; }, 30000)) << "der erste Lauf zeigt nichts";
+}
+
+// Lets the window take a drag and drop it over the list, as a drop from the
+// desktop arrives: whether the drag was taken, and the drop.
+std::pair<bool, bool> Fallenlassen(TForm1& f, const QMimeData& daten) {
+    const QPoint ueberDerListe(300, 200);
+    QDragEnterEvent hinein(ueberDerListe, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.windowHandle(), &hinein);
+    if (!hinein.isAccepted()) return {false, false};
+    QDropEvent ablegen(ueberDerListe, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.windowHandle(), &ablegen);
+    return {true, ablegen.isAccepted()};
+}
+
+// A log chosen during a run replaces it, from the dialog or dropped: the
+// first run stops without its box, and list and figures are those of the
+// second log alone.
+TEST(Fenster, ZweiterLaufLoestDenErstenAb) {
+    for (const bool gezogen : {false, true}) {
+        SCOPED_TRACE(gezogen ? "fallen gelassen" : "aus dem Dialog");
+        QTemporaryDir ordner;
+        Rohr rohr(Pfad(ordner.filePath(QStringLiteral("rohr"))));
+        TForm1 f;
+        f.show();
+        WartenderLauf(f, rohr);
+        QMimeData daten;
+        daten.setUrls({QUrl::fromLocalFile(InnenLog)});
+        std::vector<Antworten::Aktion> aktionen;
+        if (!gezogen) aktionen.push_back(Waehlen(InnenLog));
+        aktionen.push_back(Bestaetigen());
+        Antworten antworten(std::move(aktionen));
+        if (gezogen) {
+            EXPECT_EQ(Fallenlassen(f, daten), std::make_pair(true, true));
+        } else {
+            ButtonKlicken(f);
+        }
+        Abwarten(f, antworten);
+        QTest::qWait(100);  // a box of the first run would have come by now
+        std::vector<QString> boxen = {"Fertig!"};
+        if (!gezogen) boxen.insert(boxen.begin(), "<Dialog>");
+        EXPECT_EQ(antworten.Texte(), boxen);
+        EXPECT_EQ(Zeilen(f), std::vector<QString>{InnenEintrag});
+        EXPECT_EQ(Anzeige(f), (Kennzahlen{"1", "5.000.000", "100.00 %"}));
+    }
 }
 
 // ---- the list while a run fills it
@@ -578,54 +646,58 @@ struct AuswahlFall {
     int zeileDanach;  // where the picked entry stands at the end
 };
 
-TEST_F(Fenster, AuswahlBleibtWaehrendDesLaufs) {
+TEST(Fenster, AuswahlBleibtWaehrendDesLaufs) {
     const AuswahlFall faelle[] = {
         {"Neue davor", {{3000000, "c"}, {4000000, "d"}}, 1, {{2000000, "a"}, {1500000, "b"}}, 3},
         {"Neue dahinter", {{3000000, "c"}}, 0, {{5000000, "e"}, {3000001, "d"}}, 0},
         {"Zwillinge", {{3000000, "c"}, {3000000, "c"}}, 1, {{3000000, "c"}, {2000000, "a"}}, 2},
         {"gemischt", {{2000000, "b"}, {6000000, "f"}}, 1, {{1000001, "a"}, {7000000, "g"}, {3000000, "c"}}, 3},
     };
-    auto zeilen = [](const std::vector<std::pair<std::int64_t, const char*>>& eintraege) {
+    auto zeilen = [](auto von, auto bis) {
         std::string text;
-        for (const auto& [groesse, name] : eintraege)
-            text += "10.0.0.1 - - [15/Dec/2026:10:00:00 +0100] \"GET http://x.example.com/" + std::string(name) +
-                    " HTTP/1.1\" 200 " + std::to_string(groesse) + " \"-\" \"Wget/1.21\"\r\n";
+        for (auto e = von; e != bis; ++e) text += Logzeile(e->first, "http://x.example.com/" + std::string(e->second));
         return text;
     };
     for (const AuswahlFall& fall : faelle) {
         SCOPED_TRACE(fall.name);
         QTemporaryDir ordner;
-        const QByteArray fifo = QFile::encodeName(ordner.filePath(QStringLiteral("rohr")));
-        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-        int schreiber = ::open(fifo.constData(), O_RDWR | O_NONBLOCK);
-        ASSERT_GE(schreiber, 0);
-        const std::string anfang = zeilen(fall.vorher), rest = zeilen(fall.danach);
-        ASSERT_EQ(::write(schreiber, anfang.data(), anfang.size()), static_cast<ssize_t>(anfang.size()));
-
+        Rohr rohr(Pfad(ordner.filePath(QStringLiteral("rohr"))));
         TForm1 f;
+        f.show();
         auto* liste = Teil<QAbstractItemView>(f, "Liste");
+        // the last of the first lines comes after a pause, so they are handed
+        // over at once
+        rohr.Schreiben(zeilen(fall.vorher.begin(), fall.vorher.end() - 1));
+        f.Analysieren({rohr.Pfad()});
+        QTest::qWait(50);
+        rohr.Schreiben(zeilen(fall.vorher.end() - 1, fall.vorher.end()));
+
         QString gewaehlt;
-        auto weiter = [&] {
-            ASSERT_EQ(::write(schreiber, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
-            ::close(schreiber);
-            schreiber = -1;
+        bool weiter = false;
+        auto rest = [&] {
+            rohr.Schreiben(zeilen(fall.danach.begin(), fall.danach.end()));
+            rohr.Schliessen();
+            weiter = true;
         };
         // while the run waits for more lines: once the first ones are drawn,
         // a click on a row, then the rest of the log
         QTimer nachsehen;
         QObject::connect(&nachsehen, &QTimer::timeout, [&] {
-            if (schreiber < 0 || liste->model()->rowCount() < static_cast<int>(fall.vorher.size())) return;
+            if (weiter || liste->model()->rowCount() < static_cast<int>(fall.vorher.size())) return;
             const QModelIndex zeile = liste->model()->index(fall.gewaehlt, 0);
             QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualRect(zeile).center());
             gewaehlt = zeile.data().toString();
-            weiter();
+            rest();
         });
         nachsehen.start(5);
-        QTimer::singleShot(10000, [&] {
-            if (schreiber >= 0) weiter();  // the run must end even if the rows never came
+        QTimer notfall;  // the run must end even if the rows never came
+        notfall.setSingleShot(true);
+        QObject::connect(&notfall, &QTimer::timeout, [&] {
+            if (!weiter) rest();
         });
+        notfall.start(10000);
         Antworten antworten({Bestaetigen()});
-        Auswertung(Pfad(QString::fromLocal8Bit(fifo)), f);
+        Abwarten(f, antworten);
 
         ASSERT_FALSE(gewaehlt.isEmpty()) << "die ersten Einträge kamen nicht vor dem Ende";
         EXPECT_EQ(liste->model()->rowCount(), static_cast<int>(fall.vorher.size() + fall.danach.size()));
@@ -639,83 +711,72 @@ TEST_F(Fenster, AuswahlBleibtWaehrendDesLaufs) {
     }
 }
 
-// ---- how list and figures show what they are given
+// ---- how the figures show what a run counted
 
-TEST_F(Fenster, EintraegeStehenNachGroesse) {
-    const std::vector<std::string> sortiert = {
-        ListenEintrag(654321, "http://x.example.com/sechs"),
-        ListenEintrag(7654321, "http://x.example.com/sieben-a"),
-        ListenEintrag(7654321, "http://x.example.com/sieben-b"),
-        ListenEintrag(87654321, "http://x.example.com/acht"),
-    };
-    std::vector<QString> erwartet;
-    for (const std::string& e : sortiert) erwartet.push_back(QString::fromStdString(e));
-
-    TForm1 f;
-    std::vector<std::size_t> reihenfolge = {0, 1, 2, 3};
-    do {
-        f.ListeLeeren();
-        for (std::size_t i : reihenfolge) f.EintragHinzufuegen(sortiert[i]);
-        f.Nachzeichnen();
-        EXPECT_EQ(Zeilen(f), erwartet) << "eingefügt in der Reihenfolge " << reihenfolge[0] << reihenfolge[1]
-                                       << reihenfolge[2] << reihenfolge[3];
-    } while (std::next_permutation(reihenfolge.begin(), reihenfolge.end()));
+// A log of `zeilen` lines whose bytes add up to `gesamt`, of which `faktor`
+// times as many lie above the limit of 0: one listed line, one of a negative
+// size (which only a size ending the line gives), and empty lines.
+QByteArray KennzahlLog(std::int64_t zeilen, std::int64_t gesamt, std::int64_t faktor) {
+    const std::int64_t gross = faktor * gesamt, minus = gesamt - gross;
+    QByteArray log = QByteArray::fromStdString(Logzeile(gross, "http://x.example.com/gross"));
+    if (minus != 0)
+        log += QByteArray("10.0.0.1 - - [15/Dec/2026:10:00:00 +0100] \"GET /minus HTTP/1.1\" 200 ") +
+               QByteArray::number(static_cast<qlonglong>(minus)) + "\r\n";
+    log += QByteArray(static_cast<qsizetype>(zeilen - (minus != 0 ? 2 : 1)), '\n');
+    return log;
 }
 
-TEST_F(Fenster, KennzahlWaechstNachLinks) {
+TEST(Fenster, KennzahlWaechstNachLinks) {
+    struct Schritt {
+        std::int64_t zeilen, gesamt, faktor;
+        Kennzahlen texte;
+    };
+    const Schritt schritte[] = {
+        {1, 1, 1, {"1", "1", "100.00 %"}},
+        {12, 12, 12, {"12", "12", "1200.00 %"}},
+        {1234, 1234, 100, {"1.234", "1.234", "10000.00 %"}},
+        {12345, 12345, 1000, {"12.345", "12.345", "100000.00 %"}},
+        {123456, 12345678, 10000, {"123.456", "12.345.678", "1000000.00 %"}},
+        {1234567, 123456789012, 100000, {"1.234.567", "123.456.789.012", "10000000.00 %"}},
+    };
     struct Zahl {
-        Kennzahl welche;
         const char* name;
         int rechts;
         const char* beschriftung;
+        int links;  // of the ink before
     };
-    const Zahl zahlen[] = {{Kennzahl::ZeilenNummer, "AnzeigeZeilenNummer", 98, "Label2"},
-                           {Kennzahl::BytesGesamt, "AnzeigeBytesGesamt", 289, "Label3"},
-                           {Kennzahl::Prozent, "Prozent", 473, "Label4"}};
+    Zahl zahlen[] = {{"AnzeigeZeilenNummer", 98, "Label2", 98},
+                     {"AnzeigeBytesGesamt", 289, "Label3", 289},
+                     {"Prozent", 473, "Label4", 473}};
     TForm1 f;
     f.show();
-    for (const Zahl& z : zahlen) {
-        SCOPED_TRACE(z.name);
-        QLabel* label = Teil<QLabel>(f, z.name);
-        const Spalten beschriftung = Tinte(*Teil<QLabel>(f, z.beschriftung));
-        int links = z.rechts;
-        for (const char* text : {"1", "12", "1.234", "12.345", "12.345.678", "123.456.789.012"}) {
-            SCOPED_TRACE(text);
-            f.KennzahlSetzen(z.welche, text);
-            f.Nachzeichnen();
-            EXPECT_EQ(label->text(), text);
+    Teil<QLineEdit>(f, "Grenzwert")->setText("0");
+    QTemporaryDir ordner;
+    for (const Schritt& schritt : schritte) {
+        SCOPED_TRACE(schritt.texte.bytes.toStdString());
+        QFile log(ordner.filePath(QString::number(schritt.zeilen) + ".log"));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write(KennzahlLog(schritt.zeilen, schritt.gesamt, schritt.faktor));
+        log.close();
+        Auswerten(f, log.fileName());
+        ASSERT_EQ(Anzeige(f), schritt.texte);
+        for (Zahl& z : zahlen) {
+            SCOPED_TRACE(z.name);
+            QLabel* label = Teil<QLabel>(f, z.name);
+            const Spalten beschriftung = Tinte(*Teil<QLabel>(f, z.beschriftung));
             EXPECT_EQ(label->x() + label->width(), z.rechts);
             EXPECT_GE(label->width(), label->sizeHint().width());
             const Spalten tinte = Tinte(*label);
             EXPECT_LT(tinte.rechts, z.rechts);
             EXPECT_GE(tinte.rechts, z.rechts - 3);
-            EXPECT_LT(tinte.links, links) << "wächst nach links";
+            EXPECT_LT(tinte.links, z.links) << "wächst nach links";
             EXPECT_LT(tinte.rechts + 3, beschriftung.links);
-            links = tinte.links;
+            z.links = tinte.links;
         }
     }
 }
 
-// Counters are kept and written out only when the window draws; a figure set
-// as text in between replaces only its own.
-TEST_F(Fenster, ZaehlerWerdenBeimZeichnenZuKennzahlen) {
-    TForm1 f;
-    f.ZaehlerAktualisieren({1234567, 9876543210, 1975308642});
-    f.Nachzeichnen();
-    EXPECT_EQ(Anzeige(f), (Kennzahlen{"1.234.567", "9.876.543.210", "20.00 %"}));
-
-    f.ZaehlerAktualisieren({12, 400, 100});
-    f.KennzahlSetzen(Kennzahl::BytesGesamt, "gesetzt");
-    f.Nachzeichnen();
-    EXPECT_EQ(Anzeige(f), (Kennzahlen{"12", "gesetzt", "25.00 %"}));
-
-    f.KennzahlSetzen(Kennzahl::Prozent, "vorher");
-    f.ZaehlerAktualisieren({13, 500, 0});
-    f.Nachzeichnen();
-    EXPECT_EQ(Anzeige(f), (Kennzahlen{"13", "500", "0.00 %"}));
-}
-
-TEST_F(Fenster, LinksOeffnenDieAdressen) {
+TEST(Fenster, LinksOeffnenDieAdressen) {
     TForm1 f;
     f.show();
     AdressFaenger faenger;
@@ -760,19 +821,20 @@ struct StartFall {
     Kennzahlen kennzahlen;
 };
 
-TEST_F(Fenster, Parameterauswertung) {
+TEST(Fenster, Parameterauswertung) {
     const StartFall faelle[] = {
         {"ohne", {}, {}, {"0", "0", "0,00 %"}},
-        {"ein Log", {KurzLog}, {"Fertig!"}, {"5", "28.000.000", "92.86 %"}},
-        {"nur das erste", {InnenLog, KurzLog}, {"Fertig!"}, {"1", "5.000.000", "100.00 %"}},
+        {"ein Log", {KurzLog}, {"Fertig!"}, KurzKennzahlen},
+        {"zwei Logs, ein Lauf", {InnenLog, KurzLog}, {"Fertig!"}, BeideKennzahlen},
         {"fehlt", {Daten + "/fenster_fehlt.log"}, {"Datei nicht gefunden."}, {"0", "0", "0,00 %"}},
     };
     for (const StartFall& fall : faelle) {
         SCOPED_TRACE(fall.name);
         std::vector<std::filesystem::path> parameter;
         for (const QString& p : fall.parameter) parameter.push_back(Pfad(p));
-        Antworten antworten({Bestaetigen()});
+        Antworten antworten(std::vector<Antworten::Aktion>(fall.boxen.size(), Bestaetigen()));
         TForm1 f(parameter);
+        Abwarten(f, antworten);
         EXPECT_EQ(antworten.Texte(), fall.boxen);
         for (const Antworten::Box& box : antworten.boxen) {
             EXPECT_TRUE(box.fensterSichtbar);
@@ -784,15 +846,20 @@ TEST_F(Fenster, Parameterauswertung) {
     }
 }
 
-TEST_F(Fenster, SchliessenImStartlaufVerstecktNur) {
+// Closed during the run on the log named at start, the window hides; the
+// run stops inside its silent line, and the window shows again once the box
+// is confirmed.
+TEST(Fenster, SchliessenImStartlaufVerstecktNur) {
+    QTemporaryDir ordner;
+    Rohr rohr(Pfad(ordner.filePath(QStringLiteral("rohr"))));
+    rohr.Schreiben(HalbeZeile);
     Antworten antworten({Bestaetigen()});
-    // fires at the run's first servicing of events, after line 1
-    QTimer::singleShot(0, [] { Form1->close(); });
-    TForm1 f({Pfad(KurzLog)});
-    EXPECT_EQ(antworten.Texte(), (std::vector<QString>{"Fertig!"}));
-    EXPECT_EQ(Anzeige(f).zeilen, "1");
-    EXPECT_FALSE(f.isVisible());
-    f.AlsHauptfensterZeigen();
+    QTimer::singleShot(50, [] { Hauptfenster()->close(); });
+    TForm1 f({rohr.Pfad()});
+    EXPECT_TRUE(f.isVisible());
+    Abwarten(f, antworten);
+    ASSERT_EQ(antworten.Texte(), (std::vector<QString>{"Fertig!"}));
+    EXPECT_FALSE(antworten.boxen[0].fensterSichtbar);
     EXPECT_TRUE(f.isVisible());
 }
 
@@ -802,57 +869,55 @@ struct EndeFall {
     std::vector<QString> boxen;
 };
 
-TEST_F(Fenster, SchliessenBeendetDasProgramm) {
+TEST(Fenster, SchliessenBeendetDasProgramm) {
     const EndeFall faelle[] = {
         {"ohne Lauf", false, {}},
-        // the run stops after its first line, and its box must still be confirmed
+        // the run stops inside its silent line, and its box must still be confirmed
         {"im Lauf", true, {"<Dialog>", "Fertig!"}},
     };
     for (const EndeFall& fall : faelle) {
         SCOPED_TRACE(fall.name);
+        QTemporaryDir ordner;
+        Rohr rohr(Pfad(ordner.filePath(QStringLiteral("rohr"))));
+        rohr.Schreiben(HalbeZeile);
         TForm1 f;
         f.AlsHauptfensterZeigen();
         std::vector<Antworten::Aktion> aktionen;
         if (fall.mitLauf) {
-            aktionen = {Waehlen(KurzLog, [&f] { QTimer::singleShot(0, &f, [&f] { f.close(); }); }), Bestaetigen()};
+            aktionen = {Waehlen(QString::fromStdString(rohr.Pfad().string()),
+                                [&f] { QTimer::singleShot(50, &f, [&f] { f.close(); }); }),
+                        Bestaetigen()};
             QTimer::singleShot(0, &f, [&f] { QTest::mouseClick(Teil<QPushButton>(f, "Button1"), Qt::LeftButton); });
         } else {
             QTimer::singleShot(0, &f, [&f] { f.close(); });
         }
         Antworten antworten(std::move(aktionen));
         // guards against a loop that never ends; not a measure of anything
-        QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });
+        QTimer notbremse;
+        QObject::connect(&notbremse, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        notbremse.start(60000);
         EXPECT_EQ(QCoreApplication::exec(), 0);
         EXPECT_EQ(antworten.Texte(), fall.boxen);
         EXPECT_TRUE(antworten.AlleBeantwortet());
         EXPECT_FALSE(f.isVisible());
-        if (fall.mitLauf) {
-            EXPECT_EQ(Anzeige(f).zeilen, "1");
-        }
     }
 }
 
 // A log whose line never ends (a device, a pipe whose writer stays silent)
 // still lets the window answer: closing it stops the run inside that line.
-TEST_F(Fenster, SchliessenInEndloserZeile) {
+TEST(Fenster, SchliessenInEndloserZeile) {
     QTemporaryDir ordner;
-    const QByteArray fifo = QFile::encodeName(ordner.filePath(QStringLiteral("rohr")));
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    // the writer end stays open and silent after half a line
-    const int schreiber = ::open(fifo.constData(), O_RDWR | O_NONBLOCK);
-    ASSERT_GE(schreiber, 0);
-    const char anfang[] = "10.0.0.1 - - [15/Dec/2026:10:00:00 +0100] \"GET /";
-    ASSERT_EQ(::write(schreiber, anfang, sizeof anfang - 1), static_cast<ssize_t>(sizeof anfang - 1));
-
-    for (const char* log : {"/dev/zero", fifo.constData()}) {
-        SCOPED_TRACE(log);
+    Rohr rohr(Pfad(ordner.filePath(QStringLiteral("rohr"))));
+    rohr.Schreiben(HalbeZeile);
+    for (const std::filesystem::path& log : {std::filesystem::path("/dev/zero"), rohr.Pfad()}) {
+        SCOPED_TRACE(log.string());
         Antworten antworten({Bestaetigen()});
-        QTimer::singleShot(300, [] { Form1->close(); });
-        TForm1 f({std::filesystem::path(log)});
+        QTimer::singleShot(300, [] { Hauptfenster()->close(); });
+        TForm1 f({log});
+        Abwarten(f, antworten);
         EXPECT_EQ(antworten.Texte(), (std::vector<QString>{"Fertig!"}));
         EXPECT_EQ(Anzeige(f).zeilen, "1");
     }
-    ::close(schreiber);
 }
 
 // ---- drag and drop, copy, the list's context menu
@@ -865,12 +930,23 @@ struct AblageFall {
     Kennzahlen kennzahlen;
 };
 
-TEST_F(Fenster, DateiFallenLassen) {
+TEST(Fenster, DateiFallenLassen) {
+    QTemporaryDir tmp;
+    // a folder stands for its files, sorted by name
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("logs/alt"));
+    ASSERT_TRUE(QFile::copy(InnenLog, tmp.path() + "/logs/a.log"));
+    ASSERT_TRUE(QFile::copy(KurzLog, tmp.path() + "/logs/b.log"));
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("leer"));
     const Kennzahlen anfang{"0", "0", "0,00 %"};
     const AblageFall faelle[] = {
-        {"eine Datei", {QUrl::fromLocalFile(KurzLog)}, true, {"Fertig!"}, {"5", "28.000.000", "92.86 %"}},
+        {"eine Datei", {QUrl::fromLocalFile(KurzLog)}, true, {"Fertig!"}, KurzKennzahlen},
         {"fehlende Datei", {QUrl::fromLocalFile(Daten + "/fenster_fehlt.log")}, true, {"Datei nicht gefunden."}, anfang},
-        {"zwei Dateien", {QUrl::fromLocalFile(KurzLog), QUrl::fromLocalFile(InnenLog)}, false, {}, anfang},
+        {"zwei Dateien", {QUrl::fromLocalFile(KurzLog), QUrl::fromLocalFile(InnenLog)}, true, {"Fertig!"},
+         BeideKennzahlen},
+        {"Ordner", {QUrl::fromLocalFile(tmp.path() + "/logs")}, true, {"Fertig!"}, BeideKennzahlen},
+        {"leerer Ordner", {QUrl::fromLocalFile(tmp.path() + "/leer")}, false, {}, anfang},
+        {"Datei und Webadresse",
+         {QUrl::fromLocalFile(KurzLog), QUrl("https://netzkamm.example.org/zugriff.log")}, false, {}, anfang},
         {"Webadresse", {QUrl("https://netzkamm.example.org/zugriff.log")}, false, {}, anfang},
         {"nur Text", {}, false, {}, anfang},
     };
@@ -879,69 +955,37 @@ TEST_F(Fenster, DateiFallenLassen) {
         TForm1 f;
         f.show();
         ASSERT_NE(f.windowHandle(), nullptr);
-        Antworten antworten({Bestaetigen()});
+        Antworten antworten(std::vector<Antworten::Aktion>(fall.boxen.size(), Bestaetigen()));
         QMimeData daten;
         daten.setUrls(fall.adressen);
         daten.setText(fall.adressen.isEmpty() ? QStringLiteral("/tmp/zugriff.log") : fall.adressen.front().toString());
 
-        // over the list, delivered by the window as a drop from the desktop is
-        const QPoint ueberDerListe(300, 200);
-        QDragEnterEvent hinein(ueberDerListe, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(f.windowHandle(), &hinein);
-        EXPECT_EQ(hinein.isAccepted(), fall.angenommen);
-        QDropEvent ablegen(ueberDerListe, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
-        if (fall.angenommen) {
-            QCoreApplication::sendEvent(f.windowHandle(), &ablegen);
-            EXPECT_TRUE(ablegen.isAccepted());
-        } else {
-            // should one arrive all the same, the window refuses it too
+        EXPECT_EQ(Fallenlassen(f, daten), std::make_pair(fall.angenommen, fall.angenommen));
+        if (!fall.angenommen) {
+            // should a drop arrive all the same, the window refuses it too
+            QDropEvent ablegen(QPoint(300, 200), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(&f, &ablegen);
             EXPECT_FALSE(ablegen.isAccepted());
         }
-        QCoreApplication::processEvents();  // the run starts once the drop is done
+        Abwarten(f, antworten);
         EXPECT_EQ(antworten.Texte(), fall.boxen);
         EXPECT_EQ(Anzeige(f), fall.kennzahlen);
     }
 }
 
-// As with the open button, a file dropped during a run gets a run of its
-// own inside the first one, which then goes on with its own counters.
-TEST_F(Fenster, FallenLassenImLauf) {
-    TForm1 f;
-    f.show();
-    Antworten antworten({Bestaetigen(), Bestaetigen()});
-    QMimeData daten;
-    daten.setUrls({QUrl::fromLocalFile(InnenLog)});
-    bool angenommen = false;
-    // the first servicing of events comes after the outer run's first line
-    QTimer::singleShot(0, &f, [&] {
-        const QPoint stelle(300, 200);
-        QDragEnterEvent hinein(stelle, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(f.windowHandle(), &hinein);
-        QDropEvent ablegen(stelle, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(f.windowHandle(), &ablegen);
-        angenommen = ablegen.isAccepted();
-        // the outer run's next servicing of events, while it still has lines to read
-        QCoreApplication::processEvents();
-    });
-    Auswertung(Pfad(AussenLog), f);
-    EXPECT_TRUE(angenommen);
-    EXPECT_EQ(antworten.Texte(), (std::vector<QString>{"Fertig!", "Fertig!"}));
-    EXPECT_EQ(Zeilen(f), (std::vector<QString>{"     3.000.000 http://aussen.example.com/zwei.iso",
-                                               "     5.000.000 http://innen.example.com/fuenf.iso"}));
-    EXPECT_EQ(Anzeige(f), (Kennzahlen{"3", "5.000.500", "99.99 %"}));
-}
-
-// The list with two entries, the second one with the given address.
+// The window after a run on a log of two entries, the second one with the
+// given address: that entry's text.
 QString ZweiEintraege(TForm1& f, const char* adresse) {
-    f.ListeLeeren();
-    f.EintragHinzufuegen(ListenEintrag(1000001, "http://zuerst.example.com/"));
-    f.EintragHinzufuegen(ListenEintrag(2000000, adresse));
-    f.Nachzeichnen();
+    QTemporaryDir ordner;
+    QFile log(ordner.filePath(QStringLiteral("zwei.log")));
+    EXPECT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write(QByteArray::fromStdString(Logzeile(1000001, "http://zuerst.example.com/") + Logzeile(2000000, adresse)));
+    log.close();
+    Auswerten(f, log.fileName());
     return Zeilen(f).at(1);
 }
 
-TEST_F(Fenster, StrgCKopiertDenGewaehltenEintrag) {
+TEST(Fenster, StrgCKopiertDenGewaehltenEintrag) {
     TForm1 f;
     f.show();
     f.activateWindow();
@@ -1005,7 +1049,7 @@ struct MenueFall {
     bool oeffenbar;
 };
 
-TEST_F(Fenster, KontextmenueDerListe) {
+TEST(Fenster, KontextmenueDerListe) {
     const MenueFall faelle[] = {
         {"http", "http://a.example.com/gross.iso", true},
         {"https mit Umlaut", "https://b.example.com/b\xc3\xbc" "cher/\xc3\xbc" "berblick.pdf", true},
@@ -1052,7 +1096,7 @@ TEST_F(Fenster, KontextmenueDerListe) {
 
 // Qt's application object hands the environment's locale to the C library,
 // where a German one writes a decimal comma.
-TEST_F(Fenster, ProzentBleibtMitPunktUnterKommaGebietsschema) {
+TEST(Fenster, ProzentBleibtMitPunktUnterKommaGebietsschema) {
     ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "de_DE.UTF-8 fehlt: bash tools/abhaengigkeiten.sh";
 
     // values on a rounding boundary take the full decimal expansion
@@ -1076,18 +1120,14 @@ TEST_F(Fenster, ProzentBleibtMitPunktUnterKommaGebietsschema) {
     const QString log = ordner.filePath(QStringLiteral("komma.log"));
     QFile datei(log);
     ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
-    const auto zeile = [&datei](const char* adresse, const char* groesse) {
-        datei.write(QByteArray("10.0.0.1 - - [15/Dec/2026:10:00:00 +0100] \"GET ") + adresse + " HTTP/1.0\" 200 " +
-                    groesse + " \"-\" \"-\"\n");
-    };
-    zeile("http://a.example.com/gross.iso", "1000001");
-    for (int i = 0; i < 31; ++i) zeile("http://a.example.com/genau.bin", "1000000");
-    zeile("http://a.example.com/klein.txt", "31");
+    std::string inhalt = Logzeile(1000001, "http://a.example.com/gross.iso");
+    for (int i = 0; i < 31; ++i) inhalt += Logzeile(1000000, "http://a.example.com/genau.bin");
+    inhalt += Logzeile(31, "http://a.example.com/klein.txt");
+    datei.write(QByteArray::fromStdString(inhalt));
     datei.close();
 
     TForm1 f;
-    Antworten antworten({Bestaetigen()});
-    Auswertung(Pfad(log), f);
+    Auswerten(f, log);
     EXPECT_EQ(Anzeige(f), (Kennzahlen{"33", "32.000.032", "3.13 %"}));
 }
 
@@ -1117,6 +1157,7 @@ TEST(Deutsch, DateidialogUndFehlerbox) {
                              Bestaetigen()(w);
                          }});
     ButtonKlicken(f);
+    Abwarten(f, antworten);
     EXPECT_EQ(dialog, (Texte{{"Titel", "Öffnen"},
                              {"Suchen in", "Suchen in:"},
                              {"Dateiname", "Datei&name:"},

@@ -353,13 +353,13 @@ TEST(SchlechteEingaben, DateiAendertSichWaehrendDesLaufs) {
         TempOrdner ordner;
         fs::path log = ordner.Pfad() / "log";
         Schreiben(log, 1, 300000);
-        AufzeichnendeAnzeige anzeige;
-        anzeige.beiEreignissen = [&](int nummer) {
-            if (nummer == 50000) fall.aendern(log);
+        AufzeichnendeSenke anzeige;
+        anzeige.beiZaehlern = [&](const Zaehler& z) {
+            if (z.Zeilennummer == 50000) fall.aendern(log);
         };
-        Abbruch = false;
+        const std::atomic<bool> abbruch{false};
         const int vorher = OffeneDateien();
-        Auswertung(log.string(), anzeige);
+        Auswertung(DateiQuelle(log), 1000000, abbruch, anzeige);
         EXPECT_EQ(OffeneDateien(), vorher);
         fall.pruefen(ErgebnisAus(anzeige.kennzahlen[0], anzeige.kennzahlen[1]));
     }
@@ -424,7 +424,9 @@ TEST(SchlechteEingaben, DevZeroEndetMitStrgC) {
     ASSERT_TRUE(lauf.HatOffen("/dev/zero"));
     lauf.Unterbrechen();
     ASSERT_EQ(lauf.Warten(), 130) << "hängt trotz Strg-C";
-    EXPECT_EQ(lauf.Ausgabe(), Satz("1", "0", "0.00 %"));
+    // the stop may come before the line's first block or inside the line
+    EXPECT_TRUE(lauf.Ausgabe() == Satz("0", "0", "0.00 %") || lauf.Ausgabe() == Satz("1", "0", "0.00 %"))
+        << lauf.Ausgabe();
     EXPECT_EQ(lauf.Fehler(), "");
 }
 

@@ -7,6 +7,7 @@
 #else
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <system_error>
 
 #ifndef _WIN32
 extern char** environ;
@@ -38,30 +40,57 @@ std::filesystem::path TempOrdner::Datei(const std::string& name, std::string_vie
     return datei;
 }
 
-void AufzeichnendeAnzeige::FensterZeigen() { aufrufe.push_back("Zeigen"); }
-void AufzeichnendeAnzeige::ListeLeeren() {
-    aufrufe.push_back("Leeren");
-    liste.clear();
+std::string Logzeile(std::int64_t groesse, std::string_view adresse) {
+    return "10.0.0.1 - - [15/Dec/2026:10:00:00 +0100] \"GET " + std::string(adresse) + " HTTP/1.1\" 200 " +
+           std::to_string(groesse) + " \"-\" \"Wget/1.21\"\r\n";
 }
-std::string AufzeichnendeAnzeige::GrenzwertText() {
-    aufrufe.push_back("Grenzwert");
-    return grenzwert;
+
+#ifndef _WIN32
+Rohr::Rohr(std::filesystem::path pfad) : pfad_(std::move(pfad)) {
+    if (::mkfifo(pfad_.c_str(), 0600) != 0) throw std::system_error(errno, std::generic_category(), "mkfifo");
+    // read and write: opening does not wait for a reader, and the reader sees
+    // no end while this end is open
+    schreiber_ = ::open(pfad_.c_str(), O_RDWR | O_NONBLOCK);
+    if (schreiber_ < 0) throw std::system_error(errno, std::generic_category(), "open");
 }
-void AufzeichnendeAnzeige::KennzahlSetzen(Kennzahl welche, std::string_view text) {
-    kennzahlen[static_cast<int>(welche)] = text;
-    aufrufe.push_back("Kennzahl " + std::to_string(static_cast<int>(welche)) + " " + std::string(text));
+
+Rohr::~Rohr() { Schliessen(); }
+
+void Rohr::Schreiben(std::string_view text) {
+    if (::write(schreiber_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        throw std::system_error(errno, std::generic_category(), "write");
 }
-void AufzeichnendeAnzeige::EintragHinzufuegen(std::string_view eintrag) {
+
+void Rohr::Schliessen() {
+    if (schreiber_ >= 0) ::close(schreiber_);
+    schreiber_ = -1;
+}
+#endif
+
+void AufzeichnendeSenke::Aufnehmen(const Download& download) {
+    Eintrag eintrag{download.Groesse, std::string(download.Adresse), std::string(download.Client)};
+    auto ansicht = [](const Eintrag& e) { return Download{e.groesse, e.adresse, e.client}; };
     // kept in the list's order, as the window keeps it
-    liste.emplace(std::upper_bound(liste.begin(), liste.end(), eintrag, EintragKleiner), eintrag);
-    aufrufe.push_back("Eintrag " + std::string(eintrag));
+    const auto stelle = std::upper_bound(eintraege.begin(), eintraege.end(), eintrag, [&](const Eintrag& a, const Eintrag& b) {
+        return EintragKleiner(ansicht(a), ansicht(b));
+    });
+    eintraege.insert(stelle, std::move(eintrag));
+    aufrufe.push_back("Eintrag " + EintragText(download.Groesse, download.Adresse));
 }
-void AufzeichnendeAnzeige::EreignisseVerarbeiten() {
-    ++ereignisse;
-    aufrufe.push_back("Ereignisse");
-    if (beiEreignissen) beiEreignissen(ereignisse);
+
+void AufzeichnendeSenke::ZaehlerGeaendert(const Zaehler& zaehler) {
+    const auto texte = KennzahlTexte(zaehler);
+    for (std::size_t i = 0; i < texte.size(); ++i) kennzahlen[i] = texte[i];
+    aufrufe.push_back("Zaehler " + texte[0] + " " + texte[1] + " " + texte[2]);
+    if (beiZaehlern) beiZaehlern(zaehler);
 }
-void AufzeichnendeAnzeige::FertigMelden() { aufrufe.push_back("Fertig"); }
+
+std::vector<std::string> AufzeichnendeSenke::Liste() const {
+    std::vector<std::string> liste;
+    for (const Eintrag& e : eintraege) liste.push_back(EintragText(e.groesse, e.adresse));
+    return liste;
+}
+
 
 namespace {
 std::string Lesen(const std::filesystem::path& datei) {

@@ -1,14 +1,19 @@
 #pragma once
-// Shared by the core tests: temporary logs, a display that records what a run
-// does to it, and running the console report as a script would.
+// Shared by the core tests: temporary logs, a sink that records what a run
+// hands it, and running the console report as a script would.
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "anzeigetexte.h"
 #include "auswertung.h"
+
+// One line of a combined log with this size and address, ended by CR LF.
+std::string Logzeile(std::int64_t groesse, std::string_view adresse);
 
 // A folder of its own per test, removed afterwards.
 class TempOrdner {
@@ -22,24 +27,49 @@ private:
     std::filesystem::path pfad_;
 };
 
-// Records every display operation as one text line, e.g. "Kennzahl 0 10.000".
-class AufzeichnendeAnzeige : public Anzeige {
-public:
-    std::string grenzwert = "1000000";
-    std::vector<std::string> aufrufe;
-    std::vector<std::string> liste;
-    std::string kennzahlen[3] = {"0", "0", "0,00 %"};
-    int ereignisse = 0;
-    // runs inside "service events", with the number of that call
-    std::function<void(int)> beiEreignissen;
+// Half a request line: a run that reads it from a silent pipe waits inside it.
+inline constexpr std::string_view HalbeZeile = "10.0.0.1 - - [15/Dec/2026:10:00:00 +0100] \"GET /";
 
-    void FensterZeigen() override;
-    void ListeLeeren() override;
-    std::string GrenzwertText() override;
-    void KennzahlSetzen(Kennzahl welche, std::string_view text) override;
-    void EintragHinzufuegen(std::string_view eintrag) override;
-    void EreignisseVerarbeiten() override;
-    void FertigMelden() override;
+#ifndef _WIN32
+// A named pipe whose writer end the test holds open: a run reading it waits
+// for more until the test writes or closes that end.
+class Rohr {
+public:
+    explicit Rohr(std::filesystem::path pfad);
+    ~Rohr();
+    Rohr(const Rohr&) = delete;
+    Rohr& operator=(const Rohr&) = delete;
+    const std::filesystem::path& Pfad() const { return pfad_; }
+    void Schreiben(std::string_view text);
+    void Schliessen();
+
+private:
+    std::filesystem::path pfad_;
+    int schreiber_ = -1;
+};
+#endif
+
+// Records what a run hands over: the entries in list order as the window
+// shows them, and the figures' texts.
+class AufzeichnendeSenke : public Senke {
+public:
+    struct Eintrag {
+        std::int64_t groesse;
+        std::string adresse, client;
+    };
+    std::vector<std::string> aufrufe;  // "Eintrag <text>", "Zaehler <figures>"
+    std::vector<Eintrag> eintraege;    // in list order
+    std::array<std::string, 3> kennzahlen = {"0", "0", "0,00 %"};
+    std::vector<std::string> hinweise;
+    // runs for every change of the counters, with the counters
+    std::function<void(const Zaehler&)> beiZaehlern;
+
+    void Aufnehmen(const Download& download) override;
+    void ZaehlerGeaendert(const Zaehler& zaehler) override;
+    void Hinweis(std::string_view text) override { hinweise.emplace_back(text); }
+
+    // the entries as the list shows them
+    std::vector<std::string> Liste() const;
 };
 
 struct Programmlauf {

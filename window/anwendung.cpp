@@ -9,7 +9,7 @@
 #include <QTranslator>
 #include <string>
 
-#include "auswertung.h"
+#include "anzeigetexte.h"
 
 #ifdef _WIN32
 #include <windows.h>

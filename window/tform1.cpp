@@ -16,13 +16,14 @@
 #include <QSvgRenderer>
 #include <QUrl>
 #include <exception>
+#include <limits>
 
 #include "anwendung.h"
+#include "anzeigetexte.h"
+#include "eintragsaktionen.h"
 #include "einstellungen.h"
-#include "eintrag.h"
+#include "liste.h"
 #include "ui_tform1.h"
-
-TForm1* Form1 = nullptr;
 
 namespace {
 
@@ -30,13 +31,8 @@ QString AusBytes(std::string_view text) {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The path of the one local file a drag carries, empty for anything else.
-QString GezogeneDatei(const QMimeData* daten) {
-    if (daten == nullptr) return {};
-    const QList<QUrl> adressen = daten->urls();
-    if (adressen.size() != 1 || !adressen.front().isLocalFile()) return {};
-    return adressen.front().toLocalFile();
-}
+// the view counts rows, and the pixels of all rows, in int
+constexpr std::size_t MaxZeilen = static_cast<std::size_t>(std::numeric_limits<int>::max() / TListe::Zeilenhoehe);
 
 QPixmap SvgBild(const QString& datei, QSize groesse, qreal pixelverhaeltnis) {
     QSvgRenderer svg(datei);
@@ -54,9 +50,28 @@ TForm1::TForm1(std::vector<std::filesystem::path> parameter, QWidget* eltern)
     : QWidget(eltern),
       formular_(std::make_unique<Ui::TForm1>()),
       parameter_(std::move(parameter)),
-      takt_([this] { Zeichnen(false); }) {
-    Form1 = this;
+      liste_(MaxZeilen),
+      modell_(liste_),
+      sitzung_(liste_, [this] { QMetaObject::invokeMethod(this, &TForm1::Abholen, Qt::QueuedConnection); }) {
     formular_->setupUi(this);
+    AussehenEinrichten();
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    // several logs at once, such as a rotated week, are one run
+    OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    // queued, so that the dialog opens from the event loop, not inside the
+    // button's own mouse handling
+    connect(formular_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click, Qt::QueuedConnection);
+    formular_->Image1->installEventFilter(this);
+    formular_->Label6->installEventFilter(this);
+    ListeEinrichten();
+    uhr_.setSingleShot(true);
+    connect(&uhr_, &QTimer::timeout, this, &TForm1::Abholen);
+    Parameterauswertung();
+}
+
+void TForm1::AussehenEinrichten() {
     move(259, 125);
     // the face colour of buttons, set as the window colour: a background role
     // would also turn the labels' text into button text
@@ -65,7 +80,6 @@ TForm1::TForm1(std::vector<std::filesystem::path> parameter, QWidget* eltern)
         farben.setBrush(gruppe, QPalette::Window, farben.brush(gruppe, QPalette::Button));
     setPalette(farben);
     setAutoFillBackground(true);
-
     QIcon symbol;
     for (int seite : {16, 24, 32, 48, 64, 256})
         symbol.addPixmap(SvgBild(QStringLiteral(":/fenster/programmsymbol.svg"), QSize(seite, seite), 1.0));
@@ -74,46 +88,39 @@ TForm1::TForm1(std::vector<std::filesystem::path> parameter, QWidget* eltern)
     formular_->Image1->setAccessibleDescription(QString::fromUtf8(Einstellungen::Institution));
     formular_->Label6->setText(QString::fromUtf8(Einstellungen::Homepage));
     formular_->Label5->setText(QString::fromUtf8(Einstellungen::Hinweis));
-
-    formular_->Liste->setModel(&modell_);
-
     kennzahlLabel_ = {formular_->AnzeigeZeilenNummer, formular_->AnzeigeBytesGesamt, formular_->Prozent};
+}
 
-    formular_->Image1->installEventFilter(this);
-    formular_->Label6->installEventFilter(this);
-
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    // a name that does not exist comes back too, and the run reports it
-    OpenDialog1->setFileMode(QFileDialog::AnyFile);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-
-    // queued, so that the run happens from the event loop, not inside the
-    // button's own mouse handling
-    connect(formular_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click, Qt::QueuedConnection);
-
+void TForm1::ListeEinrichten() {
+    formular_->Liste->setModel(&modell_);
     formular_->Liste->addActions({formular_->EintragKopieren, formular_->AdresseKopieren, formular_->AdresseOeffnen});
     connect(formular_->Liste, &QWidget::customContextMenuRequested, this, &TForm1::Kontextmenue);
-    connect(formular_->EintragKopieren, &QAction::triggered, this,
-            [this] { QGuiApplication::clipboard()->setText(AusgewaehlterEintrag()); });
-    connect(formular_->AdresseKopieren, &QAction::triggered, this,
-            [this] { QGuiApplication::clipboard()->setText(AdresseAusEintrag(AusgewaehlterEintrag())); });
-    connect(formular_->AdresseOeffnen, &QAction::triggered, this, [this] {
-        const QUrl adresse(AdresseAusEintrag(AusgewaehlterEintrag()));
-        if (ImBrowserOeffenbar(adresse)) ImBrowserOeffnen(adresse);
+    // each action on the selected row, if there is one
+    auto aufZeile = [this](QAction* aktion, auto tun) {
+        connect(aktion, &QAction::triggered, this, [this, tun] {
+            if (const int zeile = AusgewaehlteZeile(); zeile >= 0) tun(liste_.Eintrag(static_cast<std::size_t>(zeile)), zeile);
+        });
+    };
+    auto kopieren = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+    aufZeile(formular_->EintragKopieren, [this, kopieren](const Download&, int zeile) { kopieren(ZeilenText(zeile)); });
+    aufZeile(formular_->AdresseKopieren, [kopieren](const Download& e, int) { kopieren(AusBytes(e.Adresse)); });
+    aufZeile(formular_->ClientKopieren, [kopieren](const Download& e, int) { kopieren(AusBytes(e.Client)); });
+    aufZeile(formular_->AdresseOeffnen, [](const Download& e, int) {
+        if (ImBrowserOeffenbar(e.Adresse)) ImBrowserOeffnen(QUrl(AusBytes(e.Adresse)));
     });
-
-    Parameterauswertung();
+    aufZeile(formular_->NurClient, [this](const Download& e, int) {
+        liste_.Filtern(std::string(e.Client));
+        TitelSetzen();
+    });
+    connect(formular_->AlleZeigen, &QAction::triggered, this, [this] {
+        liste_.AlleZeigen();
+        TitelSetzen();
+    });
 }
 
-TForm1::~TForm1() {
-    if (Form1 == this) Form1 = nullptr;
-}
+TForm1::~TForm1() = default;
 
-void TForm1::AlsHauptfensterZeigen() {
-    hauptfenster_ = true;
-    show();
-}
+void TForm1::AlsHauptfensterZeigen() { show(); }
 
 void TForm1::BildAusSvg() {
     const qreal verhaeltnis = devicePixelRatioF();
@@ -121,42 +128,86 @@ void TForm1::BildAusSvg() {
         SvgBild(QStringLiteral(":/fenster/logo.svg"), formular_->Image1->size(), verhaeltnis));
 }
 
-void TForm1::Laufen(const std::filesystem::path& pfad) {
-    ++laeufe_;
-    try {
-        Auswertung(pfad, *this);
-    } catch (const std::exception& fehler) {
-        TAnwendung::FehlerZeigen(fehler.what());
-    }
-    if (--laeufe_ == 0 && endeAngefordert_) {
-        endeAngefordert_ = false;
-        QCoreApplication::quit();
-    }
+void TForm1::Analysieren(std::vector<std::filesystem::path> logs) {
+    const QByteArray grenzwert = formular_->Grenzwert->text().toLocal8Bit();
+    sitzung_.Laufen(std::move(logs), std::string_view(grenzwert.constData(), static_cast<std::size_t>(grenzwert.size())));
+    TitelSetzen();  // a new run shows all its downloads
+    uhr_.start(0);
+}
+
+void TForm1::TitelSetzen() {
+    const QString titel = QStringLiteral("Netzkamm Logdateiauswertung");
+    const auto& filter = liste_.Filter();
+    setWindowTitle(filter ? titel + QStringLiteral(" \u2013 ") + AusBytes(*filter) : titel);
 }
 
 void TForm1::Button1Click() {
     if (OpenDialog1->exec() != QDialog::Accepted) return;
-    const QStringList gewaehlt = OpenDialog1->selectedFiles();
-    if (gewaehlt.isEmpty() || gewaehlt.front().isEmpty()) return;
-    Laufen(PfadAusText(gewaehlt.front()));
+    std::vector<std::filesystem::path> logs;
+    for (const QString& datei : OpenDialog1->selectedFiles())
+        if (!datei.isEmpty()) logs.push_back(PfadAusText(datei));
+    if (logs.empty()) return;
+    Analysieren(std::move(logs));
 }
 
-void TForm1::FormCloseQuery() { Abbruch = true; }
+void TForm1::FormCloseQuery() {
+    if (sitzung_.SchliessenAngefragt() == Sitzung::Schliessen::Beenden) QCoreApplication::quit();
+}
 
 void TForm1::closeEvent(QCloseEvent* ereignis) {
-    FormCloseQuery();
+    // the window hides; a run in progress stops and shows its box first
     ereignis->accept();
-    // during the command-line run at start the window only hides; start-up
-    // shows it again
-    if (!hauptfenster_) return;
-    if (laeufe_ == 0)
-        QCoreApplication::quit();
-    else
-        endeAngefordert_ = true;
+    FormCloseQuery();
 }
 
 void TForm1::Parameterauswertung() {
-    if (!parameter_.empty()) Laufen(parameter_.front());
+    const QByteArray grenzwert = formular_->Grenzwert->text().toLocal8Bit();
+    if (!sitzung_.Starten(parameter_, std::string_view(grenzwert.constData(), static_cast<std::size_t>(grenzwert.size()))))
+        return;
+    // a run at start shows the window at once and fills it while it reads
+    show();
+    raise();
+    activateWindow();
+    uhr_.start(0);
+}
+
+void TForm1::Abholen() {
+    if (endeZeigen_) return;  // a late wake-up while the box is up
+    const Sitzung::Neues neues = sitzung_.Abholen();
+    if (neues.kennzahlen) KennzahlenZeigen();
+    if (neues.ende != Sitzung::Neues::Ende::Keins) {
+        EndeZeigen(neues);
+        return;
+    }
+    if (sitzung_.Aktiv())
+        uhr_.start(neues.mehr ? std::chrono::milliseconds(0) : std::chrono::milliseconds(Sitzung::Abholabstand));
+}
+
+void TForm1::KennzahlenZeigen() {
+    const std::array<std::string, 3> texte = sitzung_.Kennzahlen();
+    // the label's box reaches far to the left; its right alignment keeps the
+    // figure's end beside its caption
+    for (std::size_t i = 0; i < texte.size(); ++i) kennzahlLabel_[i]->setText(AusBytes(texte[i]));
+}
+
+void TForm1::EndeZeigen(const Sitzung::Neues& ende) {
+    uhr_.stop();
+    endeZeigen_ = true;
+    // figures and list in their final state before the box
+    repaint();
+    if (ende.ende == Sitzung::Neues::Ende::Fertig) {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Info"), QString::fromUtf8(ende.meldung.c_str()),
+                        QMessageBox::Ok, this);
+        box.exec();
+    } else {
+        TAnwendung::FehlerZeigen(ende.meldung);
+    }
+    endeZeigen_ = false;
+    switch (sitzung_.EndeBestaetigt()) {
+        case Sitzung::NachDemEnde::Weiter: break;
+        case Sitzung::NachDemEnde::WiederZeigen: show(); break;
+        case Sitzung::NachDemEnde::Beenden: QCoreApplication::quit(); break;
+    }
 }
 
 void TForm1::ImBrowserOeffnen(const QUrl& adresse) { QDesktopServices::openUrl(adresse); }
@@ -165,38 +216,54 @@ void TForm1::startehomepage() { ImBrowserOeffnen(QUrl(QString::fromUtf8(Einstell
 
 void TForm1::startelogopage() { ImBrowserOeffnen(QUrl(QString::fromUtf8(Einstellungen::Logoseite))); }
 
+std::vector<std::filesystem::path> TForm1::GezogeneLogs(const QMimeData* daten) {
+    if (daten == nullptr) return {};
+    std::vector<std::filesystem::path> pfade;
+    for (const QUrl& adresse : daten->urls()) {
+        if (!adresse.isLocalFile()) return {};
+        pfade.push_back(PfadAusText(adresse.toLocalFile()));
+    }
+    return ::GezogeneLogs(pfade);
+}
+
 void TForm1::dragEnterEvent(QDragEnterEvent* ereignis) {
-    if (GezogeneDatei(ereignis->mimeData()).isEmpty())
+    if (GezogeneLogs(ereignis->mimeData()).empty())
         ereignis->ignore();
     else
         ereignis->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* ereignis) {
-    const QString datei = GezogeneDatei(ereignis->mimeData());
-    if (datei.isEmpty()) {
+    std::vector<std::filesystem::path> logs = GezogeneLogs(ereignis->mimeData());
+    if (logs.empty()) {
         ereignis->ignore();
         return;
     }
     ereignis->acceptProposedAction();
-    // the run starts once the drop is done, so the file manager is not kept
-    // waiting for its end
-    QMetaObject::invokeMethod(this, [this, pfad = PfadAusText(datei)] { Laufen(pfad); }, Qt::QueuedConnection);
+    Analysieren(std::move(logs));
 }
 
-QString TForm1::AusgewaehlterEintrag() const {
+int TForm1::AusgewaehlteZeile() const {
     const QModelIndexList gewaehlt = formular_->Liste->selectionModel()->selectedRows();
-    return gewaehlt.isEmpty() ? QString() : gewaehlt.front().data().toString();
+    return gewaehlt.isEmpty() ? -1 : gewaehlt.front().row();
 }
+
+QString TForm1::ZeilenText(int zeile) const { return AusBytes(liste_.Text(static_cast<std::size_t>(zeile))); }
 
 void TForm1::Kontextmenue(const QPoint& stelle) {
     // the menu is about the entry under the mouse, which becomes the selected one
     const QModelIndex zeile = formular_->Liste->indexAt(stelle);
     if (!zeile.isValid()) return;
     formular_->Liste->setCurrentIndex(zeile);
-    formular_->AdresseOeffnen->setEnabled(ImBrowserOeffenbar(QUrl(AdresseAusEintrag(AusgewaehlterEintrag()))));
+    const Download eintrag = liste_.Eintrag(static_cast<std::size_t>(zeile.row()));
+    formular_->AdresseOeffnen->setEnabled(ImBrowserOeffenbar(eintrag.Adresse));
+    formular_->ClientKopieren->setEnabled(!eintrag.Client.empty());
+    formular_->NurClient->setEnabled(!eintrag.Client.empty() && !liste_.Filter());
+    formular_->NurClient->setText(QStringLiteral("Nur Downloads von ") + AusBytes(eintrag.Client));
     QMenu menue(this);
     menue.addActions({formular_->EintragKopieren, formular_->AdresseKopieren, formular_->AdresseOeffnen});
+    menue.addSeparator();
+    menue.addActions({formular_->ClientKopieren, liste_.Filter() ? formular_->AlleZeigen : formular_->NurClient});
     menue.exec(formular_->Liste->viewport()->mapToGlobal(stelle));
 }
 
@@ -211,89 +278,4 @@ bool TForm1::eventFilter(QObject* objekt, QEvent* ereignis) {
         }
     }
     return QWidget::eventFilter(objekt, ereignis);
-}
-
-void TForm1::FensterZeigen() {
-    show();
-    raise();
-    activateWindow();
-}
-
-void TForm1::ListeLeeren() { modell_.Leeren(); }
-
-std::string TForm1::GrenzwertText() { return formular_->Grenzwert->text().toLocal8Bit().toStdString(); }
-
-void TForm1::KennzahlSetzen(Kennzahl welche, std::string_view text) {
-    KennzahlTexteMachen();  // the other figures keep the counters set before
-    const auto i = static_cast<std::size_t>(welche);
-    kennzahl_[i].assign(text);
-    kennzahlNeu_[i] = true;
-    takt_.Vormerken();
-}
-
-void TForm1::KennzahlTexteMachen() {
-    if (!zaehlerNeu_) return;
-    zaehlerNeu_ = false;
-    std::array<std::string, 3> texte = KennzahlTexte(zaehler_);
-    for (std::size_t i = 0; i < texte.size(); ++i) {
-        kennzahl_[i] = std::move(texte[i]);
-        kennzahlNeu_[i] = true;
-    }
-}
-
-void TForm1::ZaehlerAktualisieren(const Zaehler& zaehler) {
-    zaehler_ = zaehler;
-    zaehlerNeu_ = true;
-    takt_.Vormerken();
-}
-
-void TForm1::EintragHinzufuegen(std::string_view eintrag) {
-    // A merge into a long list takes a good part of the time the window may
-    // go without its events: they run right before and right after it.
-    const bool mischt = modell_.EinfuegenVeroeffentlicht();
-    if (mischt) takt_.EreignisseJetztVerarbeiten();
-    modell_.Einfuegen(eintrag);
-    if (mischt) takt_.EreignisseJetztVerarbeiten();
-    takt_.Vormerken();
-}
-
-void TForm1::DateiGeoeffnet(const Logdatei&) { takt_.Neubeginn(); }
-
-void TForm1::EreignisseVerarbeiten() { takt_.EreignisseVerarbeiten(); }
-
-void TForm1::FertigMelden() {
-    QCoreApplication::processEvents();
-    Nachzeichnen();
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Info"), QStringLiteral("Fertig!"), QMessageBox::Ok, this);
-    box.exec();
-}
-
-void TForm1::Nachzeichnen() { Zeichnen(true); }
-
-void TForm1::Zeichnen(bool listeJetzt) {
-    const auto jetzt = takt_.ZeichnenBeginnt();
-    // Whatever changed is drawn in one paint: on X every paint of its own
-    // waits for the display server.
-    QRegion neu;
-    KennzahlTexteMachen();
-    for (std::size_t i = 0; i < kennzahlLabel_.size(); ++i) {
-        if (!kennzahlNeu_[i]) continue;
-        kennzahlNeu_[i] = false;
-        // the label's box reaches far to the left; its right alignment keeps
-        // the figure's end beside its caption
-        kennzahlLabel_[i]->setText(AusBytes(kennzahl_[i]));
-        neu += kennzahlLabel_[i]->geometry();
-    }
-    const bool listeZeichnen = modell_.Ausstehend() && (listeJetzt || takt_.ListeFaellig(jetzt));
-    if (listeZeichnen) {
-        modell_.Veroeffentlichen();
-        // laid out now rather than on the next pass of the event loop, so the
-        // rows are there when the list is drawn
-        formular_->Liste->doItemsLayout();
-        neu += formular_->Liste->geometry();
-    } else if (modell_.Ausstehend()) {
-        takt_.ListeSpaeter(jetzt);
-    }
-    if (!neu.isEmpty()) repaint(neu);
-    if (listeZeichnen) takt_.ListeGezeichnet(jetzt);
 }

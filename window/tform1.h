@@ -1,12 +1,10 @@
 #pragma once
-// The program's one window. It shows what a run tells it through Anzeige and
-// forwards clicks and the close request; the analysis itself lives in
-// analysis/.
-//
-// A run is started by the open button or by the start-up parameter; a failure
-// is caught there and shown in the error box, and the program goes on. Qt
-// carries no exceptions through its event delivery, so none leaves a handler.
+// The program's one window. It draws what the session (sitzung.h) tells it
+// and forwards clicks, drops, keys and the close request; the runs, their
+// pacing, the list's state and the rules for entries live in the session
+// layer, the analysis itself in analysis/.
 
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <filesystem>
@@ -14,28 +12,29 @@
 #include <string>
 #include <vector>
 
-#include "auswertung.h"
 #include "listenmodell.h"
-#include "takt.h"
+#include "listenstand.h"
+#include "sitzung.h"
 
 class QDragEnterEvent;
 class QDropEvent;
 class QFileDialog;
 class QLabel;
+class QMimeData;
 class QUrl;
 namespace Ui {
 class TForm1;
 }
 
-class TForm1 : public QWidget, public Anzeige {
+class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
-    // The first parameter, if any, is analysed at the end of creation.
+    // The logs named, if any, are analysed from the end of creation on.
     explicit TForm1(std::vector<std::filesystem::path> parameter = {}, QWidget* eltern = nullptr);
     ~TForm1() override;
 
-    // The end of start-up: from now on closing the window ends the program.
+    // The end of start-up: the window is shown (again).
     void AlsHauptfensterZeigen();
 
     void Button1Click();
@@ -44,61 +43,46 @@ public:
     void startehomepage();
     void startelogopage();
 
-    void FensterZeigen() override;
-    void ListeLeeren() override;
-    std::string GrenzwertText() override;
-    void KennzahlSetzen(Kennzahl welche, std::string_view text) override;
-    // Keeps the counters; their texts are made when the window draws, not for
-    // every listed line.
-    void ZaehlerAktualisieren(const Zaehler& zaehler) override;
-    void EintragHinzufuegen(std::string_view eintrag) override;
-    void EreignisseVerarbeiten() override;
-    void FertigMelden() override;
-    void DateiGeoeffnet(const Logdatei& datei) override;
-
-    // Draws at once what has been set but not yet drawn.
-    void Nachzeichnen();
+    // A run over these logs, as if they had been chosen in the dialog.
+    void Analysieren(std::vector<std::filesystem::path> logs);
 
     const TListenModell& ListenModell() const noexcept { return modell_; }
+    const Sitzung& Lauf() const noexcept { return sitzung_; }
 
 protected:
     void closeEvent(QCloseEvent* ereignis) override;
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
-    // One local file dropped on the window is analysed as if it had been
-    // chosen with the open button; anything else is refused.
+    // Local files or folders dropped on the window are analysed as if they had
+    // been chosen with the open button; anything else is refused.
     void dragEnterEvent(QDragEnterEvent* ereignis) override;
     void dropEvent(QDropEvent* ereignis) override;
 
 private:
     // The one way to the desktop's browser, for the links and the list.
     static void ImBrowserOeffnen(const QUrl& adresse);
+    static std::vector<std::filesystem::path> GezogeneLogs(const QMimeData* daten);
     void Kontextmenue(const QPoint& stelle);
-    // The selected entry as the list shows it, empty when none is.
-    QString AusgewaehlterEintrag() const;
-    // One run with its failure shown in the error box; the program ends
-    // afterwards if the window was closed meanwhile.
-    void Laufen(const std::filesystem::path& pfad);
-    void Zeichnen(bool listeJetzt);
-    // The texts of counters set since the last drawing.
-    void KennzahlTexteMachen();
+    // The selected row, -1 when none is.
+    int AusgewaehlteZeile() const;
+    QString ZeilenText(int zeile) const;
+    // The session's news, taken at the pace of the screen.
+    void Abholen();
+    void KennzahlenZeigen();
+    // the title names the client whose downloads alone are shown
+    void TitelSetzen();
+    void EndeZeigen(const Sitzung::Neues& ende);
     void BildAusSvg();
+    void AussehenEinrichten();
+    // the model, the context menu and the actions on the selected entry
+    void ListeEinrichten();
 
     std::unique_ptr<Ui::TForm1> formular_;
     std::vector<std::filesystem::path> parameter_;
     QFileDialog* OpenDialog1 = nullptr;
-    TListenModell modell_;
-    TTakt takt_;
-    bool hauptfenster_ = false;
-    int laeufe_ = 0;  // runs in progress, nested ones included
-    // Quitting inside a run would end the event loops of its boxes too, so
-    // the end waits until the outermost run has returned.
-    bool endeAngefordert_ = false;
-
     std::array<QLabel*, 3> kennzahlLabel_{};
-    std::array<std::string, 3> kennzahl_;
-    std::array<bool, 3> kennzahlNeu_{};
-    Zaehler zaehler_;
-    bool zaehlerNeu_ = false;  // the figures are still to be made from zaehler_
+    Listenstand liste_;
+    TListenModell modell_;
+    Sitzung sitzung_;  // after the list it fills, so that its worker stops first
+    QTimer uhr_;
+    bool endeZeigen_ = false;  // the completion or error box is up
 };
-
-extern TForm1* Form1;

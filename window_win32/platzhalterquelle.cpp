@@ -1,6 +1,6 @@
 #include "platzhalterquelle.h"
 
-#include "auswertung.h"
+#include "anzeigetexte.h"
 
 namespace {
 constexpr std::int64_t GroessteDatei = 4'000'000'000;
@@ -8,7 +8,7 @@ constexpr std::int64_t GroessteDatei = 4'000'000'000;
 
 std::string Platzhalterquelle::Zeilentext(std::size_t zeile) const {
     const auto nummer = static_cast<std::int64_t>(zeile);
-    return ListenEintrag(GroessteDatei - nummer, Adresse(zeile));
+    return EintragText(GroessteDatei - nummer, Adresse(zeile));
 }
 
 std::string Platzhalterquelle::Adresse(std::size_t zeile) const {

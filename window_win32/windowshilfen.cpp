@@ -2,7 +2,7 @@
 
 #include <shellapi.h>
 
-#include "auswertung.h"
+#include "anzeigetexte.h"
 
 std::wstring Breit(std::string_view text, UINT codeseite) {
     if (text.empty()) return {};

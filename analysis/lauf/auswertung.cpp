@@ -2,9 +2,38 @@
 
 #include <limits>
 
-#include "zahltext.h"
+namespace {
 
-std::atomic<bool> Abbruch{false};
+constexpr std::int64_t Aktualisierungsabstand = 10000;
+
+// One log of the run, read into the counters it continues.
+void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
+              Zaehler& zaehler) {
+    Logdatei datei(log.Oeffnen());  // closed on every way out, a failure included
+    senke.DateiGeoeffnet(datei);
+    // a line of gigabytes or a silent pipe must not keep a stop waiting
+    datei.SetzeZwischendurch([&abbruch, &senke] {
+        senke.Zwischendurch();
+        return !abbruch.load(std::memory_order_relaxed);
+    });
+
+    while (!abbruch.load(std::memory_order_relaxed) && !datei.AmEnde()) {
+        const GepolsterteZeile zeile = datei.ZeileLesen();
+        zaehler.Zeilennummer = Aufsummieren(zaehler.Zeilennummer, 1);
+        if (zaehler.Zeilennummer % Aktualisierungsabstand == 0) senke.ZaehlerGeaendert(zaehler);
+
+        const Anfrage anfrage = ZeileZerlegen(zeile);
+        zaehler.BytesGesamt = Aufsummieren(zaehler.BytesGesamt, anfrage.Groesse);
+        if (anfrage.Groesse > grenze) {
+            senke.Aufnehmen(Download{anfrage.Groesse, anfrage.Adresse, {}});
+            zaehler.BytesUeberGrenze = Aufsummieren(zaehler.BytesUeberGrenze, anfrage.Groesse);
+            senke.ZaehlerGeaendert(zaehler);
+        }
+    }
+    datei.Schliessen();
+}
+
+}  // namespace
 
 std::int64_t Aufsummieren(std::int64_t summe, std::int64_t wert) noexcept {
     std::int64_t ergebnis;
@@ -13,77 +42,32 @@ std::int64_t Aufsummieren(std::int64_t summe, std::int64_t wert) noexcept {
     return ergebnis;
 }
 
-std::string ListenEintrag(std::int64_t groesse, std::string_view adresse) {
-    std::string eintrag = Tausenderpunkte(GanzzahlText12(groesse));
-    eintrag.push_back(' ');
-    eintrag.append(adresse);
-    return eintrag;
+Logquelle DateiQuelle(const std::filesystem::path& pfad) {
+    const std::u8string name = pfad.u8string();
+    return {std::string(name.begin(), name.end()), [pfad] { return DateiOeffnen(pfad); }};
 }
 
-std::string ProzentVon(const Zaehler& zaehler) {
-    if (zaehler.BytesGesamt == 0) return "0.00 %";
-    long double anteil = static_cast<long double>(zaehler.BytesUeberGrenze) * 100 /
-                         static_cast<long double>(zaehler.BytesGesamt);
-    return ProzentText(anteil);
-}
+Logquelle StandardeingabeQuelle() { return {"-", StandardeingabeOeffnen}; }
 
-std::array<std::string, 3> KennzahlTexte(const Zaehler& zaehler) {
-    return {Tausenderpunkte(GanzzahlText(zaehler.Zeilennummer)), Tausenderpunkte(GanzzahlText(zaehler.BytesGesamt)),
-            ProzentVon(zaehler)};
-}
-
-void Anzeige::ZaehlerAktualisieren(const Zaehler& zaehler) {
-    const std::array<std::string, 3> texte = KennzahlTexte(zaehler);
-    KennzahlSetzen(Kennzahl::ZeilenNummer, texte[0]);
-    KennzahlSetzen(Kennzahl::BytesGesamt, texte[1]);
-    KennzahlSetzen(Kennzahl::Prozent, texte[2]);
-    ZaehlerGezeigt(zaehler);
-}
-
-void AnzeigeAktualisieren(const Zaehler& zaehler, Anzeige& anzeige) { anzeige.ZaehlerAktualisieren(zaehler); }
-
-void Auswertung(const std::filesystem::path& pfad, Anzeige& anzeige) {
-    Auswertung([&pfad] { return DateiOeffnen(pfad); }, anzeige);
-}
-
-void Auswertung(const std::function<std::unique_ptr<Bytequelle>()>& oeffnen, Anzeige& anzeige) {
-    anzeige.FensterZeigen();
-    Logdatei datei(oeffnen());  // closed on every way out, a failure included
-    anzeige.DateiGeoeffnet(datei);
-
+Zaehler Auswertung(std::span<const Logquelle> logs, std::int64_t grenze, const std::atomic<bool>& abbruch,
+                   Senke& senke) {
     Zaehler zaehler;
-    anzeige.ListeLeeren();
-    // the limit is read once, so editing the field mid-run changes nothing
-    const std::int64_t grenze = ZahlLesen(PunkteEntfernen(anzeige.GrenzwertText()));
-    Abbruch = false;
-
-    // a line of gigabytes must not keep the window from answering
-    datei.SetzeZwischendurch([&anzeige] {
-        anzeige.EreignisseVerarbeiten();
-        return !Abbruch;
-    });
-
-    while (!Abbruch && !datei.AmEnde()) {
-        const GepolsterteZeile zeile = datei.ZeileLesen();
-        zaehler.Zeilennummer = Aufsummieren(zaehler.Zeilennummer, 1);
-        if (zaehler.Zeilennummer % 10000 == 0) AnzeigeAktualisieren(zaehler, anzeige);
-
-        Anfrage anfrage = ZeileZerlegen(zeile);
-        zaehler.BytesGesamt = Aufsummieren(zaehler.BytesGesamt, anfrage.Groesse);
-        if (anfrage.Groesse > grenze) {
-            anzeige.EintragHinzufuegen(ListenEintrag(anfrage.Groesse, anfrage.Adresse));
-            zaehler.BytesUeberGrenze = Aufsummieren(zaehler.BytesUeberGrenze, anfrage.Groesse);
-            AnzeigeAktualisieren(zaehler, anzeige);
+    for (const Logquelle& log : logs) {
+        if (abbruch.load(std::memory_order_relaxed)) break;
+        try {
+            LogLesen(log, grenze, abbruch, senke, zaehler);
+        } catch (const Logfehler&) {
+            throw;
+        } catch (const std::bad_alloc&) {
+            throw;  // the memory is short, not the log at fault
+        } catch (const std::exception& fehler) {
+            throw Logfehler(log.Name, fehler.what());
         }
-        anzeige.EreignisseVerarbeiten();
     }
-
-    datei.Schliessen();
-    AnzeigeAktualisieren(zaehler, anzeige);
-    anzeige.FertigMelden();
+    senke.ZaehlerGeaendert(zaehler);
+    return zaehler;
 }
 
-std::string MitSchlusspunkt(std::string meldung) {
-    if (!meldung.empty() && static_cast<unsigned char>(meldung.back()) > '.') meldung.push_back('.');
-    return meldung;
+Zaehler Auswertung(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke) {
+    return Auswertung(std::span(&log, 1), grenze, abbruch, senke);
 }

@@ -1,80 +1,88 @@
 #pragma once
-// One analysis run over a log file:
+// One analysis run over the logs it is given:
 //
-//   Auswertung  shows the window, opens the log, reads the limit, then line by
-//               line: count, refresh every 10000th line, cut, sum, list the
-//               lines above the limit, service events; at the end close, refresh
-//               and report completion.
+//   Auswertung  opens each log in turn and reads it line by line: count, cut,
+//               sum, and hand every line above the limit to the sink as a
+//               Download. The counters go to the sink at every 10000th line
+//               (before that line is counted), after each listed line and at
+//               the end.
 //
-// The run drives its display only through Anzeige, on the caller's thread.
+// The run knows no window and makes no text: whoever shows its results is a
+// Senke and turns numbers and bytes into texts itself (anzeigetexte.h). It runs
+// on whatever thread calls it; a stop flag set from elsewhere ends it after
+// the current line.
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "logleser.h"
 
-enum class Kennzahl { ZeilenNummer, BytesGesamt, Prozent };
-
 struct Zaehler {
     std::int64_t Zeilennummer = 0;
     std::int64_t BytesGesamt = 0;
     std::int64_t BytesUeberGrenze = 0;
+    bool operator==(const Zaehler&) const = default;
 };
 
-class Anzeige {
+// One listed line. The views point into the run's buffers and are valid
+// during the call only.
+struct Download {
+    std::int64_t Groesse = 0;
+    std::string_view Adresse;
+    std::string_view Client;
+};
+
+class Senke {
 public:
-    virtual ~Anzeige() = default;
-    virtual void FensterZeigen() = 0;
-    virtual void ListeLeeren() = 0;
-    virtual std::string GrenzwertText() = 0;
-    virtual void KennzahlSetzen(Kennzahl welche, std::string_view text) = 0;
-    virtual void EintragHinzufuegen(std::string_view eintrag) = 0;
-    virtual void EreignisseVerarbeiten() = 0;
-    virtual void FertigMelden() = 0;
-
-    // The log is open and about to be read (for a progress display); the
-    // file lives until the run ends.
+    virtual ~Senke() = default;
+    // A log is open and about to be read (for a progress display); it lives
+    // until the next call of this or the run's end.
     virtual void DateiGeoeffnet(const Logdatei& /*datei*/) {}
-
-    // The counters behind the figures just set, for a display that needs the
-    // numbers themselves rather than their texts (the console report's
-    // machine-readable formats).
-    virtual void ZaehlerGezeigt(const Zaehler& /*zaehler*/) {}
-
-    // The counters changed. Sets the three figures (KennzahlSetzen with the
-    // texts of KennzahlTexte), then ZaehlerGezeigt. A display that draws less
-    // often than the counters change may keep the counters instead and make
-    // the texts of the latest ones only when it draws.
-    virtual void ZaehlerAktualisieren(const Zaehler& zaehler);
+    virtual void Aufnehmen(const Download& download) = 0;
+    virtual void ZaehlerGeaendert(const Zaehler& zaehler) = 0;
+    // The run waits for bytes (a silent pipe) or a long line streams past:
+    // called about every tenth of a second then, so that what was handed over
+    // need not wait for the next line.
+    virtual void Zwischendurch() {}
+    // Something the user should know about a run that still ended normally
+    // (a log truncated while it was read), in German, once per occasion.
+    virtual void Hinweis(std::string_view /*text*/) {}
 };
 
-// The process-wide stop flag: set by a close request (or Ctrl-C), tested
-// before every line. Lock-free, so a signal handler may set it.
-extern std::atomic<bool> Abbruch;
+// A log to read: its name as the user gave it (for messages) and how to open it.
+struct Logquelle {
+    std::string Name;
+    std::function<std::unique_ptr<Bytequelle>()> Oeffnen;
+};
+Logquelle DateiQuelle(const std::filesystem::path& pfad);
+Logquelle StandardeingabeQuelle();
+
+// A failure of one of the run's logs: what() is the message as it always was
+// ("Datei nicht gefunden"), Datei() the log it happened in.
+class Logfehler : public std::runtime_error {
+public:
+    Logfehler(std::string datei, const std::string& meldung) : std::runtime_error(meldung), datei_(std::move(datei)) {}
+    const std::string& Datei() const noexcept { return datei_; }
+
+private:
+    std::string datei_;
+};
 
 // Sums stay at the 64-bit bounds instead of wrapping.
 std::int64_t Aufsummieren(std::int64_t summe, std::int64_t wert) noexcept;
 
-std::string ListenEintrag(std::int64_t groesse, std::string_view adresse);
-std::string ProzentVon(const Zaehler& zaehler);
-
-// The figures' texts, in the order of Kennzahl.
-std::array<std::string, 3> KennzahlTexte(const Zaehler& zaehler);
-
-void AnzeigeAktualisieren(const Zaehler& zaehler, Anzeige& anzeige);
-
-// Returns once the completion box is confirmed; a failed open or read ends the
-// run with EAFehler, the file closed. oeffnen is called once, after the window
-// is shown (a file, standard input).
-void Auswertung(const std::function<std::unique_ptr<Bytequelle>()>& oeffnen, Anzeige& anzeige);
-void Auswertung(const std::filesystem::path& pfad, Anzeige& anzeige);
-
-// The text of the error box: the message, with a full stop added when its
-// last byte has a greater code than the full stop.
-std::string MitSchlusspunkt(std::string meldung);
+// Reads the logs one after another as one run and returns its counters. A
+// size above grenze is listed. Returns early, with what was read, once
+// abbruch is set (tested before every line, and while a long line streams
+// past or a pipe stays silent). A log that cannot be opened or read ends the
+// run with a Logfehler; the sink keeps what it was handed.
+Zaehler Auswertung(std::span<const Logquelle> logs, std::int64_t grenze, const std::atomic<bool>& abbruch,
+                   Senke& senke);
+Zaehler Auswertung(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke);

@@ -18,64 +18,67 @@ namespace {
 
 constexpr std::size_t MaxEintragLaenge = std::size_t{1} << 20;
 
-// The key's code of each byte, rising with the byte; codes of one byte alone
-// are exact, and the key ends after the first byte that is not.
-struct Kode {
-    std::uint8_t wert;
-    bool genau;
-};
-constexpr std::array<Kode, 256> Kodes = [] {
-    std::array<Kode, 256> k{};
-    for (int b = 0; b < 256; ++b) {
-        if (b < ' ')
-            k[static_cast<std::size_t>(b)] = {0, false};  // 0 is also the text's end
-        else if (b == ' ')
-            k[static_cast<std::size_t>(b)] = {1, true};
-        else if (b < '.')
-            k[static_cast<std::size_t>(b)] = {2, false};
-        else if (b <= '9')
-            k[static_cast<std::size_t>(b)] = {static_cast<std::uint8_t>(3 + b - '.'), true};  // . / 0-9: 3..14
-        else
-            k[static_cast<std::size_t>(b)] = {15, false};
-    }
-    return k;
-}();
+constexpr std::uint64_t Vorzeichenbit = std::uint64_t{1} << 63;
 
 // Sorted order visits the texts all over the arena; on large pages the
-// address translation for those reads stays cached.
-char* StueckHolen(std::size_t groesse) {
+// address translation for those reads stays cached. A piece is mapped with
+// room to align it and trimmed to itself, so it takes no more address space
+// than it holds: under a limit on that space, the list fills all of it.
+char* StueckHolen(std::size_t StueckGroesse) {
 #ifdef __linux__
-    constexpr std::size_t GrosseSeite = std::size_t{1} << 21;
-    void* p = std::aligned_alloc(GrosseSeite, groesse);
-    if (p != nullptr) ::madvise(p, groesse, MADV_HUGEPAGE);
+    constexpr std::size_t GrosseSeite = std::size_t{2} << 20;
+    void* roh = ::mmap(nullptr, StueckGroesse + GrosseSeite, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (roh == MAP_FAILED) {
+        // no room to align: a piece on small pages still serves
+        roh = ::mmap(nullptr, StueckGroesse, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (roh == MAP_FAILED) throw std::bad_alloc();
+        return static_cast<char*>(roh);
+    }
+    auto* anfang = static_cast<char*>(roh);
+    const auto adresse = reinterpret_cast<std::uintptr_t>(anfang);
+    const std::size_t vorne = (GrosseSeite - adresse % GrosseSeite) % GrosseSeite;
+    if (vorne != 0) ::munmap(anfang, vorne);
+    if (GrosseSeite - vorne != 0) ::munmap(anfang + vorne + StueckGroesse, GrosseSeite - vorne);
+    ::madvise(anfang + vorne, StueckGroesse, MADV_HUGEPAGE);
+    return anfang + vorne;
 #else
-    void* p = std::malloc(groesse);
-#endif
+    void* p = std::malloc(StueckGroesse);
     if (p == nullptr) throw std::bad_alloc();
     return static_cast<char*>(p);
+#endif
 }
 
 }  // namespace
 
-void SortierteListe::Freigeben::operator()(char* p) const noexcept { std::free(p); }
+void SortierteListe::Freigeben::operator()(char* p) const noexcept {
+#ifdef __linux__
+    ::munmap(p, std::size_t{1} << Arena::Bits);
+#else
+    std::free(p);
+#endif
+}
 
 struct SortierteListe::Kleiner {
     const SortierteListe* liste;
     bool operator()(const Satz& a, const Satz& b) const noexcept {
         if (a.schluessel != b.schluessel) return a.schluessel < b.schluessel;
         if (a.Zweiter() != b.Zweiter()) return a.Zweiter() < b.Zweiter();
-        return EintragKleiner(liste->Text(a), liste->Text(b));
+        const auto [adresseA, clientA] = liste->texte_.Texte(a.Ort());
+        const auto [adresseB, clientB] = liste->texte_.Texte(b.Ort());
+        if (const int c = adresseA.compare(adresseB); c != 0) return c < 0;
+        return clientA < clientB;
     }
 };
 
 namespace {
 
-// The rest of a text after the exact part of the first key, as 24 bits: which
-// of nine stretches of the byte order it falls in, then up to 20 bits of the
+}  // namespace
+
+// The address as 24 bits: which of nine stretches of the byte order it falls in, then up to 20 bits of the
 // bytes after its known beginning. Texts starting with "http://" are one
 // stretch of the byte order and those starting with "http://www." one within
 // it, so within a stretch the bytes after the beginning order the texts.
-std::uint32_t Zweitschluessel(std::string_view rest) noexcept {
+std::uint32_t SortierteListe::Zweitschluessel(std::string_view rest) noexcept {
     constexpr std::string_view Http = "http://", Https = "https://", Www = "www.";
     std::uint32_t stretch;
     auto danach = [&](std::string_view anfang, std::uint32_t davor) {
@@ -98,20 +101,6 @@ std::uint32_t Zweitschluessel(std::string_view rest) noexcept {
     return stretch << 20 | bytes >> 4;
 }
 
-}  // namespace
-
-SortierteListe::Schluessel SortierteListe::SchluesselVon(std::string_view eintrag) noexcept {
-    std::uint64_t erster = 0;
-    const std::size_t n = std::min<std::size_t>(eintrag.size(), 16);
-    std::size_t genau = 0;  // bytes encoded exactly
-    for (; genau < n; ++genau) {
-        const Kode k = Kodes[static_cast<unsigned char>(eintrag[genau])];
-        erster |= std::uint64_t{k.wert} << (60 - 4 * genau);
-        if (!k.genau) break;
-    }
-    return {erster, Zweitschluessel(eintrag.substr(genau))};
-}
-
 void SortierteListe::Saetze::Anhaengen(const Satz& s) {
     if ((anzahl & (Groesse - 1)) == 0 && (anzahl >> Bits) == bloecke.size())
         bloecke.push_back(std::make_unique_for_overwrite<Satz[]>(Groesse));
@@ -124,42 +113,67 @@ void SortierteListe::Saetze::Leeren() noexcept {
     anzahl = 0;
 }
 
-std::uint64_t SortierteListe::Arena::Ablegen(std::string_view text) {
-    // the length in front, seven bits a byte
-    std::array<char, 3> laenge{};
+namespace {
+
+// a length, seven bits a byte, the last byte without its top bit
+std::size_t LaengeSchreiben(char* ziel, std::size_t laenge) noexcept {
     std::size_t n = 0;
-    for (std::size_t rest = text.size();; rest >>= 7) {
-        laenge[n++] = static_cast<char>((rest & 0x7f) | (rest >= 0x80 ? 0x80 : 0));
-        if (rest < 0x80) break;
+    for (;; laenge >>= 7) {
+        ziel[n++] = static_cast<char>((laenge & 0x7f) | (laenge >= 0x80 ? 0x80 : 0));
+        if (laenge < 0x80) return n;
     }
-    constexpr std::size_t StueckGroesse = std::size_t{1} << Bits;
-    if (belegt + n + text.size() > StueckGroesse) {
-        // a place must fit below the second key of its record
-        if (stuecke.size() >= std::size_t{1} << (Satz::OrtBits - Bits)) throw std::length_error("Liste zu gross");
-        stuecke.push_back(std::unique_ptr<char[], Freigeben>(StueckHolen(StueckGroesse)));
-        belegt = 0;
-    }
-    char* ziel = stuecke.back().get() + belegt;
-    std::memcpy(ziel, laenge.data(), n);
-    if (!text.empty()) std::memcpy(ziel + n, text.data(), text.size());
-    const std::uint64_t ort = (std::uint64_t{stuecke.size() - 1} << Bits) | belegt;
-    belegt += n + text.size();
-    return ort;
 }
 
-const char* SortierteListe::Arena::Adresse(std::uint64_t ort) const noexcept {
-    return stuecke[ort >> Bits].get() + (ort & ((std::uint64_t{1} << Bits) - 1));
-}
-
-std::string_view SortierteListe::Arena::Text(std::uint64_t ort) const noexcept {
-    const char* p = Adresse(ort);
+std::string_view TextLesen(const char*& p) noexcept {
     std::size_t laenge = 0;
     for (unsigned verschiebung = 0;; verschiebung += 7) {
         const auto byte = static_cast<unsigned char>(*p++);
         laenge |= std::size_t{byte & 0x7fu} << verschiebung;
         if ((byte & 0x80) == 0) break;
     }
-    return {p, laenge};
+    const std::string_view text(p, laenge);
+    p += laenge;
+    return text;
+}
+
+}  // namespace
+
+std::uint64_t SortierteListe::Arena::Ablegen(std::string_view adresse, std::string_view client) {
+    std::array<char, 3> laengeAdresse{}, laengeClient{};
+    const std::size_t na = LaengeSchreiben(laengeAdresse.data(), adresse.size());
+    const std::size_t nc = LaengeSchreiben(laengeClient.data(), client.size());
+    const std::size_t gesamt = na + adresse.size() + nc + client.size();
+    constexpr std::size_t StueckGroesse = std::size_t{1} << Bits;
+    if (belegt + gesamt > StueckGroesse) {
+        // a place must fit below the second key of its record
+        if (stuecke.size() >= std::size_t{1} << (Satz::OrtBits - Bits)) throw std::length_error("Liste zu gross");
+        stuecke.push_back(std::unique_ptr<char[], Freigeben>(StueckHolen(StueckGroesse)));
+        belegt = 0;
+    }
+    char* ziel = stuecke.back().get() + belegt;
+    std::memcpy(ziel, laengeAdresse.data(), na);
+    if (!adresse.empty()) std::memcpy(ziel + na, adresse.data(), adresse.size());
+    ziel += na + adresse.size();
+    std::memcpy(ziel, laengeClient.data(), nc);
+    if (!client.empty()) std::memcpy(ziel + nc, client.data(), client.size());
+    const std::uint64_t ort = (std::uint64_t{stuecke.size() - 1} << Bits) | belegt;
+    belegt += gesamt;
+    return ort;
+}
+
+const char* SortierteListe::Arena::Stelle(std::uint64_t ort) const noexcept {
+    return stuecke[ort >> Bits].get() + (ort & ((std::uint64_t{1} << Bits) - 1));
+}
+
+std::pair<std::string_view, std::string_view> SortierteListe::Arena::Texte(std::uint64_t ort) const noexcept {
+    const char* p = Stelle(ort);
+    const std::string_view adresse = TextLesen(p);
+    return {adresse, TextLesen(p)};
+}
+
+Download SortierteListe::Entschluesseln(const Satz& s) const noexcept {
+    const auto [adresse, client] = texte_.Texte(s.Ort());
+    return {static_cast<std::int64_t>(s.schluessel ^ Vorzeichenbit), adresse, client};
 }
 
 SortierteListe::SortierteListe() = default;
@@ -167,14 +181,16 @@ SortierteListe::~SortierteListe() = default;
 SortierteListe::SortierteListe(SortierteListe&&) noexcept = default;
 SortierteListe& SortierteListe::operator=(SortierteListe&&) noexcept = default;
 
-void SortierteListe::Einfuegen(std::string_view eintrag) {
-    if (eintrag.size() > MaxEintragLaenge) throw std::length_error("Eintrag zu lang");
+void SortierteListe::Einfuegen(const Download& eintrag) {
+    if (eintrag.Adresse.size() > MaxEintragLaenge || eintrag.Client.size() > MaxEintragLaenge)
+        throw std::length_error("Eintrag zu lang");
     // the record's block first: a text in the arena without its record would
     // only waste space, a record without its text would be a fault
     if ((neu_.anzahl & (Saetze::Groesse - 1)) == 0 && (neu_.anzahl >> Saetze::Bits) == neu_.bloecke.size())
         neu_.bloecke.push_back(std::make_unique_for_overwrite<Satz[]>(Saetze::Groesse));
-    const Schluessel schluessel = SchluesselVon(eintrag);
-    const Satz satz{schluessel.erster, std::uint64_t{schluessel.zweiter} << Satz::OrtBits | texte_.Ablegen(eintrag)};
+    const Satz satz{static_cast<std::uint64_t>(eintrag.Groesse) ^ Vorzeichenbit,
+                    std::uint64_t{Zweitschluessel(eintrag.Adresse)} << Satz::OrtBits |
+                        texte_.Ablegen(eintrag.Adresse, eintrag.Client)};
     neu_.Anhaengen(satz);
     neuSortiert_ = false;
 }
@@ -223,9 +239,9 @@ bool SortierteListe::Lauf::Weiter() noexcept {
     return false;
 }
 
-std::string_view SortierteListe::Eintrag(std::size_t zeile) const {
+Download SortierteListe::Eintrag(std::size_t zeile) const {
     if (zeile >= zeilen_.Anzahl()) throw std::out_of_range("Zeile ausserhalb der Liste");
-    return Text(zeilen_[zeile]);
+    return Entschluesseln(zeilen_[zeile]);
 }
 
 void SortierteListe::NeueSortieren() const {
@@ -269,7 +285,7 @@ void SortierteListe::Mischen(std::vector<Lauf> laeufe, void (*f)(void*, const Sa
     constexpr std::ptrdiff_t Voraus = 8;
     auto vorholen = [this](const Lauf& l, std::ptrdiff_t i) {
         if (l.ende - l.vorne <= i) return;
-        const char* text = texte_.Adresse(l.vorne[i].Ort());
+        const char* text = texte_.Stelle(l.vorne[i].Ort());
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
         // written out: the compiler drops its own prefetch builtin here
         asm volatile("prefetcht0 %0" : : "m"(*text));
@@ -309,7 +325,7 @@ void SortierteListe::Mischen(std::vector<Lauf> laeufe, void (*f)(void*, const Sa
     }
 }
 
-void SortierteListe::Durchlaufen(void (*f)(void*, std::string_view), void* k) const {
+void SortierteListe::Durchlaufen(void (*f)(void*, const Download&), void* k) const {
     NeueSortieren();
     std::vector<Lauf> laeufe = NeueLaeufe();
     if (!zeilen_.bloecke.empty()) {
@@ -318,16 +334,166 @@ void SortierteListe::Durchlaufen(void (*f)(void*, std::string_view), void* k) co
     }
     struct Weiter {
         const SortierteListe* liste;
-        void (*f)(void*, std::string_view);
+        void (*f)(void*, const Download&);
         void* k;
     } weiter{this, f, k};
     Mischen(
         std::move(laeufe),
         [](void* w, const Satz& s) {
             auto* weiter = static_cast<Weiter*>(w);
-            weiter->f(weiter->k, weiter->liste->Text(s));
+            weiter->f(weiter->k, weiter->liste->Entschluesseln(s));
         },
         &weiter);
+}
+
+struct SortierteListe::Landung {
+    std::size_t block, bis;  // the new records up to bis, from the previous Landung's bis
+};
+
+struct SortierteListe::Gruppe {
+    std::size_t von, bis;        // old blocks
+    std::size_t neuVon, neuBis;  // new records
+    std::size_t gesamt, bloecke;
+};
+
+// Which block each new record lands in: the last one whose first row is not
+// above it (block 0 for those before all), so that it comes after its old
+// twins. One Landung per block that gets any.
+std::vector<SortierteListe::Landung> SortierteListe::Landungen(const Saetze& neu) const {
+    const Kleiner kleiner{this};
+    const std::size_t nb = zeilen_.bloecke.size();
+    auto vorBlock = [&](const Satz& x, std::size_t b) { return kleiner(x, zeilen_.erste[b]); };
+    std::vector<Landung> landungen;
+    if (nb == 0) return landungen;
+    std::size_t b = 0;
+    for (std::size_t j = 0; j < neu.anzahl; ++j) {
+        const Satz& x = neu[j];
+        // in growing steps, then halving: the records come sorted, so the
+        // next block is seldom far
+        std::size_t hi = b + 1, schritt = 1;
+        while (hi < nb && !vorBlock(x, hi)) {
+            b = hi;
+            hi = b + schritt;
+            schritt *= 2;
+        }
+        hi = std::min(hi, nb);
+        while (hi - b > 1) {
+            const std::size_t mitte = b + (hi - b) / 2;
+            if (vorBlock(x, mitte))
+                hi = mitte;
+            else
+                b = mitte;
+        }
+        if (landungen.empty() || landungen.back().block != b)
+            landungen.push_back({b, j + 1});
+        else
+            landungen.back().bis = j + 1;
+    }
+    return landungen;
+}
+
+// Which blocks are cut anew, and into how many: a block that overflows
+// shares with the next one, and two full ones become three.
+std::vector<SortierteListe::Gruppe> SortierteListe::Gruppen(const std::vector<Landung>& landungen,
+                                                            std::size_t neue) const {
+    constexpr std::size_t Platz = Zeilen::Platz;
+    // blocks cut anew are filled this far, leaving room for the next entries
+    constexpr std::size_t Ziel = Platz * 3 / 4;
+    auto teile = [](std::size_t n, std::size_t je) { return (n + je - 1) / je; };
+    const std::size_t nb = zeilen_.bloecke.size();
+    if (nb == 0) return {{0, 0, 0, neue, neue, teile(neue, Platz)}};
+    std::vector<Gruppe> gruppen;
+    for (std::size_t i = 0; i < landungen.size(); ++i) {
+        const std::size_t b = landungen[i].block;
+        Gruppe g{b, b + 1, i == 0 ? 0 : landungen[i - 1].bis, landungen[i].bis, 0, 1};
+        g.gesamt = zeilen_.Fuellung(b) + (g.neuBis - g.neuVon);
+        if (g.gesamt > Platz) {
+            if (b + 1 < nb) {
+                g.bis = b + 2;
+                g.gesamt += zeilen_.Fuellung(b + 1);
+                if (i + 1 < landungen.size() && landungen[i + 1].block == b + 1) {
+                    ++i;
+                    g.gesamt += landungen[i].bis - g.neuBis;
+                    g.neuBis = landungen[i].bis;
+                }
+                g.bloecke = g.gesamt <= 2 * Platz ? 2 : teile(g.gesamt, Ziel);
+            } else {
+                g.bloecke = teile(g.gesamt, Ziel);
+            }
+        }
+        gruppen.push_back(g);
+    }
+    return gruppen;
+}
+
+// Each held row moves by the new entries below it; equal new ones go after it.
+void SortierteListe::GehalteneVerschieben(std::span<std::size_t> zeilen, const Saetze& neu) const noexcept {
+    const Kleiner kleiner{this};
+    for (std::size_t& z : zeilen) {
+        const Satz& s = zeilen_[z];
+        std::size_t lo = 0, hi = neu.anzahl;
+        while (lo < hi) {
+            const std::size_t mitte = lo + (hi - lo) / 2;
+            if (kleiner(neu[mitte], s))
+                lo = mitte + 1;
+            else
+                hi = mitte;
+        }
+        z += lo;
+    }
+}
+
+struct SortierteListe::Neuaufbau {
+    std::vector<Satz*> bloecke;
+    std::vector<Satz> erste;
+    std::vector<std::size_t> anfang;
+    std::size_t zeile = 0;
+    void Anhaengen(Satz* block, const Satz& vorne, std::size_t n) {
+        bloecke.push_back(block);
+        erste.push_back(vorne);
+        anfang.push_back(zeile);
+        zeile += n;
+    }
+};
+
+// A group's old and new records in order into puffer, the old first among
+// equals. Each new record is placed by halving, not by comparing it with
+// every old one: equal keys send the comparison to the texts, which lie all
+// over memory.
+void SortierteListe::GruppeMischen(const Gruppe& g, const Saetze& neu, Satz* puffer) const noexcept {
+    const Kleiner kleiner{this};
+    Satz* ziel = puffer;
+    std::size_t j = g.neuVon;
+    for (std::size_t b = g.von; b < g.bis; ++b) {
+        const Satz* alt = zeilen_.bloecke[b];
+        const Satz* const altEnde = alt + zeilen_.Fuellung(b);
+        while (j < g.neuBis) {
+            const Satz* stelle = std::upper_bound(alt, altEnde, neu[j], kleiner);
+            ziel = std::copy(alt, stelle, ziel);
+            alt = stelle;
+            if (stelle == altEnde) break;  // the next block, if any, decides
+            *ziel++ = neu[j++];
+        }
+        ziel = std::copy(alt, altEnde, ziel);
+    }
+    while (j < g.neuBis) *ziel++ = neu[j++];
+}
+
+// The merged group cut evenly into blocks, its own old ones first.
+void SortierteListe::GruppeVerteilen(const Gruppe& g, const Satz* puffer, Neuaufbau& aufbau) noexcept {
+    for (std::size_t m = 0, gelegt = 0; m < g.bloecke; ++m) {
+        Satz* block;
+        if (m < g.bis - g.von) {
+            block = zeilen_.bloecke[g.von + m];
+        } else {
+            block = zeilen_.frei.back();
+            zeilen_.frei.pop_back();
+        }
+        const std::size_t n = g.gesamt * (m + 1) / g.bloecke - gelegt;
+        std::memcpy(block, puffer + gelegt, n * sizeof(Satz));
+        gelegt += n;
+        aufbau.Anhaengen(block, block[0], n);
+    }
 }
 
 void SortierteListe::Einordnen(std::span<std::size_t> zeilen) {
@@ -335,7 +501,6 @@ void SortierteListe::Einordnen(std::span<std::size_t> zeilen) {
         if (z >= zeilen_.Anzahl()) throw std::out_of_range("Zeile ausserhalb der Liste");
     if (neu_.anzahl == 0) return;
     NeueSortieren();
-    const Kleiner kleiner{this};
 
     // the new records as one sorted run
     Saetze gemischt;
@@ -345,165 +510,41 @@ void SortierteListe::Einordnen(std::span<std::size_t> zeilen) {
             NeueLaeufe(), [](void* z, const Satz& s) { static_cast<Saetze*>(z)->Anhaengen(s); }, &gemischt);
         neu = &gemischt;
     }
-    const std::size_t k = neu->anzahl, nb = zeilen_.bloecke.size();
-    constexpr std::size_t Platz = Zeilen::Platz;
-    // blocks cut anew are filled this far, leaving room for the next entries
-    constexpr std::size_t Ziel = Platz * 3 / 4;
-
-    // Which block each new record lands in: the last one whose first row is
-    // not above it (block 0 for those before all), so that it comes after its
-    // old twins. One Landung per block that gets any.
-    auto vorBlock = [&](const Satz& x, std::size_t b) {
-        return kleiner(x, zeilen_.erste[b]);
-    };
-    struct Landung {
-        std::size_t block, bis;  // the new records up to bis, from the previous Landung's bis
-    };
-    std::vector<Landung> landungen;
-    if (nb > 0) {
-        std::size_t b = 0;
-        for (std::size_t j = 0; j < k; ++j) {
-            const Satz& x = (*neu)[j];
-            // in growing steps, then halving: the records come sorted, so the
-            // next block is seldom far
-            std::size_t hi = b + 1, schritt = 1;
-            while (hi < nb && !vorBlock(x, hi)) {
-                b = hi;
-                hi = b + schritt;
-                schritt *= 2;
-            }
-            hi = std::min(hi, nb);
-            while (hi - b > 1) {
-                const std::size_t mitte = b + (hi - b) / 2;
-                if (vorBlock(x, mitte))
-                    hi = mitte;
-                else
-                    b = mitte;
-            }
-            if (landungen.empty() || landungen.back().block != b)
-                landungen.push_back({b, j + 1});
-            else
-                landungen.back().bis = j + 1;
-        }
-    }
-
-    // Which blocks are cut anew, and into how many: a block that overflows
-    // shares with the next one, and two full ones become three.
-    struct Gruppe {
-        std::size_t von, bis;        // old blocks
-        std::size_t neuVon, neuBis;  // new records
-        std::size_t gesamt, bloecke;
-    };
-    std::vector<Gruppe> gruppen;
-    std::size_t dazu = 0, groesste = 0;
-    auto teile = [](std::size_t n, std::size_t je) { return (n + je - 1) / je; };
-    if (nb == 0) {
-        gruppen.push_back({0, 0, 0, k, k, teile(k, Platz)});
-        dazu = gruppen[0].bloecke;
-        groesste = k;
-    } else {
-        for (std::size_t i = 0; i < landungen.size(); ++i) {
-            const std::size_t b = landungen[i].block;
-            Gruppe g{b, b + 1, i == 0 ? 0 : landungen[i - 1].bis, landungen[i].bis, 0, 1};
-            g.gesamt = zeilen_.Fuellung(b) + (g.neuBis - g.neuVon);
-            if (g.gesamt > Platz) {
-                if (b + 1 < nb) {
-                    g.bis = b + 2;
-                    g.gesamt += zeilen_.Fuellung(b + 1);
-                    if (i + 1 < landungen.size() && landungen[i + 1].block == b + 1) {
-                        ++i;
-                        g.gesamt += landungen[i].bis - g.neuBis;
-                        g.neuBis = landungen[i].bis;
-                    }
-                    g.bloecke = g.gesamt <= 2 * Platz ? 2 : teile(g.gesamt, Ziel);
-                } else {
-                    g.bloecke = teile(g.gesamt, Ziel);
-                }
-            }
-            dazu += g.bloecke - (g.bis - g.von);
-            groesste = std::max(groesste, g.gesamt);
-            gruppen.push_back(g);
-        }
-    }
+    const std::size_t nb = zeilen_.bloecke.size();
+    const std::vector<Gruppe> gruppen = Gruppen(Landungen(*neu), neu->anzahl);
 
     // Everything the merge needs, allocated before anything moves, so that
     // nothing can fail half way.
+    std::size_t dazu = 0, groesste = 0;
+    for (const Gruppe& g : gruppen) {
+        dazu += g.bloecke - (g.bis - g.von);
+        groesste = std::max(groesste, g.gesamt);
+    }
     zeilen_.Vorraetig(dazu);
-    std::vector<Satz*> bloecke;
-    std::vector<Satz> erste;
-    std::vector<std::size_t> anfang;
-    bloecke.reserve(nb + dazu);
-    erste.reserve(nb + dazu);
-    anfang.reserve(nb + dazu + 1);
+    Neuaufbau aufbau;
+    aufbau.bloecke.reserve(nb + dazu);
+    aufbau.erste.reserve(nb + dazu);
+    aufbau.anfang.reserve(nb + dazu + 1);
     const auto puffer = std::make_unique_for_overwrite<Satz[]>(groesste);
 
-    // From here on nothing throws. Each held row moves by the new entries
-    // below it; equal new ones go after it.
-    for (std::size_t& z : zeilen) {
-        const Satz& s = zeilen_[z];
-        std::size_t lo = 0, hi = k;
-        while (lo < hi) {
-            const std::size_t mitte = lo + (hi - lo) / 2;
-            if (kleiner((*neu)[mitte], s))
-                lo = mitte + 1;
-            else
-                hi = mitte;
-        }
-        z += lo;
-    }
-
-    std::size_t zeile = 0;
-    auto anhaengen = [&](Satz* block, const Satz& vorne, std::size_t n) {
-        bloecke.push_back(block);
-        erste.push_back(vorne);
-        anfang.push_back(zeile);
-        zeile += n;
-    };
-    // the blocks no entry lands in, as they were; their records are not read
+    // From here on nothing throws.
+    GehalteneVerschieben(zeilen, *neu);
+    // the blocks no entry lands in stay as they were; their records are not read
     std::size_t b = 0;
     auto unveraendert = [&](std::size_t bis) {
-        for (; b < bis; ++b) anhaengen(zeilen_.bloecke[b], zeilen_.erste[b], zeilen_.Fuellung(b));
+        for (; b < bis; ++b) aufbau.Anhaengen(zeilen_.bloecke[b], zeilen_.erste[b], zeilen_.Fuellung(b));
     };
     for (const Gruppe& g : gruppen) {
         unveraendert(g.von);
-        // Old and new in order, the old first among equals. Each new record
-        // is placed by halving, not by comparing it with every old one: equal
-        // keys send the comparison to the texts, which lie all over memory.
-        Satz* ziel = puffer.get();
-        std::size_t j = g.neuVon;
-        for (; b < g.bis; ++b) {
-            const Satz* alt = zeilen_.bloecke[b];
-            const Satz* const altEnde = alt + zeilen_.Fuellung(b);
-            while (j < g.neuBis) {
-                const Satz* stelle = std::upper_bound(alt, altEnde, (*neu)[j], kleiner);
-                ziel = std::copy(alt, stelle, ziel);
-                alt = stelle;
-                if (stelle == altEnde) break;  // the next block, if any, decides
-                *ziel++ = (*neu)[j++];
-            }
-            ziel = std::copy(alt, altEnde, ziel);
-        }
-        while (j < g.neuBis) *ziel++ = (*neu)[j++];
-        // cut evenly, into the group's own blocks first
-        for (std::size_t m = 0, gelegt = 0; m < g.bloecke; ++m) {
-            Satz* block;
-            if (m < g.bis - g.von) {
-                block = zeilen_.bloecke[g.von + m];
-            } else {
-                block = zeilen_.frei.back();
-                zeilen_.frei.pop_back();
-            }
-            const std::size_t n = g.gesamt * (m + 1) / g.bloecke - gelegt;
-            std::memcpy(block, puffer.get() + gelegt, n * sizeof(Satz));
-            gelegt += n;
-            anhaengen(block, block[0], n);
-        }
+        GruppeMischen(g, *neu, puffer.get());
+        GruppeVerteilen(g, puffer.get(), aufbau);
+        b = g.bis;
     }
     unveraendert(nb);
-    anfang.push_back(zeile);
-    zeilen_.bloecke.swap(bloecke);
-    zeilen_.erste.swap(erste);
-    zeilen_.anfang.swap(anfang);
+    aufbau.anfang.push_back(aufbau.zeile);
+    zeilen_.bloecke.swap(aufbau.bloecke);
+    zeilen_.erste.swap(aufbau.erste);
+    zeilen_.anfang.swap(aufbau.anfang);
 
     // the first block stays for the next entries, so a frame's few do not
     // fetch fresh memory each time

@@ -1,11 +1,12 @@
 #pragma once
-// The result list: entries kept as bytes in ascending byte order, duplicates
-// kept, for window and console alike. Built for millions of entries:
+// The result list: listed downloads in ascending order of size, then of their
+// address bytes, then of their client's, duplicates kept, for window and
+// console alike. Built for millions of entries:
 //
-//   Einfuegen   copies the text into an arena and notes a 16-byte record for
-//               it (order-keeping keys of its size field and of its address's
-//               beginning, and where the text lies); nothing is sorted yet, so
-//               a run pays little per entry.
+//   Einfuegen   copies address and client into an arena and notes a 16-byte
+//               record for them (the size, an order-keeping key of the
+//               address's beginning, and where the bytes lie); nothing is
+//               sorted yet, so a run pays little per entry.
 //   Einordnen   sorts the records noted since the last call, on both cores
 //               when there are many, and merges them into the ordered rows;
 //               rows the caller holds on to move with their entries. It
@@ -24,12 +25,19 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
-// The one order of the list, for window and console alike: unsigned bytes,
-// a prefix before its extensions.
-inline bool EintragKleiner(std::string_view a, std::string_view b) noexcept {
-    return a < b;  // char_traits<char>::compare compares as unsigned char
+#include "auswertung.h"
+
+// The one order of the list, for window and console alike: size as a number,
+// then the address's bytes, then the client's (unsigned, a prefix before its
+// extensions).
+inline bool EintragKleiner(const Download& a, const Download& b) noexcept {
+    if (a.Groesse != b.Groesse) return a.Groesse < b.Groesse;
+    // char_traits<char>::compare compares as unsigned char
+    if (const int c = a.Adresse.compare(b.Adresse); c != 0) return c < 0;
+    return a.Client < b.Client;
 }
 
 class SortierteListe {
@@ -39,7 +47,7 @@ public:
     SortierteListe(SortierteListe&&) noexcept;
     SortierteListe& operator=(SortierteListe&&) noexcept;
 
-    void Einfuegen(std::string_view eintrag);
+    void Einfuegen(const Download& eintrag);
     void Leeren();
 
     std::size_t Anzahl() const noexcept { return zeilen_.Anzahl() + neu_.anzahl; }
@@ -53,34 +61,26 @@ public:
     // row its entry stands at afterwards. Nothing changes when it throws.
     void Einordnen(std::span<std::size_t> zeilen = {});
 
-    // A row of the ordered part; valid until the next Einordnen or Leeren.
-    std::string_view Eintrag(std::size_t zeile) const;
+    // A row of the ordered part; its bytes stay valid until the next Leeren.
+    Download Eintrag(std::size_t zeile) const;
 
     template <class F>
     void FuerJeden(F&& f) const {
         using Art = std::remove_reference_t<F>;
-        Durchlaufen([](void* k, std::string_view e) { (*static_cast<Art*>(k))(e); },
+        Durchlaufen([](void* k, const Download& e) { (*static_cast<Art*>(k))(e); },
                     const_cast<void*>(static_cast<const void*>(std::addressof(f))));
     }
 
-    // Two integers whose order agrees with the byte order of the texts
-    // wherever they differ; equal keys say nothing. The first encodes up to the
-    // first 16 bytes, exactly as long as they are spaces, points, slashes or
-    // digits, which covers the size field of an entry. The second goes on from
-    // where the first stops being exact: it knows the usual beginnings of an
+    // 24 bits whose order agrees with the byte order of addresses wherever
+    // they differ; equal keys say nothing. It knows the usual beginnings of an
     // address ("http://", "https://", then "www.") and encodes the bytes after
-    // them, so that entries of one size seldom need their texts to be ordered.
-    struct Schluessel {
-        std::uint64_t erster;
-        std::uint32_t zweiter;  // 24 bits
-        auto operator<=>(const Schluessel&) const = default;
-    };
-    static Schluessel SchluesselVon(std::string_view eintrag) noexcept;
+    // them, so that entries of one size seldom need their bytes to be ordered.
+    static std::uint32_t Zweitschluessel(std::string_view adresse) noexcept;
 
     struct Satz {
         static constexpr unsigned OrtBits = 40;
-        std::uint64_t schluessel;
-        std::uint64_t ortUndZweiter;  // where the text lies in the arena; the second key above it
+        std::uint64_t schluessel;     // the size, its sign bit flipped so that it orders unsigned
+        std::uint64_t ortUndZweiter;  // where the bytes lie in the arena; the second key above it
         std::uint64_t Ort() const noexcept { return ortUndZweiter & ((std::uint64_t{1} << OrtBits) - 1); }
         std::uint64_t Zweiter() const noexcept { return ortUndZweiter >> OrtBits; }
     };
@@ -107,9 +107,10 @@ private:
         static constexpr unsigned Bits = 22;  // an entry never spans two pieces
         std::vector<std::unique_ptr<char[], Freigeben>> stuecke;
         std::size_t belegt = std::size_t{1} << Bits;  // in the last piece
-        std::uint64_t Ablegen(std::string_view text);
-        const char* Adresse(std::uint64_t ort) const noexcept;
-        std::string_view Text(std::uint64_t ort) const noexcept;
+        // address and client one after the other, each behind its length
+        std::uint64_t Ablegen(std::string_view adresse, std::string_view client);
+        const char* Stelle(std::uint64_t ort) const noexcept;
+        std::pair<std::string_view, std::string_view> Texte(std::uint64_t ort) const noexcept;
     };
 
     // The ordered rows, in blocks of at most Platz records, filled unevenly: a
@@ -142,11 +143,20 @@ private:
         std::size_t block = 0;
         bool Weiter() noexcept;  // false once the run is through
     };
-    std::string_view Text(const Satz& s) const noexcept { return texte_.Text(s.Ort()); }
+    Download Entschluesseln(const Satz& s) const noexcept;
     void NeueSortieren() const;
     std::vector<Lauf> NeueLaeufe() const;
     void Mischen(std::vector<Lauf> laeufe, void (*f)(void*, const Satz&), void* k) const;
-    void Durchlaufen(void (*f)(void*, std::string_view), void* k) const;
+    void Durchlaufen(void (*f)(void*, const Download&), void* k) const;
+    // the steps of Einordnen
+    struct Landung;
+    struct Gruppe;
+    std::vector<Landung> Landungen(const Saetze& neu) const;
+    std::vector<Gruppe> Gruppen(const std::vector<Landung>& landungen, std::size_t neue) const;
+    void GehalteneVerschieben(std::span<std::size_t> zeilen, const Saetze& neu) const noexcept;
+    struct Neuaufbau;
+    void GruppeMischen(const Gruppe& g, const Saetze& neu, Satz* puffer) const noexcept;
+    void GruppeVerteilen(const Gruppe& g, const Satz* puffer, Neuaufbau& aufbau) noexcept;
 
     Arena texte_;
     Zeilen zeilen_;

@@ -1,0 +1,34 @@
+#include "anzeigetexte.h"
+
+#include <new>
+
+#include "zahltext.h"
+
+std::string EintragText(std::int64_t groesse, std::string_view adresse) {
+    std::string eintrag = Tausenderpunkte(GanzzahlText12(groesse));
+    eintrag.push_back(' ');
+    eintrag.append(adresse);
+    return eintrag;
+}
+
+std::string ProzentVon(const Zaehler& zaehler) {
+    if (zaehler.BytesGesamt == 0) return "0.00 %";
+    const long double anteil = static_cast<long double>(zaehler.BytesUeberGrenze) * 100 /
+                               static_cast<long double>(zaehler.BytesGesamt);
+    return ProzentText(anteil);
+}
+
+std::array<std::string, 3> KennzahlTexte(const Zaehler& zaehler) {
+    return {Tausenderpunkte(GanzzahlText(zaehler.Zeilennummer)), Tausenderpunkte(GanzzahlText(zaehler.BytesGesamt)),
+            ProzentVon(zaehler)};
+}
+
+std::string MitSchlusspunkt(std::string meldung) {
+    if (!meldung.empty() && static_cast<unsigned char>(meldung.back()) > '.') meldung.push_back('.');
+    return meldung;
+}
+
+std::string Fehlertext(const std::exception& fehler) {
+    if (dynamic_cast<const std::bad_alloc*>(&fehler) != nullptr) return "Zu wenig Arbeitsspeicher";
+    return fehler.what();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The texts people read, made from a run's numbers in one place for every
+// face: the window's figures and list entries, the console report.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "auswertung.h"
+
+// The list's entry: the size grouped by points, right-aligned in 12 places
+// before grouping, one space, the address ("     1.000.000 /a").
+std::string EintragText(std::int64_t groesse, std::string_view adresse);
+
+// "3.13 %": the share of the bytes above the limit; "0.00 %" without bytes.
+std::string ProzentVon(const Zaehler& zaehler);
+
+// The three figures: count, total, share ("1.234", "5.678.900", "3.13 %").
+std::array<std::string, 3> KennzahlTexte(const Zaehler& zaehler);
+
+// Before a run's first figures.
+inline constexpr std::array<std::string_view, 3> Anfangskennzahlen = {"0", "0", "0,00 %"};
+
+// The text of an error box: the message, with a full stop added when its
+// last byte has a greater code than the full stop.
+std::string MitSchlusspunkt(std::string meldung);
+
+// A failure as the user reads it: out of memory in German, everything else
+// with its own message.
+std::string Fehlertext(const std::exception& fehler);

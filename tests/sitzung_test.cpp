@@ -1,0 +1,576 @@
+// What every window does with a run, without a display: the session on its
+// worker thread, the list's rows, typing in the list, the actions on entries
+// and on dropped files.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <fstream>
+#include <numeric>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "anzeigetexte.h"
+#include "eintragsaktionen.h"
+#include "listenstand.h"
+#include "sitzung.h"
+#include "testhilfen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path Daten = TESTDATEN;
+const fs::path KurzLog = Daten / "fenster_kurz.log";
+const fs::path InnenLog = Daten / "fenster_innen.log";
+const std::vector<std::string> KurzListe = {
+    "     1.000.001 http://b.example.com/gross.iso",
+    "    25.000.000 http://c.example.com/bücher/überblick.pdf",
+};
+const std::string InnenEintrag = "     5.000.000 http://innen.example.com/fuenf.iso";
+
+std::vector<std::string> Zeilen(const Listenstand& liste) {
+    std::vector<std::string> zeilen;
+    for (std::size_t i = 0; i < liste.Zeilen(); ++i) zeilen.push_back(liste.Text(i));
+    return zeilen;
+}
+
+void Aufnehmen(Listenstand& liste, std::int64_t groesse, std::string_view adresse) {
+    liste.Aufnehmen(Download{groesse, adresse, {}});
+}
+
+// Abholen as the face's timer calls it, until the run has ended.
+struct Verlauf {
+    Sitzung::Neues ende;
+    bool kennzahlen = false, liste = false;
+};
+Verlauf BisZumEnde(Sitzung& sitzung) {
+    Verlauf verlauf;
+    const auto frist = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < frist) {
+        Sitzung::Neues neues = sitzung.Abholen();
+        verlauf.kennzahlen |= neues.kennzahlen;
+        verlauf.liste |= neues.liste;
+        if (neues.ende != Sitzung::Neues::Ende::Keins) {
+            verlauf.ende = std::move(neues);
+            return verlauf;
+        }
+        if (!neues.mehr) std::this_thread::sleep_for(1ms);
+    }
+    ADD_FAILURE() << "der Lauf endet nicht";
+    return verlauf;
+}
+
+// Abholen for a while after the end: nothing more may come.
+void NichtsMehr(Sitzung& sitzung) {
+    for (int i = 0; i < 20; ++i) {
+        const Sitzung::Neues neues = sitzung.Abholen();
+        EXPECT_EQ(neues.ende, Sitzung::Neues::Ende::Keins) << neues.meldung;
+        EXPECT_FALSE(neues.kennzahlen);
+        std::this_thread::sleep_for(2ms);
+    }
+}
+
+// ---- a run through Abholen
+
+struct LaufFall {
+    const char* name;
+    std::vector<fs::path> logs;
+    const char* grenzwert;
+    Zaehler stand;
+    std::array<std::string, 3> kennzahlen;
+    std::vector<std::string> zeilen;
+};
+
+TEST(Sitzung, LaufBringtKennzahlenUndZeilen) {
+    const LaufFall faelle[] = {
+        {"ein Log", {KurzLog}, "1000000", {5, 28000000, 26000001}, {"5", "28.000.000", "92.86 %"}, KurzListe},
+        {"Grenzwert mit Punkten", {KurzLog}, "10.000.000", {5, 28000000, 25000000}, {"5", "28.000.000", "89.29 %"},
+         {KurzListe[1]}},
+        {"zwei Logs, ein Lauf", {InnenLog, KurzLog}, "1000000", {6, 33000000, 31000001},
+         {"6", "33.000.000", "93.94 %"}, {KurzListe[0], InnenEintrag, KurzListe[1]}},
+    };
+    for (const LaufFall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Listenstand liste;
+        Sitzung sitzung(liste);
+        sitzung.Laufen(fall.logs, fall.grenzwert);
+        EXPECT_TRUE(sitzung.Aktiv());
+        const Verlauf verlauf = BisZumEnde(sitzung);
+        EXPECT_EQ(verlauf.ende.ende, Sitzung::Neues::Ende::Fertig);
+        EXPECT_EQ(verlauf.ende.meldung, "Fertig!");
+        EXPECT_TRUE(verlauf.kennzahlen);
+        EXPECT_TRUE(verlauf.liste);
+        EXPECT_EQ(sitzung.Stand(), fall.stand);
+        EXPECT_EQ(sitzung.Kennzahlen(), fall.kennzahlen);
+        EXPECT_EQ(Zeilen(liste), fall.zeilen);
+        EXPECT_FALSE(liste.Ausstehend()) << "alles eingeordnet, bevor die Box kommt";
+
+        // "Fertig!" comes once; the run stays until its box is confirmed
+        NichtsMehr(sitzung);
+        EXPECT_TRUE(sitzung.Aktiv());
+        EXPECT_EQ(sitzung.EndeBestaetigt(), Sitzung::NachDemEnde::Weiter);
+        EXPECT_FALSE(sitzung.Aktiv());
+    }
+}
+
+// More entries than the worker hands over before it waits for the face, and
+// a face that does not look for a while: every entry arrives, in order.
+TEST(Sitzung, VieleEintraegeKommenAlleGeordnet) {
+    TempOrdner ordner;
+    std::mt19937 zufall(7);
+    std::vector<std::string> adressen;
+    std::string log;
+    Zaehler erwartet;
+    for (int i = 0; i < 40000; ++i) {
+        const auto groesse = static_cast<std::int64_t>(1000001 + zufall() % 30000);
+        adressen.push_back("http://x.example.com/" + std::to_string(i));
+        log += Logzeile(groesse, adressen.back());
+        erwartet = {erwartet.Zeilennummer + 1, erwartet.BytesGesamt + groesse, erwartet.BytesUeberGrenze + groesse};
+        if (i % 3 == 0) {
+            log += Logzeile(17, "/klein");
+            erwartet.Zeilennummer += 1;
+            erwartet.BytesGesamt += 17;
+        }
+    }
+    Listenstand liste;
+    Sitzung sitzung(liste);
+    sitzung.Laufen({ordner.Datei("viele.log", log)}, "1000000");
+    std::this_thread::sleep_for(200ms);
+    const Verlauf verlauf = BisZumEnde(sitzung);
+    EXPECT_EQ(verlauf.ende.ende, Sitzung::Neues::Ende::Fertig);
+    EXPECT_EQ(sitzung.Stand(), erwartet);
+    ASSERT_EQ(liste.Zeilen(), adressen.size());
+    for (std::size_t i = 1; i < liste.Zeilen(); ++i)
+        ASSERT_FALSE(EintragKleiner(liste.Eintrag(i), liste.Eintrag(i - 1))) << i;
+    std::vector<std::string> gesehen;
+    for (std::size_t i = 0; i < liste.Zeilen(); ++i) gesehen.emplace_back(liste.Eintrag(i).Adresse);
+    std::sort(gesehen.begin(), gesehen.end());
+    std::sort(adressen.begin(), adressen.end());
+    EXPECT_EQ(gesehen, adressen);
+}
+
+struct FehlerFall {
+    const char* name;
+    std::vector<fs::path> logs;
+    std::string meldung;
+    std::vector<std::string> zeilen;  // what was read before the failure stays
+    Zaehler stand;
+};
+
+TEST(Sitzung, FehlerEndetMitFehlerbox) {
+    TempOrdner ordner;
+    const fs::path fehlt = ordner.Pfad() / "fehlt.log";
+    // a whole gzip header, then text where the deflate stream should be
+    const fs::path kaputt = ordner.Datei("access.log.2.gz", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) +
+                                                                 "kein deflate-strom, sondern text");
+    const FehlerFall faelle[] = {
+        {"fehlende Datei", {fehlt}, "Datei nicht gefunden.", {}, {}},
+        // the counters as the run last handed them: after the last listed line
+        {"fehlendes zweites Log", {KurzLog, fehlt}, "Datei nicht gefunden.", KurzListe, {3, 27000001, 26000001}},
+        // a message that ends in a bracket gets no full stop
+        {"beschädigt", {kaputt}, "Logdatei ist beschädigt (gzip)", {}, {}},
+    };
+    for (const FehlerFall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Listenstand liste;
+        Sitzung sitzung(liste);
+        sitzung.Laufen(fall.logs, "1000000");
+        const Verlauf verlauf = BisZumEnde(sitzung);
+        EXPECT_EQ(verlauf.ende.ende, Sitzung::Neues::Ende::Fehler);
+        EXPECT_EQ(verlauf.ende.meldung, fall.meldung);
+        EXPECT_EQ(Zeilen(liste), fall.zeilen);
+        EXPECT_EQ(sitzung.Stand(), fall.stand);
+        NichtsMehr(sitzung);
+        EXPECT_EQ(sitzung.EndeBestaetigt(), Sitzung::NachDemEnde::Weiter);
+        EXPECT_FALSE(sitzung.Aktiv());
+    }
+}
+
+// A log that cannot be opened leaves the window as the run before left it:
+// its figures and its rows together.
+TEST(Sitzung, FehlendeDateiLaesstDasVorigeErgebnis) {
+    TempOrdner ordner;
+    Listenstand liste;
+    Sitzung sitzung(liste);
+    sitzung.Laufen({KurzLog}, "1000000");
+    EXPECT_EQ(BisZumEnde(sitzung).ende.ende, Sitzung::Neues::Ende::Fertig);
+    sitzung.EndeBestaetigt();
+
+    sitzung.Laufen({ordner.Pfad() / "fehlt.log"}, "1000000");
+    EXPECT_EQ(BisZumEnde(sitzung).ende.meldung, "Datei nicht gefunden.");
+    EXPECT_EQ(sitzung.Kennzahlen(), (std::array<std::string, 3>{"5", "28.000.000", "92.86 %"}));
+    EXPECT_EQ(Zeilen(liste), KurzListe);
+}
+
+// A list that takes no more rows ends the run with its message, showing the
+// rows it did take.
+TEST(Sitzung, VolleListeEndetDenLauf) {
+    Listenstand liste(3);
+    Sitzung sitzung(liste);
+    sitzung.Laufen({KurzLog}, "0");  // four lines above the limit
+    const Verlauf verlauf = BisZumEnde(sitzung);
+    EXPECT_EQ(verlauf.ende.ende, Sitzung::Neues::Ende::Fehler);
+    EXPECT_EQ(verlauf.ende.meldung, "Zeile kann nicht eingefügt werden.");
+    EXPECT_EQ(Zeilen(liste), (std::vector<std::string>{"     1.000.000 http://a.example.com/klein.html", KurzListe[0],
+                                                       KurzListe[1]}));
+    NichtsMehr(sitzung);
+}
+
+#ifndef _WIN32
+
+// ---- closing the window
+
+enum class Vorher { Nichts, Startlauf, LaufNachStartlauf, SpaeterLauf, BoxSteht };
+struct SchliessenFall {
+    const char* name;
+    Vorher vorher;
+    Sitzung::Schliessen schliessen;
+    Sitzung::NachDemEnde nachDerBox;
+};
+
+TEST(Sitzung, SchliessenJeNachLauf) {
+    const SchliessenFall faelle[] = {
+        {"ohne Lauf", Vorher::Nichts, Sitzung::Schliessen::Beenden, {}},
+        // the window hides until the run's box is confirmed, then shows again
+        {"im Startlauf", Vorher::Startlauf, Sitzung::Schliessen::Verstecken, Sitzung::NachDemEnde::WiederZeigen},
+        {"im Lauf nach dem Startlauf", Vorher::LaufNachStartlauf, Sitzung::Schliessen::Verstecken,
+         Sitzung::NachDemEnde::Beenden},
+        {"in einem späteren Lauf", Vorher::SpaeterLauf, Sitzung::Schliessen::Verstecken, Sitzung::NachDemEnde::Beenden},
+        {"während die Box steht", Vorher::BoxSteht, Sitzung::Schliessen::Verstecken, Sitzung::NachDemEnde::Beenden},
+    };
+    for (const SchliessenFall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        TempOrdner ordner;
+        Rohr rohr(ordner.Pfad() / "rohr");
+        rohr.Schreiben(HalbeZeile);
+        Listenstand liste;
+        Sitzung sitzung(liste);
+        switch (fall.vorher) {
+            case Vorher::Nichts:
+                EXPECT_FALSE(sitzung.Starten({}, "1000000"));
+                break;
+            case Vorher::Startlauf:
+                EXPECT_TRUE(sitzung.Starten({rohr.Pfad()}, "1000000"));
+                break;
+            case Vorher::LaufNachStartlauf:
+                ASSERT_TRUE(sitzung.Starten({KurzLog}, "1000000"));
+                ASSERT_EQ(BisZumEnde(sitzung).ende.ende, Sitzung::Neues::Ende::Fertig);
+                ASSERT_EQ(sitzung.EndeBestaetigt(), Sitzung::NachDemEnde::Weiter);
+                sitzung.Laufen({rohr.Pfad()}, "1000000");
+                break;
+            case Vorher::SpaeterLauf:
+                sitzung.Laufen({rohr.Pfad()}, "1000000");
+                break;
+            case Vorher::BoxSteht:
+                sitzung.Laufen({KurzLog}, "1000000");
+                ASSERT_EQ(BisZumEnde(sitzung).ende.ende, Sitzung::Neues::Ende::Fertig);
+                break;
+        }
+        std::this_thread::sleep_for(20ms);  // the run is waiting in its silent line by now, as a rule
+        EXPECT_EQ(sitzung.SchliessenAngefragt(), fall.schliessen);
+        if (fall.schliessen == Sitzung::Schliessen::Beenden) {
+            EXPECT_FALSE(sitzung.Aktiv());
+            NichtsMehr(sitzung);
+            continue;
+        }
+        if (fall.vorher != Vorher::BoxSteht) {
+            // the pipe never ends: only the stop ends the run, and its box still comes
+            const Verlauf verlauf = BisZumEnde(sitzung);
+            EXPECT_EQ(verlauf.ende.ende, Sitzung::Neues::Ende::Fertig);
+            EXPECT_EQ(verlauf.ende.meldung, "Fertig!");
+        }
+        EXPECT_EQ(sitzung.EndeBestaetigt(), fall.nachDerBox);
+        EXPECT_FALSE(sitzung.Aktiv());
+    }
+}
+
+// A second run started during a run: the first stops after its current line
+// and has no completion, the list is cleared, and what remains is the second
+// run, just as if it had run alone.
+TEST(Sitzung, NeuerLaufLoestDenLaufendenAb) {
+    TempOrdner ordner;
+    Rohr rohr(ordner.Pfad() / "rohr");
+    rohr.Schreiben(Logzeile(2000000, "http://erster.example.com/eins.iso"));
+    Listenstand liste;
+    Sitzung sitzung(liste);
+    sitzung.Laufen({rohr.Pfad()}, "1000000");
+    // a listed line after a pause is handed over at once, with the one before
+    std::this_thread::sleep_for(50ms);
+    rohr.Schreiben(Logzeile(3000000, "http://erster.example.com/zwei.iso"));
+    rohr.Schreiben(HalbeZeile);
+    const auto frist = std::chrono::steady_clock::now() + 30s;
+    while (liste.Zeilen() < 2 && std::chrono::steady_clock::now() < frist) {
+        EXPECT_EQ(sitzung.Abholen().ende, Sitzung::Neues::Ende::Keins);
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(liste.Zeilen(), 2u) << "der erste Lauf zeigt nichts";
+
+    sitzung.Laufen({InnenLog}, "1000000");
+    const Verlauf verlauf = BisZumEnde(sitzung);
+    EXPECT_EQ(verlauf.ende.ende, Sitzung::Neues::Ende::Fertig);
+    EXPECT_EQ(verlauf.ende.meldung, "Fertig!");
+    NichtsMehr(sitzung);
+
+    Listenstand alleinListe;
+    Sitzung allein(alleinListe);
+    allein.Laufen({InnenLog}, "1000000");
+    BisZumEnde(allein);
+    EXPECT_EQ(Zeilen(liste), Zeilen(alleinListe));
+    EXPECT_EQ(Zeilen(liste), std::vector<std::string>{InnenEintrag});
+    EXPECT_EQ(sitzung.Stand(), allein.Stand());
+    EXPECT_EQ(sitzung.Kennzahlen(), allein.Kennzahlen());
+    EXPECT_EQ(sitzung.EndeBestaetigt(), Sitzung::NachDemEnde::Weiter);
+}
+
+#endif
+
+// ---- the list's rows
+
+std::vector<std::string> Texte(const std::vector<std::pair<std::int64_t, const char*>>& eintraege) {
+    std::vector<std::string> texte;
+    for (const auto& [groesse, adresse] : eintraege) texte.push_back(EintragText(groesse, adresse));
+    return texte;
+}
+
+// In whatever order the entries come, and whether they are taken in one by
+// one or all at once, the rows stand by size as a number, then by address.
+TEST(Listenstand, ZeilenStehenNachGroesse) {
+    const std::vector<std::pair<std::int64_t, const char*>> sortiert = {
+        {-3, "http://x.example.com/minus"},
+        {654321, "http://x.example.com/sechs"},
+        {7654321, "http://x.example.com/sieben-a"},
+        {7654321, "http://x.example.com/sieben-b"},
+        {87654321, "http://x.example.com/acht"},
+        {1000000000000, "http://x.example.com/billion"},
+    };
+    std::vector<std::size_t> reihenfolge(sortiert.size());
+    std::iota(reihenfolge.begin(), reihenfolge.end(), 0);
+    do {
+        for (bool einzeln : {false, true}) {
+            Listenstand liste;
+            for (std::size_t i : reihenfolge) {
+                Aufnehmen(liste, sortiert[i].first, sortiert[i].second);
+                if (einzeln) liste.Einordnen();
+            }
+            liste.Einordnen();
+            ASSERT_EQ(Zeilen(liste), Texte(sortiert))
+                << (einzeln ? "einzeln" : "auf einmal") << ", Reihenfolge " << testing::PrintToString(reihenfolge);
+        }
+    } while (std::next_permutation(reihenfolge.begin(), reihenfolge.end()));
+}
+
+// What a face hears from the list: merges with the rows it holds moved to
+// their entries, and a clearing around it.
+class Beobachter final : public Listenbeobachter {
+public:
+    explicit Beobachter(const Listenstand& liste) : liste_(liste) {}
+    std::vector<std::size_t> gehalten;
+    std::vector<std::string> gehoert;
+
+    std::vector<std::size_t> GehalteneZeilen() override { return gehalten; }
+    void ZeilenEingeordnet(std::size_t vorher, std::size_t jetzt, const std::vector<std::size_t>& neu) override {
+        gehoert.push_back("eingeordnet " + std::to_string(vorher) + " -> " + std::to_string(jetzt));
+        gehalten = neu;
+    }
+    void VorDemLeeren() override { gehoert.push_back("vor dem Leeren " + std::to_string(liste_.Zeilen())); }
+    void NachDemLeeren() override { gehoert.push_back("nach dem Leeren " + std::to_string(liste_.Zeilen())); }
+
+private:
+    const Listenstand& liste_;
+};
+
+// A user who picks an entry while a run goes on keeps it, wherever the rows
+// that follow land: before it, after it, or as its twins, which go after it.
+// The first row is held too, as a view holds its top row.
+struct HalteFall {
+    const char* name;
+    std::vector<std::pair<std::int64_t, const char*>> vorher;  // rows before the pick
+    std::size_t gewaehlt;
+    std::vector<std::pair<std::int64_t, const char*>> danach;
+    std::size_t gewaehltDanach, ersteDanach;  // where the held entries stand at the end
+};
+
+TEST(Listenstand, GehalteneZeilenFolgenIhrenEintraegen) {
+    const HalteFall faelle[] = {
+        {"Neue davor", {{3000000, "c"}, {4000000, "d"}}, 1, {{2000000, "a"}, {1500000, "b"}}, 3, 2},
+        {"Neue dahinter", {{3000000, "c"}}, 0, {{5000000, "e"}, {3000001, "d"}}, 0, 0},
+        {"Zwillinge", {{3000000, "c"}, {3000000, "c"}}, 1, {{3000000, "c"}, {2000000, "a"}}, 2, 1},
+        {"gemischt", {{2000000, "b"}, {6000000, "f"}}, 1, {{1000001, "a"}, {7000000, "g"}, {3000000, "c"}}, 3, 1},
+    };
+    for (const HalteFall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Listenstand liste;
+        Beobachter beobachter(liste);
+        liste.Beobachten(&beobachter);
+        for (const auto& [groesse, adresse] : fall.vorher) Aufnehmen(liste, groesse, adresse);
+        liste.Einordnen();
+        const std::string gewaehlt = liste.Text(fall.gewaehlt), erste = liste.Text(0);
+
+        beobachter.gehalten = {fall.gewaehlt, 0};
+        for (const auto& [groesse, adresse] : fall.danach) Aufnehmen(liste, groesse, adresse);
+        liste.Einordnen();
+        EXPECT_EQ(beobachter.gehalten, (std::vector<std::size_t>{fall.gewaehltDanach, fall.ersteDanach}));
+        EXPECT_EQ(liste.Text(fall.gewaehltDanach), gewaehlt);
+        EXPECT_EQ(liste.Text(fall.ersteDanach), erste);
+
+        const std::size_t n = fall.vorher.size(), alle = n + fall.danach.size();
+        liste.Einordnen();  // nothing waits: nothing to hear
+        liste.Leeren();
+        EXPECT_EQ(beobachter.gehoert,
+                  (std::vector<std::string>{"eingeordnet 0 -> " + std::to_string(n),
+                                            "eingeordnet " + std::to_string(n) + " -> " + std::to_string(alle),
+                                            "vor dem Leeren " + std::to_string(alle), "nach dem Leeren 0"}));
+        liste.Beobachten(nullptr);
+    }
+}
+
+// ---- typing in the list
+
+char KleinAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The plain search the halving must agree with: every row from `ab` on,
+// around to the first, its text compared letter by letter in either case.
+std::optional<std::size_t> ZeileFuerZeile(const Listenstand& liste, std::string_view text, std::size_t ab) {
+    const std::size_t n = liste.Zeilen();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t zeile = (ab + i) % n;
+        const std::string zeilentext = liste.Text(zeile);
+        if (zeilentext.size() >= text.size() &&
+            std::equal(text.begin(), text.end(), zeilentext.begin(),
+                       [](char a, char b) { return KleinAscii(a) == KleinAscii(b); }))
+            return zeile;
+    }
+    return std::nullopt;
+}
+
+std::string Gross(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+std::string Klein(std::string text) {
+    for (char& c : text) c = KleinAscii(c);
+    return text;
+}
+
+TEST(Listenstand, SuchenFindetWieZeileFuerZeile) {
+    // 500 downloads whose scheme is written in three ways, twins among them,
+    // umlauts in either case, taken in in a mixed order and in batches; then
+    // sizes whose texts do not follow the rows' order: negative ones and ones
+    // of thirteen digits and more
+    std::vector<std::pair<std::int64_t, std::string>> eintraege;
+    const char* schemata[] = {"http", "HTTP", "Http"};
+    for (int i = 1; i <= 500; ++i)
+        eintraege.emplace_back(1000000 + i - i % 7 / 6,
+                               std::string(schemata[i % 3]) + "://x.example.com/" + (i % 50 == 0 ? "Übersicht" : "") +
+                                   (i % 50 == 25 ? "übersicht" : "") + std::to_string(i));
+    for (std::int64_t groesse : {-1LL, -5LL, -99999999999LL, -123456789012LL, 999999999999LL, 1000000000000LL,
+                                 1000000000001LL, 5000000000000LL, 123456789012345LL})
+        eintraege.emplace_back(groesse, "http://extrem.example.com/" + std::to_string(groesse));
+    std::shuffle(eintraege.begin(), eintraege.end(), std::mt19937(11));
+    Listenstand liste;
+    for (std::size_t i = 0; i < eintraege.size(); ++i) {
+        Aufnehmen(liste, eintraege[i].first, eintraege[i].second);
+        if (i % 97 == 0) liste.Einordnen();
+    }
+    liste.Einordnen();
+    const std::size_t n = liste.Zeilen();
+    ASSERT_EQ(n, eintraege.size());
+
+    const std::string mitte = liste.Text(n / 2), naechste = liste.Text(n / 2 + 1);
+    const std::string gesucht[] = {
+        mitte.substr(0, 1), mitte.substr(0, 12), mitte.substr(0, 13), mitte.substr(0, 14), mitte, mitte + "x",
+        Gross(mitte.substr(0, 17)), Klein(naechste.substr(0, 17)), Gross(mitte),
+        // eight letters are halved in every spelling, nine are compared row by row
+        Gross(mitte.substr(0, 15)) + "tTp://x.ex", Gross(mitte.substr(0, 15)) + "tTp://x.exa",
+        "9", "     1.000.2", "hTtP", "ü", "Ü", "     1.000.050 http://x.example.com/ü", "-", "-1", " -", "1", "1.0",
+        "5.000", "999", "          -", std::string(13, ' '), "x"};
+    const std::size_t starts[] = {0, 1, 3, n / 4, n / 2 - 1, n / 2, n / 2 + 1, n - 5, n - 2, n - 1};
+    for (const std::string& text : gesucht)
+        for (std::size_t ab : starts)
+            EXPECT_EQ(liste.Suchen(text, ab), ZeileFuerZeile(liste, text, ab)) << '"' << text << "\" ab " << ab;
+
+    // entries not yet taken in are no rows to find
+    Aufnehmen(liste, 7777777, "http://neu.example.com/");
+    EXPECT_EQ(liste.Suchen("     7.777.777", 0), std::nullopt);
+    EXPECT_EQ(Listenstand().Suchen("x", 0), std::nullopt);
+}
+
+// ---- actions on entries and drops
+
+TEST(Eintragsaktionen, ImBrowserOeffenbar) {
+    const std::pair<const char*, bool> faelle[] = {
+        {"http://a.example.com/gross.iso", true},
+        {"https://b.example.com/", true},
+        {"ftp://c.example.com/pub/archiv.tar.gz", true},
+        {"HTTP://D.EXAMPLE.COM/E.ISO", true},
+        {"hTTpS://d.example.com", true},
+        {"FtP://c.example.com?liste", true},
+        {"http://a.example.com:8080/x", true},
+        {"http://[::1]/", true},
+        {"http://[2001:db8::1]:8080/x", true},
+        {"http://nutzer:geheim@a.example.com/x", true},
+        {"http://nutzer@/x", false},
+        {"http:///iso/installation.iso", false},
+        {"http://", false},
+        {"http://:80/", false},
+        {"http://[]/", false},
+        {"https:/b.example.com/", false},
+        {"httpx://a.example.com/", false},
+        {"gopher://a.example.com/", false},
+        {"/iso/installation.iso", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"mailto:ich@example.com", false},
+        {"http://a.example.com/mit leerzeichen", false},
+        {" http://a.example.com/", false},
+        {"http://a.example.com/\tx", false},
+        {"http://a.example.com/\x7f", false},
+        {"", false},
+    };
+    for (const auto& [adresse, oeffenbar] : faelle) EXPECT_EQ(ImBrowserOeffenbar(adresse), oeffenbar) << adresse;
+}
+
+TEST(Eintragsaktionen, GezogeneLogs) {
+    TempOrdner tmp;
+    const fs::path datei = tmp.Datei("einzeln.log", "x");
+    const fs::path ordner = tmp.Pfad() / "ordner";
+    fs::create_directories(ordner / "unterordner");
+    for (const char* name : {"b.log", "a.log", "C.log", "a.log.1.gz", "unterordner/tief.log"})
+        std::ofstream(ordner / name) << "x";
+    const fs::path leer = tmp.Pfad() / "leer", nurOrdner = tmp.Pfad() / "nur-ordner";
+    fs::create_directories(leer);
+    fs::create_directories(nurOrdner / "drin");
+    const fs::path fehlt = tmp.Pfad() / "fehlt.log";
+
+    struct Fall {
+        const char* name;
+        std::vector<fs::path> gezogen, logs;
+    };
+    const std::vector<fs::path> imOrdner = {ordner / "C.log", ordner / "a.log", ordner / "a.log.1.gz", ordner / "b.log"};
+    std::vector<fs::path> beides = {datei};
+    beides.insert(beides.end(), imOrdner.begin(), imOrdner.end());
+    const Fall faelle[] = {
+        {"eine Datei", {datei}, {datei}},
+        // the run reports it
+        {"fehlende Datei", {fehlt}, {fehlt}},
+        {"Ordner: seine Dateien nach Namen, ohne Unterordner", {ordner}, imOrdner},
+        {"Datei und Ordner", {datei, ordner}, beides},
+        {"leerer Ordner", {leer}, {}},
+        {"Ordner nur mit Unterordner", {nurOrdner}, {}},
+        {"nichts", {}, {}},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        EXPECT_EQ(GezogeneLogs(fall.gezogen), fall.logs);
+    }
+}
+
+}  // namespace
