@@ -7,15 +7,20 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <vector>
 
+#include "anzeigetexte.h"
+#include "eintragsaktionen.h"
 #include "ressourcen.h"
 #include "steuerelemente.h"
 #include "windowshilfen.h"
 
 namespace {
 
-enum Menuebefehl : UINT { EintragKopieren = 201, AdresseKopieren, AdresseOeffnen };
+// the list view computes a row's place in pixels, in int
+constexpr std::size_t HoechstensZeilen = static_cast<std::size_t>(INT_MAX / Fenster::Zeilenhoehe);
+constexpr UINT_PTR Uhr = 1;
 
 // Not WS_CLIPCHILDREN: the labels are transparent, and a figure reaching left
 // over its caption's empty end is drawn on the window's own background.
@@ -49,9 +54,36 @@ HBITMAP LogoLaden(HINSTANCE instanz) {
     return bild;
 }
 
+// text into a notification's buffer of so many characters, cut short to fit
+void Kopieren(const std::wstring& text, wchar_t* ziel, int platz) {
+    const auto n = std::min(text.size(), static_cast<std::size_t>(platz - 1));
+    std::copy_n(text.data(), n, ziel);
+    ziel[n] = L'\0';
+}
+
+// One state of one row, followed through the list's notifications.
+void Verfolgen(const NMLISTVIEW& aenderung, UINT zustand, std::optional<std::size_t>& zeile) {
+    if ((aenderung.uNewState & zustand) != 0 && aenderung.iItem >= 0)
+        zeile = static_cast<std::size_t>(aenderung.iItem);
+    else if ((aenderung.uOldState & zustand) != 0 &&
+             (aenderung.iItem < 0 || zeile == static_cast<std::size_t>(aenderung.iItem)))
+        zeile.reset();
+}
+
+// A menu takes "&" for the letter after it.
+std::wstring Menuetext(std::wstring text) {
+    for (std::size_t i = 0; (i = text.find(L'&', i)) != std::wstring::npos; i += 2) text.insert(i, 1, L'&');
+    return text;
+}
+
 }  // namespace
 
-Hauptfenster::Hauptfenster(HINSTANCE instanz, Fensterquelle& quelle) : instanz_(instanz), quelle_(quelle) {
+Hauptfenster::Hauptfenster(HINSTANCE instanz, std::vector<std::filesystem::path> parameter)
+    : instanz_(instanz),
+      parameter_(std::move(parameter)),
+      stand_(HoechstensZeilen),
+      sitzung_(stand_, [this] { PostMessageW(postfach_.load(), NachrichtAbholen, 0, 0); }) {
+    stand_.Beobachten(this);
     WNDCLASSEXW klasse{};
     if (!GetClassInfoExW(instanz, Fenster::Klasse, &klasse)) {
         klasse = {};
@@ -76,6 +108,7 @@ Hauptfenster::Hauptfenster(HINSTANCE instanz, Fensterquelle& quelle) : instanz_(
 
 Hauptfenster::~Hauptfenster() {
     if (fenster_ != nullptr) DestroyWindow(fenster_);
+    stand_.Beobachten(nullptr);
     for (HFONT schrift : schriften_) DeleteObject(schrift);
     if (logo_ != nullptr) DeleteObject(logo_);
 }
@@ -103,10 +136,11 @@ LRESULT CALLBACK Hauptfenster::Fensterprozedur(HWND fenster, UINT nachricht, WPA
         HANDLE_MSG(fenster, WM_CTLCOLORSTATIC, f->BeiStatischerFarbe);
         HANDLE_MSG(fenster, WM_SETCURSOR, f->BeiMauszeiger);
         HANDLE_MSG(fenster, WM_ACTIVATE, f->BeiAktivieren);
+        HANDLE_MSG(fenster, WM_TIMER, f->BeiUhr);
         HANDLE_MSG(fenster, WM_CLOSE, f->BeiSchliessen);
         HANDLE_MSG(fenster, WM_DESTROY, f->BeiZerstoeren);
         case WM_DPICHANGED: f->BeiDpiWechsel(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
-        case NachrichtAktualisieren: f->Aktualisieren(); return 0;
+        case NachrichtAbholen: f->Abholen(); return 0;
         default: break;
     }
     return DefWindowProcW(fenster, nachricht, wParam, lParam);
@@ -121,7 +155,8 @@ BOOL Hauptfenster::BeiErstellen(HWND fenster, LPCREATESTRUCTW) {
         if (element == nullptr) return FALSE;
         if (s.kennung == Fenster::Liste) liste_ = element;
     }
-    ListView_SetExtendedListViewStyle(liste_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    // the entry's client as its tool tip
+    ListView_SetExtendedListViewStyle(liste_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP);
     SetWindowSubclass(liste_, Listenprozedur, 0, reinterpret_cast<DWORD_PTR>(this));
     LVCOLUMNW spalte{};
     spalte.mask = LVCF_WIDTH;
@@ -130,7 +165,7 @@ BOOL Hauptfenster::BeiErstellen(HWND fenster, LPCREATESTRUCTW) {
     const SIZE groesse = Fenstergroesse(dpi_);
     SetWindowPos(fenster, nullptr, 0, 0, groesse.cx, groesse.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     DragAcceptFiles(fenster, TRUE);
-    Aktualisieren();
+    postfach_ = fenster;
     return TRUE;
 }
 
@@ -168,16 +203,49 @@ void Hauptfenster::SpalteAnpassen() {
     ListView_SetColumnWidth(liste_, 0, innen.right);
 }
 
-void Hauptfenster::Aktualisieren() {
-    const auto zeilen = static_cast<int>(std::min<std::size_t>(quelle_.Zeilenzahl(), INT_MAX));
-    if (zeilen != ListView_GetItemCount(liste_)) {
-        ListView_SetItemCountEx(liste_, zeilen, LVSICF_NOSCROLL);
-        SpalteAnpassen();
-        if (gewaehlt_ && *gewaehlt_ >= static_cast<std::size_t>(zeilen)) gewaehlt_.reset();
+void Hauptfenster::Parameterauswertung() {
+    if (sitzung_.Starten(parameter_, GrenzwertText())) Weiterholen(true);
+}
+
+void Hauptfenster::Analysieren(std::vector<std::filesystem::path> logs) {
+    sitzung_.Laufen(std::move(logs), GrenzwertText());
+    Weiterholen(true);
+}
+
+// A timer, not a posted message, even when more waits: the timer comes only
+// once input and painting are done, so the window answers between two takes.
+void Hauptfenster::Weiterholen(bool sofort) {
+    SetTimer(fenster_, Uhr,
+             sofort ? USER_TIMER_MINIMUM
+                    : static_cast<UINT>(std::chrono::milliseconds(Sitzung::Abholabstand).count()),
+             nullptr);
+}
+
+void Hauptfenster::BeiUhr(HWND, UINT kennung) {
+    if (kennung == Uhr) Abholen();
+}
+
+void Hauptfenster::Abholen() {
+    if (endeZeigen_) return;  // a late wake-up while the box is up
+    const Sitzung::Neues neues = sitzung_.Abholen();
+    kennzahlenOffen_ = kennzahlenOffen_ || neues.kennzahlen;
+    if (neues.ende != Sitzung::Neues::Ende::Keins) {
+        EndeZeigen(neues);
+        return;
     }
-    // the rows on screen may all have moved by what was sorted in
-    InvalidateRect(liste_, nullptr, FALSE);
-    const std::array<std::string, 3> texte = quelle_.Kennzahlen();
+    // figures at most once a frame
+    if (kennzahlenOffen_ && std::chrono::steady_clock::now() - kennzahlenGezeigt_ >= Takt::Bildabstand)
+        KennzahlenZeigen();
+    if (sitzung_.Aktiv())
+        Weiterholen(neues.mehr);
+    else
+        KillTimer(fenster_, Uhr);
+}
+
+void Hauptfenster::KennzahlenZeigen() {
+    kennzahlenOffen_ = false;
+    kennzahlenGezeigt_ = std::chrono::steady_clock::now();
+    const std::array<std::string, 3> texte = sitzung_.Kennzahlen();
     for (std::size_t i = 0; i < texte.size(); ++i) {
         std::wstring text = Breit(texte[i], CP_ACP);
         if (text == kennzahlen_[i]) continue;
@@ -192,6 +260,84 @@ void Hauptfenster::Aktualisieren() {
     }
 }
 
+void Hauptfenster::EndeZeigen(const Sitzung::Neues& ende) {
+    KillTimer(fenster_, Uhr);
+    endeZeigen_ = true;
+    // figures and list in their final state before the box
+    if (kennzahlenOffen_) KennzahlenZeigen();
+    RedrawWindow(fenster_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (ende.ende == Sitzung::Neues::Ende::Fertig)
+        MessageBoxW(fenster_, Breit(ende.meldung).c_str(), L"Info", MB_OK);
+    else
+        FehlerZeigen(fenster_, ende.meldung);
+    endeZeigen_ = false;
+    switch (sitzung_.EndeBestaetigt()) {
+        case Sitzung::NachDemEnde::Weiter: break;
+        case Sitzung::NachDemEnde::WiederZeigen: ShowWindow(fenster_, SW_SHOW); break;
+        case Sitzung::NachDemEnde::Beenden: DestroyWindow(fenster_); break;
+    }
+}
+
+void Hauptfenster::TitelSetzen() {
+    std::wstring titel = Fenster::Titel;
+    if (const auto& filter = stand_.Filter()) titel += Fenster::TitelTrenner + Breit(*filter, CP_ACP);
+    SetWindowTextW(fenster_, titel.c_str());
+}
+
+// The rows the list view holds: the selected one, the caret, and the top row
+// once the list is scrolled away from its beginning (at the beginning the
+// largest downloads stay in view as they come).
+std::vector<std::size_t> Hauptfenster::GehalteneZeilen() {
+    std::vector<std::size_t> zeilen;
+    if (gewaehlt_) zeilen.push_back(*gewaehlt_);
+    if (caret_) zeilen.push_back(*caret_);
+    if (const int oben = ListView_GetTopIndex(liste_); oben > 0) zeilen.push_back(static_cast<std::size_t>(oben));
+    return zeilen;
+}
+
+void Hauptfenster::ZeilenEingeordnet(std::size_t, std::size_t jetzt, const std::vector<std::size_t>& gehalten) {
+    auto naechste = gehalten.begin();
+    auto neuerPlatz = [&](const std::optional<std::size_t>& alt) {
+        return alt ? std::optional<std::size_t>(*naechste++) : std::nullopt;
+    };
+    const std::optional<std::size_t> wahl = neuerPlatz(gewaehlt_), caret = neuerPlatz(caret_);
+    const int obenVorher = ListView_GetTopIndex(liste_);
+    const std::optional<std::size_t> oben = neuerPlatz(obenVorher > 0 ? std::optional<std::size_t>(obenVorher) : std::nullopt);
+
+    ListView_SetItemCountEx(liste_, static_cast<int>(jetzt), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+    // the old rows first, so that the notifications leave the new ones
+    if (gewaehlt_ != wahl || caret_ != caret) {
+        if (gewaehlt_) ListView_SetItemState(liste_, static_cast<int>(*gewaehlt_), 0, LVIS_SELECTED);
+        if (caret_) ListView_SetItemState(liste_, static_cast<int>(*caret_), 0, LVIS_FOCUSED);
+        if (wahl) ListView_SetItemState(liste_, static_cast<int>(*wahl), LVIS_SELECTED, LVIS_SELECTED);
+        if (caret) ListView_SetItemState(liste_, static_cast<int>(*caret), LVIS_FOCUSED, LVIS_FOCUSED);
+    }
+    if (oben && static_cast<int>(*oben) != obenVorher) {
+        const int zeilen = static_cast<int>(*oben) - obenVorher;
+        ListView_Scroll(liste_, 0, zeilen * Skaliert(Fenster::Zeilenhoehe));
+    }
+    SpalteAnpassen();
+    // the rows on screen may all have moved by what was sorted in
+    InvalidateRect(liste_, nullptr, FALSE);
+}
+
+// The rows are replaced: the old ones lose their states while they still exist.
+void Hauptfenster::VorDemLeeren() {
+    if (gewaehlt_) ListView_SetItemState(liste_, static_cast<int>(*gewaehlt_), 0, LVIS_SELECTED);
+    if (caret_) ListView_SetItemState(liste_, static_cast<int>(*caret_), 0, LVIS_FOCUSED);
+    gewaehlt_.reset();
+    caret_.reset();
+}
+
+void Hauptfenster::NachDemLeeren() {
+    // through none, so that the new rows are shown from the top
+    ListView_SetItemCountEx(liste_, 0, 0);
+    ListView_SetItemCountEx(liste_, static_cast<int>(stand_.Zeilen()), 0);
+    SpalteAnpassen();
+    InvalidateRect(liste_, nullptr, TRUE);
+    TitelSetzen();
+}
+
 std::string Hauptfenster::GrenzwertText() const {
     HWND feld = GetDlgItem(fenster_, Fenster::Grenzwert);
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(feld)) + 1, L'\0');
@@ -199,18 +345,12 @@ std::string Hauptfenster::GrenzwertText() const {
     return Schmal(text, CP_ACP);
 }
 
-std::optional<std::size_t> Hauptfenster::AusgewaehlteZeile() const { return gewaehlt_; }
-
 void Hauptfenster::ZeileAuswaehlen(std::size_t zeile) {
     AuswahlAufheben();
     const int nummer = static_cast<int>(zeile);
     ListView_SetItemState(liste_, nummer, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_EnsureVisible(liste_, nummer, FALSE);
 }
-
-void Hauptfenster::FehlerMelden(std::string_view meldung) const { FehlerZeigen(fenster_, meldung); }
-
-void Hauptfenster::FertigMelden() const { MessageBoxW(fenster_, L"Fertig!", L"Info", MB_OK); }
 
 bool Hauptfenster::Vorverarbeiten(MSG& nachricht) const {
     return fenster_ != nullptr && IsDialogMessageW(fenster_, &nachricht);
@@ -227,15 +367,40 @@ void Hauptfenster::BeiBefehl(HWND, int kennung, HWND, UINT meldung) {
         case Fenster::Label6:
             if (meldung == STN_CLICKED) Oeffnen(Einstellungen::Homepage);
             break;
-        case EintragKopieren:
-            if (auto zeile = AusgewaehlteZeile()) InZwischenablage(quelle_.Zeilentext(*zeile));
+        case Fenster::EintragKopieren:
+        case Fenster::AdresseKopieren:
+        case Fenster::AdresseOeffnen:
+        case Fenster::ClientKopieren:
+        case Fenster::NurClient:
+        case Fenster::AlleZeigen:
+            // the list may be refused the memory for its other rows
+            try {
+                AufZeile(static_cast<UINT>(kennung));
+            } catch (const std::exception& fehler) {
+                FehlerZeigen(fenster_, Fehlertext(fehler));
+            }
             break;
-        case AdresseKopieren:
-            if (auto zeile = AusgewaehlteZeile()) InZwischenablage(quelle_.Adresse(*zeile));
+        default: break;
+    }
+}
+
+// An action of the context menu on the selected entry, if there is one.
+void Hauptfenster::AufZeile(UINT befehl) {
+    if (befehl == Fenster::AlleZeigen) {
+        stand_.AlleZeigen();
+        return;
+    }
+    if (!gewaehlt_ || *gewaehlt_ >= stand_.Zeilen()) return;
+    const Download eintrag = stand_.Eintrag(*gewaehlt_);
+    switch (befehl) {
+        case Fenster::EintragKopieren: InZwischenablage(stand_.Text(*gewaehlt_)); break;
+        case Fenster::AdresseKopieren: InZwischenablage(eintrag.Adresse); break;
+        case Fenster::ClientKopieren: InZwischenablage(eintrag.Client); break;
+        case Fenster::AdresseOeffnen:
+            if (ImBrowserOeffenbar(eintrag.Adresse)) Oeffnen(std::string(eintrag.Adresse));
             break;
-        case AdresseOeffnen:
-            if (auto zeile = AusgewaehlteZeile(); zeile && quelle_.ImBrowserOeffenbar(*zeile))
-                Oeffnen(quelle_.Adresse(*zeile));
+        case Fenster::NurClient:
+            if (!eintrag.Client.empty()) stand_.Filtern(eintrag.Client);
             break;
         default: break;
     }
@@ -247,27 +412,29 @@ LRESULT Hauptfenster::BeiMeldung(HWND, int kennung, NMHDR* kopf) {
         case LVN_GETDISPINFOW: {
             // the text for screen readers; the rows themselves are drawn in ZeileZeichnen
             LVITEMW& eintrag = reinterpret_cast<NMLVDISPINFOW*>(kopf)->item;
-            if ((eintrag.mask & LVIF_TEXT) != 0 && eintrag.cchTextMax > 0) {
-                const std::wstring text = Breit(quelle_.Zeilentext(static_cast<std::size_t>(eintrag.iItem)), CP_ACP);
-                const auto n = std::min(text.size(), static_cast<std::size_t>(eintrag.cchTextMax - 1));
-                std::copy_n(text.data(), n, eintrag.pszText);
-                eintrag.pszText[n] = L'\0';
-            }
+            const auto zeile = static_cast<std::size_t>(eintrag.iItem);
+            if ((eintrag.mask & LVIF_TEXT) != 0 && eintrag.cchTextMax > 0 && zeile < stand_.Zeilen())
+                Kopieren(Breit(stand_.Text(zeile), CP_ACP), eintrag.pszText, eintrag.cchTextMax);
+            return 0;
+        }
+        case LVN_GETINFOTIPW: {
+            // who fetched it
+            auto* tipp = reinterpret_cast<NMLVGETINFOTIPW*>(kopf);
+            const auto zeile = static_cast<std::size_t>(tipp->iItem);
+            if (tipp->cchTextMax > 0 && zeile < stand_.Zeilen())
+                Kopieren(Breit(stand_.Eintrag(zeile).Client, CP_ACP), tipp->pszText, tipp->cchTextMax);
             return 0;
         }
         case LVN_ITEMCHANGED: {
             const auto* aenderung = reinterpret_cast<NMLISTVIEW*>(kopf);
             if ((aenderung->uChanged & LVIF_STATE) == 0) return 0;
-            if ((aenderung->uNewState & LVIS_SELECTED) != 0 && aenderung->iItem >= 0)
-                gewaehlt_ = static_cast<std::size_t>(aenderung->iItem);
-            else if ((aenderung->uOldState & LVIS_SELECTED) != 0 &&
-                     (aenderung->iItem < 0 || gewaehlt_ == static_cast<std::size_t>(aenderung->iItem)))
-                gewaehlt_.reset();
+            Verfolgen(*aenderung, LVIS_SELECTED, gewaehlt_);
+            Verfolgen(*aenderung, LVIS_FOCUSED, caret_);
             return 0;
         }
         case LVN_KEYDOWN:
             if (reinterpret_cast<NMLVKEYDOWN*>(kopf)->wVKey == 'C' && GetKeyState(VK_CONTROL) < 0)
-                BeiBefehl(fenster_, EintragKopieren, nullptr, 0);
+                AufZeile(Fenster::EintragKopieren);
             return 0;
         default: return 0;
     }
@@ -310,11 +477,11 @@ void Hauptfenster::Tippen(wchar_t zeichen) {
     getippt_ = jetzt;
     if (!weiter) gesucht_.clear();
     gesucht_.push_back(zeichen);
-    const std::size_t zeilen = quelle_.Zeilenzahl();
+    const std::size_t zeilen = stand_.Zeilen();
     if (zeilen == 0) return;
     std::size_t ab = gewaehlt_.value_or(0);
     if (!weiter && gewaehlt_) ab = (ab + 1) % zeilen;
-    if (const auto zeile = quelle_.Suchen(Schmal(gesucht_, CP_ACP), ab)) ZeileAuswaehlen(*zeile);
+    if (const auto zeile = stand_.Suchen(Schmal(gesucht_, CP_ACP), ab)) ZeileAuswaehlen(*zeile);
 }
 
 // Page Up and Page Down move by the rows that fit, Home and End to the ends.
@@ -359,19 +526,30 @@ void Hauptfenster::BeiKontextmenue(HWND, HWND steuerelement, UINT x, UINT y) {
         zeile = static_cast<std::size_t>(nummer);
         ZeileAuswaehlen(*zeile);
     }
+    const Download eintrag = stand_.Eintrag(*zeile);
+    const bool client = !eintrag.Client.empty();
+    auto frei = [](bool ja) { return MF_STRING | (ja ? MF_ENABLED : MF_GRAYED); };
     HMENU menue = CreatePopupMenu();
-    AppendMenuW(menue, MF_STRING, EintragKopieren, L"Eintrag kopieren\tStrg+C");
-    AppendMenuW(menue, MF_STRING, AdresseKopieren, L"Adresse kopieren");
-    AppendMenuW(menue, MF_STRING | (quelle_.ImBrowserOeffenbar(*zeile) ? MF_ENABLED : MF_GRAYED), AdresseOeffnen,
-                L"Adresse im Browser öffnen");
+    AppendMenuW(menue, MF_STRING, Fenster::EintragKopieren, L"Eintrag kopieren\tStrg+C");
+    AppendMenuW(menue, MF_STRING, Fenster::AdresseKopieren, L"Adresse kopieren");
+    AppendMenuW(menue, frei(ImBrowserOeffenbar(eintrag.Adresse)), Fenster::AdresseOeffnen, L"Adresse im Browser öffnen");
+    AppendMenuW(menue, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menue, frei(client), Fenster::ClientKopieren, L"Client kopieren");
+    if (stand_.Filter())
+        AppendMenuW(menue, MF_STRING, Fenster::AlleZeigen, L"Alle Downloads zeigen");
+    else
+        AppendMenuW(menue, frei(client), Fenster::NurClient,
+                    Menuetext(L"Nur Downloads von " + Breit(eintrag.Client, CP_ACP)).c_str());
     TrackPopupMenu(menue, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, stelle.x, stelle.y, 0, fenster_, nullptr);
     DestroyMenu(menue);
 }
 
+// Files and folders dropped are analysed as if chosen in the dialog; a drop
+// that leaves nothing to analyse is refused.
 void Hauptfenster::BeiAblage(HWND, HDROP ablage) {
-    auto pfade = PfadeAusAblage(ablage);
+    std::vector<std::filesystem::path> logs = GezogeneLogs(PfadeAusAblage(ablage));
     DragFinish(ablage);
-    quelle_.LogdateienGewaehlt(Fensterquelle::Herkunft::Ablage, std::move(pfade));
+    if (!logs.empty()) Analysieren(std::move(logs));
 }
 
 void Hauptfenster::DialogOeffnen() {
@@ -383,11 +561,12 @@ void Hauptfenster::DialogOeffnen() {
     dialog.lpstrFile = antwort.data();
     dialog.nMaxFile = static_cast<DWORD>(antwort.size());
     dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_HIDEREADONLY;
+    // several logs at once, such as a rotated week, are one run
     if (!GetOpenFileNameW(&dialog)) return;
-    quelle_.LogdateienGewaehlt(Fensterquelle::Herkunft::Dialog, PfadeAusDialog(antwort.data()));
+    Analysieren(PfadeAusDialog(antwort.data()));
 }
 
-void Hauptfenster::InZwischenablage(const std::string& text) const {
+void Hauptfenster::InZwischenablage(std::string_view text) const {
     const std::wstring breit = Breit(text, CP_ACP);
     const std::size_t bytes = (breit.size() + 1) * sizeof(wchar_t);
     HGLOBAL speicher = GlobalAlloc(GMEM_MOVEABLE, bytes);
@@ -436,7 +615,8 @@ void Hauptfenster::ZeileZeichnen(const DRAWITEMSTRUCT& zeichnung) {
     RECT flaeche = zeichnung.rcItem;
     const bool gewaehlt = (zeichnung.itemState & ODS_SELECTED) != 0;
     FillRect(dc, &flaeche, GetSysColorBrush(gewaehlt ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    const std::wstring text = Breit(quelle_.Zeilentext(zeichnung.itemID), CP_ACP);
+    if (zeichnung.itemID >= stand_.Zeilen()) return;
+    const std::wstring text = Breit(stand_.Text(zeichnung.itemID), CP_ACP);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(gewaehlt ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     HGDIOBJ alt = SelectObject(dc, schriften_[static_cast<std::size_t>(Fenster::Schrift::Normal)]);
@@ -479,12 +659,16 @@ void Hauptfenster::BeiAktivieren(HWND fenster, UINT zustand, HWND, BOOL minimier
     }
 }
 
+// During a run the window hides; the run stops and shows its box first.
 void Hauptfenster::BeiSchliessen(HWND fenster) {
-    quelle_.Schliessen();
-    DestroyWindow(fenster);
+    if (sitzung_.SchliessenAngefragt() == Sitzung::Schliessen::Beenden)
+        DestroyWindow(fenster);
+    else
+        ShowWindow(fenster, SW_HIDE);
 }
 
 void Hauptfenster::BeiZerstoeren(HWND) {
+    postfach_ = nullptr;
     fenster_ = nullptr;
     liste_ = nullptr;
     PostQuitMessage(0);

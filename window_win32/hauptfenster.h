@@ -1,44 +1,60 @@
 #pragma once
 // The program's one window on Windows, in plain Win32: the controls of
-// steuerelemente.h, the list drawn row by row from a Fensterquelle, and the
-// window's requests (open dialog, drop, command line, entry actions, close)
-// handed to that source. One window procedure hands each message to a small
-// handler.
+// steuerelemente.h and the list drawn row by row from the list's state. It
+// draws what the session (sitzung.h) tells it and forwards clicks, drops,
+// keys and the close request; the runs, their pacing, the list's state and
+// the rules for entries live in the session layer. One window procedure hands
+// each message to a small handler.
 
 #include <windows.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "fensterquelle.h"
+#include "listenstand.h"
+#include "sitzung.h"
 
-class Hauptfenster {
+class Hauptfenster final : public Listenbeobachter {
 public:
-    // Posted by a source whose rows or figures changed, from any thread.
-    static constexpr UINT NachrichtAktualisieren = WM_APP + 1;
+    // Posted by the session's worker when a run has ended, and to itself
+    // when more waits than one tick takes.
+    static constexpr UINT NachrichtAbholen = WM_APP + 1;
 
-    Hauptfenster(HINSTANCE instanz, Fensterquelle& quelle);
-    ~Hauptfenster();
+    // The logs named are analysed from Parameterauswertung on.
+    explicit Hauptfenster(HINSTANCE instanz, std::vector<std::filesystem::path> parameter = {});
+    ~Hauptfenster() override;
     Hauptfenster(const Hauptfenster&) = delete;
     Hauptfenster& operator=(const Hauptfenster&) = delete;
 
     HWND Handle() const noexcept { return fenster_; }
 
-    // Reads the row count and the figures anew and redraws the list.
-    void Aktualisieren();
+    // The run over the logs of the command line, if any, once the window is shown.
+    void Parameterauswertung();
+    // A run over these logs, as if they had been chosen in the dialog.
+    void Analysieren(std::vector<std::filesystem::path> logs);
+
     // The limit field's text in the ANSI code page, as the run reads it.
     std::string GrenzwertText() const;
-    std::optional<std::size_t> AusgewaehlteZeile() const;
+    std::optional<std::size_t> AusgewaehlteZeile() const { return gewaehlt_; }
     void ZeileAuswaehlen(std::size_t zeile);
 
-    void FehlerMelden(std::string_view meldung) const;
-    void FertigMelden() const;
+    Listenstand& Liste() noexcept { return stand_; }
+    const Sitzung& Lauf() const noexcept { return sitzung_; }
 
     // For the message loop: Tab and Shift+Tab between the controls.
     bool Vorverarbeiten(MSG& nachricht) const;
+
+    std::vector<std::size_t> GehalteneZeilen() override;
+    void ZeilenEingeordnet(std::size_t vorher, std::size_t jetzt, const std::vector<std::size_t>& gehalten) override;
+    void VorDemLeeren() override;
+    void NachDemLeeren() override;
 
 private:
     static LRESULT CALLBACK Fensterprozedur(HWND fenster, UINT nachricht, WPARAM wParam, LPARAM lParam);
@@ -53,6 +69,7 @@ private:
     HBRUSH BeiStatischerFarbe(HWND fenster, HDC dc, HWND steuerelement, int art);
     BOOL BeiMauszeiger(HWND fenster, HWND unter, UINT treffer, UINT nachricht);
     void BeiAktivieren(HWND fenster, UINT zustand, HWND anderes, BOOL minimiert);
+    void BeiUhr(HWND fenster, UINT kennung);
     void BeiSchliessen(HWND fenster);
     void BeiZerstoeren(HWND fenster);
     void BeiDpiWechsel(UINT dpi, const RECT& vorschlag);
@@ -67,21 +84,37 @@ private:
     void SpalteAnpassen();
     void ZeileZeichnen(const DRAWITEMSTRUCT& zeichnung);
     void DialogOeffnen();
-    void InZwischenablage(const std::string& text) const;
+    // The session's news, taken at the pace of the screen.
+    void Abholen();
+    void Weiterholen(bool sofort);
+    void KennzahlenZeigen();
+    void EndeZeigen(const Sitzung::Neues& ende);
+    // the title names the client whose downloads alone are shown
+    void TitelSetzen();
+    void AufZeile(UINT befehl);
+    void InZwischenablage(std::string_view text) const;
     void Oeffnen(const std::string& adresse) const;
     int Skaliert(int wert) const noexcept;
 
     HINSTANCE instanz_;
-    Fensterquelle& quelle_;
+    std::vector<std::filesystem::path> parameter_;
     HWND fenster_ = nullptr;
     HWND liste_ = nullptr;
+    // the worker's way to the window, cleared when the window goes
+    std::atomic<HWND> postfach_{nullptr};
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     std::array<HFONT, 4> schriften_{};  // in the order of Fenster::Schrift
     HBITMAP logo_ = nullptr;
-    std::array<std::wstring, 3> kennzahlen_;
-    HWND fokus_ = nullptr;
-    // kept from the list's notifications: asking the list for it walks its rows
+    HWND fokus_ = nullptr;  // the control that had the focus when the window was left
+    // kept from the list's notifications: asking the list for them walks its rows
     std::optional<std::size_t> gewaehlt_;
+    std::optional<std::size_t> caret_;
     std::wstring gesucht_;  // the type-ahead's text so far
-    LONG getippt_ = 0;  // message time of its last letter  // the control that had the focus when the window was left
+    LONG getippt_ = 0;      // message time of its last letter
+    std::array<std::wstring, 3> kennzahlen_;  // as shown
+    bool kennzahlenOffen_ = false;            // newer figures wait for the next frame
+    std::chrono::steady_clock::time_point kennzahlenGezeigt_{};
+    bool endeZeigen_ = false;  // the completion or error box is up
+    Listenstand stand_;
+    Sitzung sitzung_;  // after the list it fills, so that its worker stops first
 };

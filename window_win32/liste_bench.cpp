@@ -1,7 +1,7 @@
-// The Win32 window's list on made-up rows, with none and with five million:
-// the process's memory, and the time to draw a page at the top, in the middle
-// and at the end while paging through it. A list of millions should cost no
-// more than an empty one, and a page as much anywhere.
+// The Win32 window's list on made-up entries, with none and with five million:
+// the process's memory (the window, and the entries in the list), and the time
+// to draw a page at the top, in the middle and at the end while paging through
+// it. The window should keep nothing per row, and a page cost as much anywhere.
 //
 //   liste_win32_bench [ZEILEN]
 
@@ -15,7 +15,6 @@
 #include <string>
 
 #include "hauptfenster.h"
-#include "platzhalterquelle.h"
 #include "steuerelemente.h"
 
 namespace {
@@ -53,15 +52,23 @@ int main(int argc, char** argv) {
     const INITCOMMONCONTROLSEX steuerelemente{sizeof steuerelemente, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&steuerelemente);
     for (std::size_t zeilen : {std::size_t{0}, viele}) {
-        Platzhalterquelle quelle(zeilen);
         const double vorher = SpeicherMB();
-        Hauptfenster fenster(GetModuleHandleW(nullptr), quelle);
+        Hauptfenster fenster(GetModuleHandleW(nullptr));
         ShowWindow(fenster.Handle(), SW_SHOW);
         Pumpen();
         const double mitFenster = SpeicherMB();
+        std::string adresse;
+        for (std::size_t i = 0; i < zeilen; ++i) {
+            adresse = "http://www" + std::to_string(i % 9) + ".example.com/pub/datei" + std::to_string(i) + ".iso";
+            fenster.Liste().Aufnehmen({static_cast<std::int64_t>(4'000'000'000 - i), adresse, "10.0.0.1"});
+        }
+        fenster.Liste().Einordnen();
+        Pumpen();
+        const double mitListe = SpeicherMB();
         HWND liste = GetDlgItem(fenster.Handle(), Fenster::Liste);
         SetFocus(liste);
-        std::printf("%zu Zeilen: %.1f MB, davon Fenster %+.1f MB", zeilen, mitFenster, mitFenster - vorher);
+        std::printf("%zu Zeilen: %.1f MB, davon Fenster %+.1f MB, Einträge %+.1f MB", zeilen, mitListe,
+                    mitFenster - vorher, mitListe - mitFenster);
         if (zeilen > 0) {
             const int seiten = 200;
             fenster.ZeileAuswaehlen(0);
@@ -71,7 +78,7 @@ int main(int argc, char** argv) {
             fenster.ZeileAuswaehlen(zeilen - 1 - static_cast<std::size_t>(seiten) * 30);
             const double unten = Blaettern(liste, seiten);
             std::printf(", je Seite %.2f ms oben, %.2f ms Mitte, %.2f ms unten, nach dem Blättern %+.1f MB", oben,
-                        mitte, unten, SpeicherMB() - mitFenster);
+                        mitte, unten, SpeicherMB() - mitListe);
         }
         std::printf("\n");
         DestroyWindow(fenster.Handle());

@@ -100,4 +100,10 @@ inline constexpr std::array<Steuerelement, 14> Steuerelemente{{
 // The three figures in the order of the run's Kennzahl.
 inline constexpr std::array<Kennung, 3> Kennzahlen{AnzeigeZeilenNummer, AnzeigeBytesGesamt, Prozent};
 
+// The list's context menu, about the selected entry.
+enum Befehl : UINT { EintragKopieren = 201, AdresseKopieren, AdresseOeffnen, ClientKopieren, NurClient, AlleZeigen };
+
+// The title while only one client's downloads are shown: Titel, an en dash, the client.
+inline constexpr wchar_t TitelTrenner[] = L" \u2013 ";
+
 }  // namespace Fenster
