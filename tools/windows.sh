@@ -2,9 +2,11 @@
 # tools/windows.sh
 # Cross-compiles everything for 64-bit Windows (mingw-w64, GoogleTest built
 # from Debian's sources for the target) in build-mingw/: the analysis library,
-# the console report, the Win32 window, their tests and the installer. Then,
-# under Wine on a virtual X display, runs the tests, installs the installer
-# silently, runs both programs from Program Files and uninstalls again.
+# the session layer, the console report, the Win32 window, their tests and the
+# installer. Then, under Wine on a virtual X display, runs the tests (the
+# window's on a log of a million lines from tools/mklog.py, made once in
+# build-mingw/testlogs/), installs the installer silently, runs both programs
+# from Program Files and uninstalls again.
 # Without Wine it stops after the build, which then stands as a build check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,9 +48,17 @@ trap '"$wineserver" -k 2>/dev/null || true' EXIT
 mkdir -p "$WINEPREFIX"
 "$wineserver" -p
 
+# the window's tests read a log of a million lines, made once
+testlogs=$bau/testlogs
+mkdir -p "$testlogs"
+[ -s "$testlogs/mklog-1000000.log" ] || python3 tools/mklog.py 1000000 "$testlogs/mklog-1000000.log"
+# the folder as the programs under Wine name it: / is drive Z:
+export NETZKAMM_TESTLOGS="Z:${testlogs//\//\\}"
+
 # two tests are for Linux only: writing to /dev/full, errno codes to texts
 cd "$bau/app"
 "$wine" tests/analysis_tests.exe --gtest_brief=1 --gtest_filter=-Bericht.VolleAusgabeIstFehler:EAFehler.SystemcodesAufTabelle
+"$wine" tests/sitzung_tests.exe --gtest_brief=1
 "$wine" tests/windows_tests.exe --gtest_brief=1
 "$wine" tests/fenster_win32_tests.exe --gtest_brief=1
 
@@ -65,7 +75,7 @@ installiert='C:\Program Files\Netzkamm\bin'
 "$wine" "$installiert\\netzkamm-bericht.exe" "$wurzel/beispiel/beispiel.log" >"$bau/installiert.txt"
 "$wine" bericht/netzkamm-bericht.exe "$wurzel/beispiel/beispiel.log" | cmp - "$bau/installiert.txt"
 NETZKAMM_AUSWERTUNG="$installiert\\netzkamm-auswertung.exe" "$wine" tests/fenster_win32_tests.exe --gtest_brief=1 \
-  --gtest_filter='Programmfenster.*:Programmende.*'
+  --gtest_filter='Programmfenster.*:Programmstart.*'
 "$wine" 'C:\Program Files\Netzkamm\Uninstall.exe' /S
 for _ in $(seq 60); do
   [ -e "$programme" ] || [ -e "$menue" ] || break
