@@ -10,11 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "konsole.h"
 #include "zahltext.h"
 
 namespace {
 
-void Schreiben(std::FILE* aus, std::string_view text) { std::fwrite(text.data(), 1, text.size(), aus); }
+void Schreiben(std::FILE* aus, std::string_view text) { Ausgeben(aus, text); }
 
 bool IstSteuerzeichen(unsigned char c) { return c < 32 || c == 127; }
 
@@ -118,8 +119,8 @@ void JsonObjektAnhaengen(std::string& zeile,
 
 void SatzSchreiben(std::FILE* aus, const Zaehler& zaehler) {
     const std::array<std::string, 3> kennzahlen = KennzahlTexte(zaehler);
-    std::fprintf(aus, "%s WWW-Anfragen, %s Byte Gesamtdownload, %s über Dateigrenzgröße.\n",
-                 kennzahlen[0].c_str(), kennzahlen[1].c_str(), kennzahlen[2].c_str());
+    Drucken(aus, "%s WWW-Anfragen, %s Byte Gesamtdownload, %s über Dateigrenzgröße.\n", kennzahlen[0].c_str(),
+            kennzahlen[1].c_str(), kennzahlen[2].c_str());
 }
 
 // One aligned line a client: its four figures, each grouped and right-aligned
@@ -179,7 +180,7 @@ void TextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
             Schreiben(aus, SteuerzeichenMaskiert(eintrag));
         else
             Schreiben(aus, eintrag);
-        std::fputc('\n', aus);
+        Schreiben(aus, "\n");
     });
 }
 

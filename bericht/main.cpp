@@ -22,6 +22,7 @@
 #include "auswertung.h"
 #include "bytequelle.h"
 #include "clienttabelle.h"
+#include "konsole.h"
 #include "sortierteliste.h"
 #include "zahltext.h"
 
@@ -96,12 +97,12 @@ public:
 
     void Hinweis(std::string_view text) override {
         FortschrittLoeschen();
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+        Drucken(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
     }
 
     // before the report or a failure: the progress line must not stay above it
     void FortschrittLoeschen() {
-        if (gezeigt_) std::fputs("\r\033[K", stderr);
+        if (gezeigt_) Ausgeben(stderr, "\r\033[K");
         gezeigt_ = false;
     }
 
@@ -125,10 +126,10 @@ private:
         // a share only where every log's size is known
         if (std::find(groessen_.begin(), groessen_.end(), std::nullopt) == groessen_.end() && gesamtBytes_ > 0) {
             double prozent = 100.0 * static_cast<double>(fertigBytes_ + gelesen_) / static_cast<double>(gesamtBytes_);
-            std::fprintf(stderr, "\r%.1f von %.1f MB gelesen (%.0f %%), %.1f MB/s\033[K", megabyte,
-                         static_cast<double>(gesamtBytes_) / 1e6, prozent, rate);
+            Drucken(stderr, "\r%.1f von %.1f MB gelesen (%.0f %%), %.1f MB/s\033[K", megabyte,
+                    static_cast<double>(gesamtBytes_) / 1e6, prozent, rate);
         } else {
-            std::fprintf(stderr, "\r%.1f MB gelesen, %.1f MB/s\033[K", megabyte, rate);
+            Drucken(stderr, "\r%.1f MB gelesen, %.1f MB/s\033[K", megabyte, rate);
         }
         std::fflush(stderr);
         gezeigt_ = true;
@@ -190,11 +191,11 @@ int Bericht(const Aufrufdaten& daten) {
         Auswertung(logs, daten.grenze, abbruch, senke);
     } catch (const Logfehler& fehler) {
         senke.FortschrittLoeschen();
-        std::fprintf(stderr, "%s: %s\n", fehler.Datei().c_str(), MitSchlusspunkt(Fehlertext(fehler)).c_str());
+        Drucken(stderr, "%s: %s\n", fehler.Datei().c_str(), MitSchlusspunkt(Fehlertext(fehler)).c_str());
         return 1;
     } catch (const std::exception& fehler) {
         senke.FortschrittLoeschen();
-        std::fprintf(stderr, "%s\n", MitSchlusspunkt(Fehlertext(fehler)).c_str());
+        Drucken(stderr, "%s\n", MitSchlusspunkt(Fehlertext(fehler)).c_str());
         return 1;
     }
     senke.FortschrittLoeschen();
@@ -209,12 +210,12 @@ int Bericht(const Aufrufdaten& daten) {
             case Format::Json: JsonSchreiben(stdout, stand); break;
         }
     } catch (const std::bad_alloc& fehler) {
-        std::fprintf(stderr, "%s\n", MitSchlusspunkt(Fehlertext(fehler)).c_str());
+        Drucken(stderr, "%s\n", MitSchlusspunkt(Fehlertext(fehler)).c_str());
         return 1;
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         // a full disk must not pass for a complete report
-        std::fprintf(stderr, "%s\n", MitSchlusspunkt(EAFehler::AusSystemfehler(errno).what()).c_str());
+        Drucken(stderr, "%s\n", MitSchlusspunkt(EAFehler::AusSystemfehler(errno).what()).c_str());
         return 1;
     }
     return unterbrochen ? 130 : 0;
@@ -260,7 +261,7 @@ constexpr const char* Hilfe =
 
 // A wrong call: what was wrong and how it is done, on standard error.
 int FalscherAufruf(const std::string& grund) {
-    std::fprintf(stderr, "netzkamm-bericht: %s\n%sMehr mit „netzkamm-bericht --help“.\n", grund.c_str(), Aufruf);
+    Drucken(stderr, "netzkamm-bericht: %s\n%sMehr mit „netzkamm-bericht --help“.\n", grund.c_str(), Aufruf);
     return 2;
 }
 
@@ -329,12 +330,12 @@ std::optional<int> AufrufLesen(std::vector<std::string> argumente, Aufrufdaten& 
         return FalscherAufruf("Ungültiger Aufruf.");
     }
     if (hilfe) {
-        std::fputs(Aufruf, stdout);
-        std::fputs(Hilfe, stdout);
+        Ausgeben(stdout, Aufruf);
+        Ausgeben(stdout, Hilfe);
         return 0;
     }
     if (version) {
-        std::fputs("netzkamm-bericht " NETZKAMM_VERSION "\n", stdout);
+        Ausgeben(stdout, "netzkamm-bericht " NETZKAMM_VERSION "\n");
         return 0;
     }
     positionen.insert(positionen.end(), nachTrenner.begin(), nachTrenner.end());
@@ -387,6 +388,7 @@ int wmain(int argc, wchar_t** argv) {
     // lines end in LF here too: scripts parse the output byte for byte
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    KonsoleEinrichten();
     std::vector<std::string> argumente;
     for (int i = 1; i < argc; ++i) argumente.push_back(Umwandeln(CP_UTF8, argv[i]));
     Aufrufdaten daten;

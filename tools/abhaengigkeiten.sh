@@ -17,9 +17,10 @@ pakete=(
 case "${1:-}" in
   --bench) pakete+=(mawk time imagemagick libxtst6 gzip zstd) ;;
   # the checks beyond the unit tests: sanitizers and fuzzing with clang, the
-  # Windows build with mingw-w64, run under Wine
+  # Windows build with mingw-w64 (icon and logo drawn from SVG, the NSIS
+  # installer), run under Wine
   --pruefen) pakete+=(clang-14 libfuzzer-14-dev libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64
-    libz-mingw-w64-dev) ;;
+    libz-mingw-w64-dev librsvg2-bin icoutils imagemagick nsis xdotool) ;;
 esac
 
 fehlend=()

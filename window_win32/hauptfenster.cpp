@@ -1,0 +1,683 @@
+#include "hauptfenster.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <climits>
+#include <limits>
+#include <vector>
+
+#include "anzeigetexte.h"
+#include "eintragsaktionen.h"
+#include "ressourcen.h"
+#include "steuerelemente.h"
+#include "windowshilfen.h"
+
+namespace {
+
+// the list view computes a row's place in pixels, in int
+constexpr std::size_t HoechstensZeilen = static_cast<std::size_t>(INT_MAX / Fenster::Zeilenhoehe);
+constexpr UINT_PTR Uhr = 1;
+
+// Not WS_CLIPCHILDREN: the labels are transparent, and a figure reaching left
+// over its caption's empty end is drawn on the window's own background.
+constexpr DWORD Fensterstil = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+const Fenster::Steuerelement* Beschreibung(int kennung) {
+    for (const auto& s : Fenster::Steuerelemente)
+        if (s.kennung == kennung) return &s;
+    return nullptr;
+}
+
+Hauptfenster* Von(HWND fenster) { return reinterpret_cast<Hauptfenster*>(GetWindowLongPtrW(fenster, GWLP_USERDATA)); }
+
+SIZE Fenstergroesse(UINT dpi) {
+    RECT r{0, 0, MulDiv(Fenster::Breite, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI),
+           MulDiv(Fenster::Hoehe, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI)};
+    AdjustWindowRectExForDpi(&r, Fensterstil, FALSE, 0, dpi);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+// AlphaBlend wants the colours multiplied by their opacity already.
+HBITMAP LogoLaden(HINSTANCE instanz) {
+    auto* bild = static_cast<HBITMAP>(
+        LoadImageW(instanz, MAKEINTRESOURCEW(RESSOURCE_LOGO), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    DIBSECTION dib{};
+    if (bild == nullptr || GetObjectW(bild, sizeof dib, &dib) != sizeof dib || dib.dsBm.bmBitsPixel != 32) return bild;
+    auto* punkt = static_cast<BYTE*>(dib.dsBm.bmBits);
+    const auto anzahl = static_cast<std::size_t>(dib.dsBm.bmWidth) * static_cast<std::size_t>(dib.dsBm.bmHeight);
+    for (std::size_t i = 0; i < anzahl; ++i, punkt += 4)
+        for (int kanal = 0; kanal < 3; ++kanal) punkt[kanal] = static_cast<BYTE>(punkt[kanal] * punkt[3] / 255);
+    return bild;
+}
+
+// text into a notification's buffer of so many characters, cut short to fit
+void Kopieren(const std::wstring& text, wchar_t* ziel, int platz) {
+    const auto n = std::min(text.size(), static_cast<std::size_t>(platz - 1));
+    std::copy_n(text.data(), n, ziel);
+    ziel[n] = L'\0';
+}
+
+// One state of one row, followed through the list's notifications.
+void Verfolgen(const NMLISTVIEW& aenderung, UINT zustand, std::optional<std::size_t>& zeile) {
+    if ((aenderung.uNewState & zustand) != 0 && aenderung.iItem >= 0)
+        zeile = static_cast<std::size_t>(aenderung.iItem);
+    else if ((aenderung.uOldState & zustand) != 0 &&
+             (aenderung.iItem < 0 || zeile == static_cast<std::size_t>(aenderung.iItem)))
+        zeile.reset();
+}
+
+// A menu takes "&" for the letter after it.
+std::wstring Menuetext(std::wstring text) {
+    for (std::size_t i = 0; (i = text.find(L'&', i)) != std::wstring::npos; i += 2) text.insert(i, 1, L'&');
+    return text;
+}
+
+}  // namespace
+
+Hauptfenster::Hauptfenster(HINSTANCE instanz, std::vector<std::filesystem::path> parameter)
+    : instanz_(instanz),
+      parameter_(std::move(parameter)),
+      stand_(HoechstensZeilen),
+      sitzung_(stand_, [this] { PostMessageW(postfach_.load(), NachrichtAbholen, 0, 0); }) {
+    stand_.Beobachten(this);
+    WNDCLASSEXW klasse{};
+    if (!GetClassInfoExW(instanz, Fenster::Klasse, &klasse)) {
+        klasse = {};
+        klasse.cbSize = sizeof klasse;
+        klasse.lpfnWndProc = Fensterprozedur;
+        klasse.hInstance = instanz;
+        klasse.hIcon = LoadIconW(instanz, MAKEINTRESOURCEW(RESSOURCE_PROGRAMMSYMBOL));
+        klasse.hIconSm =
+            static_cast<HICON>(LoadImageW(instanz, MAKEINTRESOURCEW(RESSOURCE_PROGRAMMSYMBOL), IMAGE_ICON,
+                                          GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+        klasse.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        klasse.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+        klasse.lpszClassName = Fenster::Klasse;
+        RegisterClassExW(&klasse);
+    }
+    logo_ = LogoLaden(instanz);
+    // sized for the main monitor; WM_CREATE corrects it for the one it lands on
+    const SIZE groesse = Fenstergroesse(GetDpiForSystem());
+    CreateWindowExW(0, Fenster::Klasse, Fenster::Titel, Fensterstil, Fenster::Links, Fenster::Oben, groesse.cx,
+                    groesse.cy, nullptr, nullptr, instanz, this);
+}
+
+Hauptfenster::~Hauptfenster() {
+    if (fenster_ != nullptr) DestroyWindow(fenster_);
+    stand_.Beobachten(nullptr);
+    for (HFONT schrift : schriften_) DeleteObject(schrift);
+    if (logo_ != nullptr) DeleteObject(logo_);
+}
+
+int Hauptfenster::Skaliert(int wert) const noexcept {
+    return MulDiv(wert, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI);
+}
+
+LRESULT CALLBACK Hauptfenster::Fensterprozedur(HWND fenster, UINT nachricht, WPARAM wParam, LPARAM lParam) {
+    if (nachricht == WM_NCCREATE) {
+        auto* selbst = static_cast<Hauptfenster*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        selbst->fenster_ = fenster;
+        SetWindowLongPtrW(fenster, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(selbst));
+    }
+    Hauptfenster* f = Von(fenster);
+    if (f == nullptr) return DefWindowProcW(fenster, nachricht, wParam, lParam);
+    switch (nachricht) {
+        HANDLE_MSG(fenster, WM_CREATE, f->BeiErstellen);
+        HANDLE_MSG(fenster, WM_COMMAND, f->BeiBefehl);
+        HANDLE_MSG(fenster, WM_NOTIFY, f->BeiMeldung);
+        HANDLE_MSG(fenster, WM_CONTEXTMENU, f->BeiKontextmenue);
+        HANDLE_MSG(fenster, WM_DROPFILES, f->BeiAblage);
+        HANDLE_MSG(fenster, WM_DRAWITEM, f->BeiZeichnen);
+        HANDLE_MSG(fenster, WM_MEASUREITEM, f->BeiAbmessen);
+        HANDLE_MSG(fenster, WM_CTLCOLORSTATIC, f->BeiStatischerFarbe);
+        HANDLE_MSG(fenster, WM_SETCURSOR, f->BeiMauszeiger);
+        HANDLE_MSG(fenster, WM_ACTIVATE, f->BeiAktivieren);
+        HANDLE_MSG(fenster, WM_TIMER, f->BeiUhr);
+        HANDLE_MSG(fenster, WM_CLOSE, f->BeiSchliessen);
+        HANDLE_MSG(fenster, WM_DESTROY, f->BeiZerstoeren);
+        case WM_DPICHANGED: f->BeiDpiWechsel(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
+        case NachrichtAbholen: f->Abholen(); return 0;
+        default: break;
+    }
+    return DefWindowProcW(fenster, nachricht, wParam, lParam);
+}
+
+BOOL Hauptfenster::BeiErstellen(HWND fenster, LPCREATESTRUCTW) {
+    dpi_ = GetDpiForWindow(fenster);
+    SchriftenErstellen();
+    for (const auto& s : Fenster::Steuerelemente) {
+        HWND element = CreateWindowExW(s.exStil, s.klasse, Breit(s.text).c_str(), s.stil, 0, 0, 0, 0, fenster,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.kennung)), instanz_, nullptr);
+        if (element == nullptr) return FALSE;
+        if (s.kennung == Fenster::Liste) liste_ = element;
+    }
+    // the entry's client as its tool tip
+    ListView_SetExtendedListViewStyle(liste_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP);
+    SetWindowSubclass(liste_, Listenprozedur, 0, reinterpret_cast<DWORD_PTR>(this));
+    LVCOLUMNW spalte{};
+    spalte.mask = LVCF_WIDTH;
+    ListView_InsertColumn(liste_, 0, &spalte);
+    Anordnen();
+    const SIZE groesse = Fenstergroesse(dpi_);
+    SetWindowPos(fenster, nullptr, 0, 0, groesse.cx, groesse.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    DragAcceptFiles(fenster, TRUE);
+    postfach_ = fenster;
+    return TRUE;
+}
+
+void Hauptfenster::SchriftenErstellen() {
+    for (HFONT& schrift : schriften_) {
+        const auto art = static_cast<Fenster::Schrift>(&schrift - schriften_.data());
+        LOGFONTW muster{};
+        muster.lfHeight =
+            -Skaliert(art == Fenster::Schrift::Klein ? Fenster::KleineSchrifthoehe : Fenster::Schrifthoehe);
+        muster.lfWeight = art == Fenster::Schrift::Fett ? FW_BOLD : FW_NORMAL;
+        muster.lfUnderline = art == Fenster::Schrift::Unterstrichen;
+        muster.lfCharSet = DEFAULT_CHARSET;
+        wcscpy_s(muster.lfFaceName, Fenster::Schriftart);
+        HFONT alt = schrift;
+        schrift = CreateFontIndirectW(&muster);
+        if (alt != nullptr) DeleteObject(alt);
+    }
+}
+
+void Hauptfenster::Anordnen() {
+    for (const auto& s : Fenster::Steuerelemente) {
+        HWND element = GetDlgItem(fenster_, s.kennung);
+        SetWindowFont(element, schriften_[static_cast<std::size_t>(s.schrift)], FALSE);
+        SetWindowPos(element, nullptr, Skaliert(s.x), Skaliert(s.y), Skaliert(s.breite), Skaliert(s.hoehe),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SpalteAnpassen();
+    InvalidateRect(fenster_, nullptr, TRUE);
+}
+
+// one column as wide as the list, so no horizontal scroll bar appears
+void Hauptfenster::SpalteAnpassen() {
+    RECT innen;
+    GetClientRect(liste_, &innen);
+    ListView_SetColumnWidth(liste_, 0, innen.right);
+}
+
+void Hauptfenster::Parameterauswertung() {
+    if (sitzung_.Starten(parameter_, GrenzwertText())) Weiterholen(true);
+}
+
+void Hauptfenster::Analysieren(std::vector<std::filesystem::path> logs) {
+    sitzung_.Laufen(std::move(logs), GrenzwertText());
+    Weiterholen(true);
+}
+
+// A timer, not a posted message, even when more waits: the timer comes only
+// once input and painting are done, so the window answers between two takes.
+void Hauptfenster::Weiterholen(bool sofort) {
+    SetTimer(fenster_, Uhr,
+             sofort ? USER_TIMER_MINIMUM
+                    : static_cast<UINT>(std::chrono::milliseconds(Sitzung::Abholabstand).count()),
+             nullptr);
+}
+
+void Hauptfenster::BeiUhr(HWND, UINT kennung) {
+    if (kennung == Uhr) Abholen();
+}
+
+void Hauptfenster::Abholen() {
+    if (endeZeigen_) return;  // a late wake-up while the box is up
+    const Sitzung::Neues neues = sitzung_.Abholen();
+    kennzahlenOffen_ = kennzahlenOffen_ || neues.kennzahlen;
+    if (neues.ende != Sitzung::Neues::Ende::Keins) {
+        EndeZeigen(neues);
+        return;
+    }
+    // figures at most once a frame
+    if (kennzahlenOffen_ && std::chrono::steady_clock::now() - kennzahlenGezeigt_ >= Takt::Bildabstand)
+        KennzahlenZeigen();
+    if (sitzung_.Aktiv())
+        Weiterholen(neues.mehr);
+    else
+        KillTimer(fenster_, Uhr);
+}
+
+void Hauptfenster::KennzahlenZeigen() {
+    kennzahlenOffen_ = false;
+    kennzahlenGezeigt_ = std::chrono::steady_clock::now();
+    const std::array<std::string, 3> texte = sitzung_.Kennzahlen();
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+        std::wstring text = Breit(texte[i], CP_ACP);
+        if (text == kennzahlen_[i]) continue;
+        kennzahlen_[i] = std::move(text);
+        HWND element = GetDlgItem(fenster_, Fenster::Kennzahlen[i]);
+        SetWindowTextW(element, kennzahlen_[i].c_str());
+        // the old figure is cleared by the window's background under it
+        RECT flaeche;
+        GetWindowRect(element, &flaeche);
+        MapWindowRect(nullptr, fenster_, &flaeche);
+        RedrawWindow(fenster_, &flaeche, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    }
+}
+
+void Hauptfenster::EndeZeigen(const Sitzung::Neues& ende) {
+    KillTimer(fenster_, Uhr);
+    endeZeigen_ = true;
+    // figures and list in their final state before the box
+    if (kennzahlenOffen_) KennzahlenZeigen();
+    RedrawWindow(fenster_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (ende.ende == Sitzung::Neues::Ende::Fertig)
+        MessageBoxW(fenster_, Breit(ende.meldung).c_str(), L"Info", MB_OK);
+    else
+        FehlerZeigen(fenster_, ende.meldung);
+    endeZeigen_ = false;
+    switch (sitzung_.EndeBestaetigt()) {
+        case Sitzung::NachDemEnde::Weiter: break;
+        case Sitzung::NachDemEnde::WiederZeigen: ShowWindow(fenster_, SW_SHOW); break;
+        case Sitzung::NachDemEnde::Beenden: DestroyWindow(fenster_); break;
+    }
+}
+
+void Hauptfenster::TitelSetzen() {
+    std::wstring titel = Fenster::Titel;
+    if (const auto& filter = stand_.Filter()) titel += Fenster::TitelTrenner + Breit(*filter, CP_ACP);
+    SetWindowTextW(fenster_, titel.c_str());
+}
+
+// The rows the list view holds: the selected one, the caret, and the top row
+// once the list is scrolled away from its beginning (at the beginning the
+// largest downloads stay in view as they come).
+std::vector<std::size_t> Hauptfenster::GehalteneZeilen() {
+    std::vector<std::size_t> zeilen;
+    if (gewaehlt_) zeilen.push_back(*gewaehlt_);
+    if (caret_) zeilen.push_back(*caret_);
+    if (const int oben = ListView_GetTopIndex(liste_); oben > 0) zeilen.push_back(static_cast<std::size_t>(oben));
+    return zeilen;
+}
+
+void Hauptfenster::ZeilenEingeordnet(std::size_t, std::size_t jetzt, const std::vector<std::size_t>& gehalten) {
+    auto naechste = gehalten.begin();
+    auto neuerPlatz = [&](const std::optional<std::size_t>& alt) {
+        return alt ? std::optional<std::size_t>(*naechste++) : std::nullopt;
+    };
+    const std::optional<std::size_t> wahl = neuerPlatz(gewaehlt_), caret = neuerPlatz(caret_);
+    const int obenVorher = ListView_GetTopIndex(liste_);
+    const std::optional<std::size_t> oben = neuerPlatz(obenVorher > 0 ? std::optional<std::size_t>(obenVorher) : std::nullopt);
+
+    ListView_SetItemCountEx(liste_, static_cast<int>(jetzt), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+    // the old rows first, so that the notifications leave the new ones
+    if (gewaehlt_ != wahl || caret_ != caret) {
+        if (gewaehlt_) ListView_SetItemState(liste_, static_cast<int>(*gewaehlt_), 0, LVIS_SELECTED);
+        if (caret_) ListView_SetItemState(liste_, static_cast<int>(*caret_), 0, LVIS_FOCUSED);
+        if (wahl) ListView_SetItemState(liste_, static_cast<int>(*wahl), LVIS_SELECTED, LVIS_SELECTED);
+        if (caret) ListView_SetItemState(liste_, static_cast<int>(*caret), LVIS_FOCUSED, LVIS_FOCUSED);
+    }
+    if (oben && static_cast<int>(*oben) != obenVorher) {
+        const int zeilen = static_cast<int>(*oben) - obenVorher;
+        ListView_Scroll(liste_, 0, zeilen * Skaliert(Fenster::Zeilenhoehe));
+    }
+    SpalteAnpassen();
+    // the rows on screen may all have moved by what was sorted in
+    InvalidateRect(liste_, nullptr, FALSE);
+}
+
+// The rows are replaced: the old ones lose their states while they still exist.
+void Hauptfenster::VorDemLeeren() {
+    if (gewaehlt_) ListView_SetItemState(liste_, static_cast<int>(*gewaehlt_), 0, LVIS_SELECTED);
+    if (caret_) ListView_SetItemState(liste_, static_cast<int>(*caret_), 0, LVIS_FOCUSED);
+    gewaehlt_.reset();
+    caret_.reset();
+}
+
+void Hauptfenster::NachDemLeeren() {
+    // through none, so that the new rows are shown from the top
+    ListView_SetItemCountEx(liste_, 0, 0);
+    ListView_SetItemCountEx(liste_, static_cast<int>(stand_.Zeilen()), 0);
+    SpalteAnpassen();
+    InvalidateRect(liste_, nullptr, TRUE);
+    TitelSetzen();
+}
+
+std::string Hauptfenster::GrenzwertText() const {
+    HWND feld = GetDlgItem(fenster_, Fenster::Grenzwert);
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(feld)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(feld, text.data(), static_cast<int>(text.size()))));
+    return Schmal(text, CP_ACP);
+}
+
+void Hauptfenster::ZeileAuswaehlen(std::size_t zeile) {
+    AuswahlAufheben();
+    const int nummer = static_cast<int>(zeile);
+    ListView_SetItemState(liste_, nummer, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(liste_, nummer, FALSE);
+}
+
+bool Hauptfenster::Vorverarbeiten(MSG& nachricht) const {
+    return fenster_ != nullptr && IsDialogMessageW(fenster_, &nachricht);
+}
+
+void Hauptfenster::BeiBefehl(HWND, int kennung, HWND, UINT meldung) {
+    switch (kennung) {
+        case Fenster::Button1:
+            if (meldung == BN_CLICKED) DialogOeffnen();
+            break;
+        case Fenster::Image1:
+            if (meldung == STN_CLICKED) Oeffnen(Einstellungen::Logoseite);
+            break;
+        case Fenster::Label6:
+            if (meldung == STN_CLICKED) Oeffnen(Einstellungen::Homepage);
+            break;
+        case Fenster::EintragKopieren:
+        case Fenster::AdresseKopieren:
+        case Fenster::AdresseOeffnen:
+        case Fenster::ClientKopieren:
+        case Fenster::NurClient:
+        case Fenster::AlleZeigen:
+            // the list may be refused the memory for its other rows
+            try {
+                AufZeile(static_cast<UINT>(kennung));
+            } catch (const std::exception& fehler) {
+                FehlerZeigen(fenster_, Fehlertext(fehler));
+            }
+            break;
+        default: break;
+    }
+}
+
+// An action of the context menu on the selected entry, if there is one.
+void Hauptfenster::AufZeile(UINT befehl) {
+    if (befehl == Fenster::AlleZeigen) {
+        stand_.AlleZeigen();
+        return;
+    }
+    if (!gewaehlt_ || *gewaehlt_ >= stand_.Zeilen()) return;
+    const Download eintrag = stand_.Eintrag(*gewaehlt_);
+    switch (befehl) {
+        case Fenster::EintragKopieren: InZwischenablage(stand_.Text(*gewaehlt_)); break;
+        case Fenster::AdresseKopieren: InZwischenablage(eintrag.Adresse); break;
+        case Fenster::ClientKopieren: InZwischenablage(eintrag.Client); break;
+        case Fenster::AdresseOeffnen:
+            if (ImBrowserOeffenbar(eintrag.Adresse)) Oeffnen(std::string(eintrag.Adresse));
+            break;
+        case Fenster::NurClient:
+            if (!eintrag.Client.empty()) stand_.Filtern(eintrag.Client);
+            break;
+        default: break;
+    }
+}
+
+LRESULT Hauptfenster::BeiMeldung(HWND, int kennung, NMHDR* kopf) {
+    if (kennung != Fenster::Liste) return 0;
+    switch (kopf->code) {
+        case LVN_GETDISPINFOW: {
+            // the text for screen readers; the rows themselves are drawn in ZeileZeichnen
+            LVITEMW& eintrag = reinterpret_cast<NMLVDISPINFOW*>(kopf)->item;
+            const auto zeile = static_cast<std::size_t>(eintrag.iItem);
+            if ((eintrag.mask & LVIF_TEXT) != 0 && eintrag.cchTextMax > 0 && zeile < stand_.Zeilen())
+                Kopieren(Breit(stand_.Text(zeile), CP_ACP), eintrag.pszText, eintrag.cchTextMax);
+            return 0;
+        }
+        case LVN_GETINFOTIPW: {
+            // who fetched it
+            auto* tipp = reinterpret_cast<NMLVGETINFOTIPW*>(kopf);
+            const auto zeile = static_cast<std::size_t>(tipp->iItem);
+            if (tipp->cchTextMax > 0 && zeile < stand_.Zeilen())
+                Kopieren(Breit(stand_.Eintrag(zeile).Client, CP_ACP), tipp->pszText, tipp->cchTextMax);
+            return 0;
+        }
+        case LVN_ITEMCHANGED: {
+            const auto* aenderung = reinterpret_cast<NMLISTVIEW*>(kopf);
+            if ((aenderung->uChanged & LVIF_STATE) == 0) return 0;
+            Verfolgen(*aenderung, LVIS_SELECTED, gewaehlt_);
+            Verfolgen(*aenderung, LVIS_FOCUSED, caret_);
+            return 0;
+        }
+        case LVN_KEYDOWN:
+            if (reinterpret_cast<NMLVKEYDOWN*>(kopf)->wVKey == 'C' && GetKeyState(VK_CONTROL) < 0)
+                AufZeile(Fenster::EintragKopieren);
+            return 0;
+        default: return 0;
+    }
+}
+
+// Some list views walk every row to find the next one or to clear a selection
+// (Wine's takes seconds on millions of rows), so the moves and the type-ahead
+// are made here, and the old selection is cleared by its row before a click.
+LRESULT CALLBACK Hauptfenster::Listenprozedur(HWND liste, UINT nachricht, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                              DWORD_PTR daten) {
+    auto* selbst = reinterpret_cast<Hauptfenster*>(daten);
+    switch (nachricht) {
+        case WM_KEYDOWN:
+            if (selbst->ListenTaste(static_cast<UINT>(wParam))) return 0;
+            break;
+        case WM_CHAR:
+            if (wParam >= L' ') {
+                selbst->Tippen(static_cast<wchar_t>(wParam));
+                return 0;
+            }
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN: selbst->AuswahlAufheben(); break;
+        case WM_NCDESTROY: RemoveWindowSubclass(liste, Listenprozedur, 0); break;
+        default: break;
+    }
+    return DefSubclassProc(liste, nachricht, wParam, lParam);
+}
+
+void Hauptfenster::AuswahlAufheben() {
+    if (gewaehlt_) ListView_SetItemState(liste_, static_cast<int>(*gewaehlt_), 0, LVIS_SELECTED);
+}
+
+// Letters typed in quick succession find the first entry that begins with
+// them; a letter typed after a pause starts a new search below the current row.
+void Hauptfenster::Tippen(wchar_t zeichen) {
+    constexpr LONG Tippabstand = 400;  // ms
+    const LONG jetzt = GetMessageTime();
+    const bool weiter = !gesucht_.empty() && jetzt - getippt_ < Tippabstand;
+    getippt_ = jetzt;
+    if (!weiter) gesucht_.clear();
+    gesucht_.push_back(zeichen);
+    const std::size_t zeilen = stand_.Zeilen();
+    if (zeilen == 0) return;
+    std::size_t ab = gewaehlt_.value_or(0);
+    if (!weiter && gewaehlt_) ab = (ab + 1) % zeilen;
+    if (const auto zeile = stand_.Suchen(Schmal(gesucht_, CP_ACP), ab)) ZeileAuswaehlen(*zeile);
+}
+
+// Page Up and Page Down move by the rows that fit, Home and End to the ends.
+bool Hauptfenster::ListenTaste(UINT taste) {
+    const int zeilen = ListView_GetItemCount(liste_);
+    if (zeilen == 0) return false;
+    const int seite = std::max(1, ListView_GetCountPerPage(liste_));
+    const int aktuell = gewaehlt_ ? static_cast<int>(*gewaehlt_) : -1;
+    int ziel;
+    switch (taste) {
+        case VK_UP: ziel = aktuell - 1; break;
+        case VK_DOWN: ziel = aktuell + 1; break;
+        case VK_PRIOR: ziel = aktuell - seite; break;
+        case VK_NEXT: ziel = aktuell < 0 ? seite - 1 : aktuell + seite; break;
+        case VK_HOME: ziel = 0; break;
+        case VK_END: ziel = zeilen - 1; break;
+        default: return false;
+    }
+    ZeileAuswaehlen(static_cast<std::size_t>(std::clamp(ziel, 0, zeilen - 1)));
+    return true;
+}
+
+void Hauptfenster::BeiKontextmenue(HWND, HWND steuerelement, UINT x, UINT y) {
+    if (steuerelement != liste_) return;
+    POINT stelle{static_cast<short>(x), static_cast<short>(y)};
+    std::optional<std::size_t> zeile;
+    if (stelle.x == -1 && stelle.y == -1) {
+        // from the keyboard: about the selected entry, below it
+        zeile = AusgewaehlteZeile();
+        if (!zeile) return;
+        RECT rechteck{};
+        ListView_GetItemRect(liste_, static_cast<int>(*zeile), &rechteck, LVIR_BOUNDS);
+        stelle = {rechteck.left, rechteck.bottom};
+        ClientToScreen(liste_, &stelle);
+    } else {
+        // about the entry under the mouse, which becomes the selected one
+        LVHITTESTINFO treffer{};
+        treffer.pt = stelle;
+        ScreenToClient(liste_, &treffer.pt);
+        const int nummer = ListView_HitTest(liste_, &treffer);
+        if (nummer < 0) return;
+        zeile = static_cast<std::size_t>(nummer);
+        ZeileAuswaehlen(*zeile);
+    }
+    const Download eintrag = stand_.Eintrag(*zeile);
+    const bool client = !eintrag.Client.empty();
+    auto frei = [](bool ja) { return MF_STRING | (ja ? MF_ENABLED : MF_GRAYED); };
+    HMENU menue = CreatePopupMenu();
+    AppendMenuW(menue, MF_STRING, Fenster::EintragKopieren, L"Eintrag kopieren\tStrg+C");
+    AppendMenuW(menue, MF_STRING, Fenster::AdresseKopieren, L"Adresse kopieren");
+    AppendMenuW(menue, frei(ImBrowserOeffenbar(eintrag.Adresse)), Fenster::AdresseOeffnen, L"Adresse im Browser öffnen");
+    AppendMenuW(menue, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menue, frei(client), Fenster::ClientKopieren, L"Client kopieren");
+    if (stand_.Filter())
+        AppendMenuW(menue, MF_STRING, Fenster::AlleZeigen, L"Alle Downloads zeigen");
+    else
+        AppendMenuW(menue, frei(client), Fenster::NurClient,
+                    Menuetext(L"Nur Downloads von " + Breit(eintrag.Client, CP_ACP)).c_str());
+    TrackPopupMenu(menue, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, stelle.x, stelle.y, 0, fenster_, nullptr);
+    DestroyMenu(menue);
+}
+
+// Files and folders dropped are analysed as if chosen in the dialog; a drop
+// that leaves nothing to analyse is refused.
+void Hauptfenster::BeiAblage(HWND, HDROP ablage) {
+    std::vector<std::filesystem::path> logs = GezogeneLogs(PfadeAusAblage(ablage));
+    DragFinish(ablage);
+    if (!logs.empty()) Analysieren(std::move(logs));
+}
+
+void Hauptfenster::DialogOeffnen() {
+    // room for many names chosen at once
+    std::vector<wchar_t> antwort(1 << 16, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = fenster_;
+    dialog.lpstrFile = antwort.data();
+    dialog.nMaxFile = static_cast<DWORD>(antwort.size());
+    dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_HIDEREADONLY;
+    // several logs at once, such as a rotated week, are one run
+    if (!GetOpenFileNameW(&dialog)) return;
+    Analysieren(PfadeAusDialog(antwort.data()));
+}
+
+void Hauptfenster::InZwischenablage(std::string_view text) const {
+    const std::wstring breit = Breit(text, CP_ACP);
+    const std::size_t bytes = (breit.size() + 1) * sizeof(wchar_t);
+    HGLOBAL speicher = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (speicher == nullptr) return;
+    std::copy_n(breit.c_str(), breit.size() + 1, static_cast<wchar_t*>(GlobalLock(speicher)));
+    GlobalUnlock(speicher);
+    if (OpenClipboard(fenster_)) {
+        EmptyClipboard();
+        if (SetClipboardData(CF_UNICODETEXT, speicher) != nullptr) speicher = nullptr;
+        CloseClipboard();
+    }
+    if (speicher != nullptr) GlobalFree(speicher);
+}
+
+void Hauptfenster::Oeffnen(const std::string& adresse) const {
+    ShellExecuteW(fenster_, L"open", Breit(adresse, CP_ACP).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void Hauptfenster::BeiZeichnen(HWND, const DRAWITEMSTRUCT* zeichnung) {
+    HDC dc = zeichnung->hDC;
+    RECT flaeche = zeichnung->rcItem;
+    switch (zeichnung->CtlID) {
+        case Fenster::Liste: ZeileZeichnen(*zeichnung); break;
+        case Fenster::Image1: {
+            BITMAP bild{};
+            if (logo_ == nullptr || GetObjectW(logo_, sizeof bild, &bild) == 0) break;
+            HDC quelle = CreateCompatibleDC(dc);
+            HGDIOBJ alt = SelectObject(quelle, logo_);
+            const BLENDFUNCTION mischung{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            AlphaBlend(dc, flaeche.left, flaeche.top, flaeche.right - flaeche.left, flaeche.bottom - flaeche.top,
+                       quelle, 0, 0, bild.bmWidth, bild.bmHeight, mischung);
+            SelectObject(quelle, alt);
+            DeleteDC(quelle);
+            break;
+        }
+        case Fenster::Bevel1:
+            // the bottom line only: shadow above light
+            DrawEdge(dc, &flaeche, EDGE_ETCHED, BF_BOTTOM);
+            break;
+        default: break;
+    }
+}
+
+void Hauptfenster::ZeileZeichnen(const DRAWITEMSTRUCT& zeichnung) {
+    HDC dc = zeichnung.hDC;
+    RECT flaeche = zeichnung.rcItem;
+    const bool gewaehlt = (zeichnung.itemState & ODS_SELECTED) != 0;
+    FillRect(dc, &flaeche, GetSysColorBrush(gewaehlt ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    if (zeichnung.itemID >= stand_.Zeilen()) return;
+    const std::wstring text = Breit(stand_.Text(zeichnung.itemID), CP_ACP);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(gewaehlt ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    HGDIOBJ alt = SelectObject(dc, schriften_[static_cast<std::size_t>(Fenster::Schrift::Normal)]);
+    RECT textflaeche = flaeche;
+    textflaeche.left += Skaliert(2);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textflaeche,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(dc, alt);
+    if ((zeichnung.itemState & ODS_FOCUS) != 0 && (SendMessageW(liste_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0)
+        DrawFocusRect(dc, &flaeche);
+}
+
+void Hauptfenster::BeiAbmessen(HWND, MEASUREITEMSTRUCT* abmessung) {
+    if (abmessung->CtlType == ODT_LISTVIEW) abmessung->itemHeight = static_cast<UINT>(Skaliert(Fenster::Zeilenhoehe));
+}
+
+HBRUSH Hauptfenster::BeiStatischerFarbe(HWND, HDC dc, HWND steuerelement, int) {
+    const auto* s = Beschreibung(GetDlgCtrlID(steuerelement));
+    SetTextColor(dc, s != nullptr && s->farbe != Fenster::Systemfarbe ? s->farbe : GetSysColor(COLOR_BTNTEXT));
+    SetBkMode(dc, TRANSPARENT);
+    return GetStockBrush(NULL_BRUSH);
+}
+
+BOOL Hauptfenster::BeiMauszeiger(HWND fenster, HWND unter, UINT treffer, UINT nachricht) {
+    const auto* s = Beschreibung(GetDlgCtrlID(unter));
+    if (unter != fenster && s != nullptr && s->hand && treffer == HTCLIENT) {
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+    }
+    return FORWARD_WM_SETCURSOR(fenster, unter, treffer, nachricht, DefWindowProcW);
+}
+
+// The focus comes back to where it was, at first to the first control in Tab order.
+void Hauptfenster::BeiAktivieren(HWND fenster, UINT zustand, HWND, BOOL minimiert) {
+    if (zustand == WA_INACTIVE) {
+        HWND fokus = GetFocus();
+        if (fokus != nullptr && IsChild(fenster, fokus)) fokus_ = fokus;
+    } else if (!minimiert) {
+        SetFocus(fokus_ != nullptr ? fokus_ : GetNextDlgTabItem(fenster, nullptr, FALSE));
+    }
+}
+
+// During a run the window hides; the run stops and shows its box first.
+void Hauptfenster::BeiSchliessen(HWND fenster) {
+    if (sitzung_.SchliessenAngefragt() == Sitzung::Schliessen::Beenden)
+        DestroyWindow(fenster);
+    else
+        ShowWindow(fenster, SW_HIDE);
+}
+
+void Hauptfenster::BeiZerstoeren(HWND) {
+    postfach_ = nullptr;
+    fenster_ = nullptr;
+    liste_ = nullptr;
+    PostQuitMessage(0);
+}
+
+void Hauptfenster::BeiDpiWechsel(UINT dpi, const RECT& vorschlag) {
+    dpi_ = dpi;
+    SchriftenErstellen();
+    Anordnen();
+    SetWindowPos(fenster_, nullptr, vorschlag.left, vorschlag.top, vorschlag.right - vorschlag.left,
+                 vorschlag.bottom - vorschlag.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
