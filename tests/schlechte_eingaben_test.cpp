@@ -255,6 +255,9 @@ TEST(SchlechteEingaben, KomprimierteZeileVonEinemGigabyte) {
 // bytes each (a gzip log of a few hundred KB) under a limit of 96 MB on the
 // address space. The report says so in German and writes nothing.
 TEST(SchlechteEingaben, ZuWenigArbeitsspeicher) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer braucht selbst mehr Adressraum als die Grenze";
+#endif
     if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "kein prlimit";
     std::string tausend;
     for (int i = 0; i < 1000; ++i) tausend += "h \"GET /" + std::string(990, 'a') + " HTTP/1.0\" 200 5 -\n";
