@@ -189,10 +189,12 @@ TEST(Bericht, KomprimierteLogs) {
             const std::string anfang = art == Kompression::Zstd ? std::string("\x28\xb5\x2f\xfd\x24\x00", 6)
                                        : art == Kompression::Xz  ? std::string("\xfd" "7zXZ\x00\x00\x04", 8)
                                                                  : std::string("BZh91AY&SY");
-            const Programmlauf lauf = BerichtAusfuehren({ordner.Datei("nicht." + name, anfang + log).string()});
+            const std::string pfad = ordner.Datei("nicht." + name, anfang + log).string();
+            const Programmlauf lauf = BerichtAusfuehren({pfad});
             EXPECT_EQ(lauf.status, 1);
             EXPECT_EQ(lauf.ausgabe, "");
-            EXPECT_EQ(lauf.fehler, "Komprimierte Logdatei (" + name + ") wird hier nicht unterstützt.\n");
+            // the failure names its log, as given
+            EXPECT_EQ(lauf.fehler, pfad + ": Komprimierte Logdatei (" + name + ") wird hier nicht unterstützt.\n");
             continue;
         }
         const std::optional<std::string> gepackt = Komprimiert(art, log);
