@@ -130,10 +130,11 @@ TEST(WindowsDateien, PfadMitUmlautenUndMehr) {
 
 TEST(WindowsDateien, FehlerImBericht) {
     TempOrdner ordner;
-    Programmlauf lauf = BerichtAusfuehren({(ordner.Pfad() / "a|b.log").string()});
+    const std::string pfad = (ordner.Pfad() / "a|b.log").string();
+    Programmlauf lauf = BerichtAusfuehren({pfad});
     EXPECT_EQ(lauf.status, 1);
     EXPECT_EQ(lauf.ausgabe, "");
-    EXPECT_EQ(lauf.fehler, "Ungültiger Dateiname.\n");
+    EXPECT_EQ(lauf.fehler, pfad + ": Ungültiger Dateiname.\n");
 }
 
 }  // namespace
