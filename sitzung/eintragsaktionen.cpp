@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <system_error>
 
-namespace {
+#include "kleinbuchstaben.h"
 
-char Klein(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+namespace {
 
 bool Gleich(std::string_view a, std::string_view b) noexcept {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Klein(x) == Klein(y); });
@@ -45,4 +45,19 @@ std::vector<std::filesystem::path> GezogeneLogs(const std::vector<std::filesyste
         logs.insert(logs.end(), dateien.begin(), dateien.end());
     }
     return logs;
+}
+
+std::vector<Menuepunkt> Kontextmenue(const Download& eintrag, bool gefiltert) {
+    const bool client = !eintrag.Client.empty();
+    std::vector<Menuepunkt> punkte = {
+        {Befehl::EintragKopieren, "Eintrag kopieren", {}, "Strg+C", true, false},
+        {Befehl::AdresseKopieren, "Adresse kopieren", {}, nullptr, true, false},
+        {Befehl::AdresseOeffnen, "Adresse im Browser öffnen", {}, nullptr, ImBrowserOeffenbar(eintrag.Adresse), false},
+        {Befehl::ClientKopieren, "Client kopieren", {}, nullptr, client, true},
+    };
+    if (gefiltert)
+        punkte.push_back({Befehl::AlleZeigen, "Alle Downloads zeigen", {}, nullptr, true, false});
+    else
+        punkte.push_back({Befehl::NurClient, "Nur Downloads von ", eintrag.Client, nullptr, client, false});
+    return punkte;
 }

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "auswertung.h"
+
 // Whether a browser is the one to open an address: http, https or ftp (in
 // any case), "://", and a host.
 bool ImBrowserOeffenbar(std::string_view adresse) noexcept;
@@ -13,3 +15,18 @@ bool ImBrowserOeffenbar(std::string_view adresse) noexcept;
 // files sorted by name (not its sub-folders), anything else for itself. Empty
 // when nothing is left to analyse, and the drop is refused.
 std::vector<std::filesystem::path> GezogeneLogs(const std::vector<std::filesystem::path>& gezogen);
+
+// The list's context menu about one entry, in its order.
+enum class Befehl { EintragKopieren, AdresseKopieren, AdresseOeffnen, ClientKopieren, NurClient, AlleZeigen };
+struct Menuepunkt {
+    Befehl befehl;
+    const char* text;          // UTF-8
+    std::string_view client;   // the entry's client bytes, after the text
+    const char* kurzbefehl;    // the key shown beside it, if any
+    bool frei;                 // greyed out when not
+    bool trennlinieDavor;
+};
+// An address only a browser should open is offered where one is; the client's
+// items need a client. While the list is narrowed to one client, the last
+// item shows all downloads again.
+std::vector<Menuepunkt> Kontextmenue(const Download& eintrag, bool gefiltert);

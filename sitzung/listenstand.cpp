@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "anzeigetexte.h"
+#include "kleinbuchstaben.h"
 
 namespace {
 
@@ -16,8 +17,6 @@ std::size_t HoechstensAusstehend(std::size_t zeilen) noexcept {
 }
 
 [[noreturn]] void Ablehnen() { throw std::runtime_error("Zeile kann nicht eingefügt werden"); }
-
-char Klein(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool BeginntMit(std::string_view text, std::string_view anfang) noexcept {
     if (text.size() < anfang.size()) return false;
@@ -105,6 +104,30 @@ void Listenstand::AlleZeigen() {
     });
 }
 
+std::int64_t Listenstand::Eingrenzen(std::int64_t grenze) {
+    SortierteListe alle, gefiltert;
+    std::int64_t summe = 0;
+    try {
+        eintraege_.FuerJeden([&](const Download& e) {
+            if (e.Groesse <= grenze) return;
+            alle.Einfuegen(e);
+            summe = Aufsummieren(summe, e.Groesse);
+            if (filter_ && e.Client == *filter_) gefiltert.Einfuegen(e);
+        });
+        alle.Einordnen();
+        gefiltert.Einordnen();
+    } catch (const std::length_error&) {
+        Ablehnen();
+    } catch (const std::bad_alloc&) {
+        Ablehnen();
+    }
+    Zuruecksetzen([&] {
+        eintraege_ = std::move(alle);
+        gefiltert_ = std::move(gefiltert);
+    });
+    return summe;
+}
+
 std::string Listenstand::Text(std::size_t zeile) const {
     const Download eintrag = Gezeigt().Eintrag(zeile);
     return EintragText(eintrag.Groesse, eintrag.Adresse);
@@ -151,8 +174,7 @@ std::optional<std::size_t> Listenstand::Suchen(std::string_view text, std::size_
     // each way of writing the letters is a stretch of rows of its own
     std::string klein(text), gross(text);
     for (char& c : klein) c = Klein(c);
-    for (char& c : gross)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : gross) c = Gross(c);
     for (unsigned schreibweise = 0; schreibweise < (1u << buchstaben); ++schreibweise) {
         std::string anfang = klein;
         for (std::size_t i = 0, b = 0; i < anfang.size(); ++i)

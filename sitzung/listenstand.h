@@ -66,6 +66,11 @@ public:
     // next Leeren.
     void Filtern(std::string_view client);
     void AlleZeigen();
+
+    // Only the entries above this limit from now on, in the whole list and
+    // in the filtered one; returns the sum of their sizes. Nothing changes
+    // when it throws.
+    std::int64_t Eingrenzen(std::int64_t grenze);
     const std::optional<std::string>& Filter() const noexcept { return filter_; }
 
 private:

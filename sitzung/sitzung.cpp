@@ -55,6 +55,15 @@ void Packen(std::vector<char>& ziel, const Download& d) {
 
 }  // namespace
 
+void Sitzung::Eingang::Leeren() noexcept {
+    eintraege.clear();
+    anzahl = 0;
+    zaehler.reset();
+    geoeffnet = beendet = ganz = false;
+    fehler.clear();
+    hinweise.clear();
+}
+
 // The worker's sink: collects entries and counters and passes them to the
 // face in bundles.
 class Sitzung::Uebergabe final : public Senke {
@@ -68,7 +77,7 @@ public:
 
     void DateiGeoeffnet(const Logdatei& /*datei*/) override {
         const std::lock_guard sperre(s_.mutex_);
-        s_.geoeffnet_ = true;
+        s_.eingang_.geoeffnet = true;
     }
 
     void ZaehlerGeaendert(const Zaehler& zaehler) override {
@@ -77,24 +86,32 @@ public:
         if (GrobeZeit() - zuletzt_ >= Weitergabeabstand) Weitergeben();
     }
 
+    void LogGelesen(const Zaehler& zaehler) override { ganzeLogs_ = zaehler; }
+
     void Zwischendurch() override {
         if (anzahl_ > 0 || GrobeZeit() - zuletzt_ >= Weitergabeabstand) Weitergeben();
     }
 
     void Hinweis(std::string_view text) override {
         const std::lock_guard sperre(s_.mutex_);
-        s_.hinweise_.emplace_back(text);
+        s_.eingang_.hinweise.emplace_back(text);
+    }
+
+    // A later log failed: its figures so far count no more. A refresh within
+    // it may even be ahead of its bytes.
+    void AufGanzeLogsZurueck() {
+        if (!ganzeLogs_) return;
+        zaehler_ = *ganzeLogs_;
+        zaehlerNeu_ = true;
     }
 
     void Weitergeben() {
         std::unique_lock sperre(s_.mutex_);
-        s_.platz_.wait(sperre, [this] { return s_.eingangAnzahl_ < HoechstensUebergeben || s_.abbruch_; });
-        s_.eingang_.insert(s_.eingang_.end(), lokal_.begin(), lokal_.end());
-        s_.eingangAnzahl_ += anzahl_;
-        // figures only once the run has counted: until then the last run's stay
+        s_.platz_.wait(sperre, [this] { return s_.eingang_.anzahl < HoechstensUebergeben || s_.abbruch_; });
+        s_.eingang_.eintraege.insert(s_.eingang_.eintraege.end(), lokal_.begin(), lokal_.end());
+        s_.eingang_.anzahl += anzahl_;
         if (zaehlerNeu_) {
-            s_.eingangZaehler_ = zaehler_;
-            s_.zaehlerNeu_ = true;
+            s_.eingang_.zaehler = zaehler_;
             zaehlerNeu_ = false;
         }
         sperre.unlock();
@@ -109,8 +126,14 @@ private:
     std::size_t anzahl_ = 0;
     Zaehler zaehler_;
     bool zaehlerNeu_ = false;
+    std::optional<Zaehler> ganzeLogs_;  // at the end of the last log read whole
     std::uint64_t zuletzt_;
 };
+
+std::int64_t GrenzwertLesen(std::string_view text) {
+    if (const auto streng = GroesseStrengLesen(text)) return *streng;
+    return ZahlLesen(PunkteEntfernen(text));
+}
 
 Sitzung::Sitzung(Listenstand& liste, std::function<void()> wecken) : liste_(liste), wecken_(std::move(wecken)) {}
 
@@ -136,11 +159,8 @@ void Sitzung::Anhalten() {
 void Sitzung::Laufen(std::vector<std::filesystem::path> logs, std::string_view grenzwertText) {
     // a run in progress ends here, without its completion
     Anhalten();
-    eingang_.clear();
-    eingangAnzahl_ = 0;
-    zaehlerNeu_ = beendet_ = fehler_ = geoeffnet_ = false;
-    meldung_.clear();
-    hinweise_.clear();
+    eingang_.Leeren();
+    geholt_.Leeren();
     abbruch_ = false;
 
     // the list is cleared once a log is open: a log that cannot be opened
@@ -151,10 +171,26 @@ void Sitzung::Laufen(std::vector<std::filesystem::path> logs, std::string_view g
     startlauf_ = false;
     endeGemeldet_ = false;
     // the limit is read once, so editing the field mid-run changes nothing
-    const std::int64_t grenze = ZahlLesen(PunkteEntfernen(grenzwertText));
+    const std::int64_t grenze = GrenzwertLesen(grenzwertText);
     std::vector<Logquelle> quellen;
     for (const auto& pfad : logs) quellen.push_back(DateiQuelle(pfad));
+    letzteLogs_ = std::move(logs);
+    letzteGrenze_ = grenze;
+    letzterGanz_ = false;
     arbeiter_ = std::thread(&Sitzung::Arbeiten, this, std::move(quellen), grenze);
+}
+
+Sitzung::Neuwert Sitzung::GrenzeGeaendert(std::string_view grenzwertText) {
+    if (letzteLogs_.empty()) return Neuwert::Nichts;
+    const std::int64_t grenze = GrenzwertLesen(grenzwertText);
+    if (!letzterGanz_ || grenze < letzteGrenze_) {
+        Laufen(letzteLogs_, grenzwertText);
+        return Neuwert::Gelesen;
+    }
+    // every entry above the new limit is in the list already
+    zaehler_.BytesUeberGrenze = liste_.Eingrenzen(grenze);
+    letzteGrenze_ = grenze;
+    return Neuwert::Eingegrenzt;
 }
 
 void Sitzung::Arbeiten(std::vector<Logquelle> logs, std::int64_t grenze) {
@@ -164,6 +200,10 @@ void Sitzung::Arbeiten(std::vector<Logquelle> logs, std::int64_t grenze) {
         Auswertung(logs, grenze, abbruch_, uebergabe);
     } catch (const std::exception& f) {
         fehler = MitSchlusspunkt(Fehlertext(f));
+        // with several logs, the box says which one
+        if (const auto* log = dynamic_cast<const Logfehler*>(&f); log != nullptr && logs.size() > 1)
+            fehler += "\n\n" + log->Datei();
+        uebergabe.AufGanzeLogsZurueck();
     }
     // what was read before a failure is shown with its box
     try {
@@ -173,70 +213,76 @@ void Sitzung::Arbeiten(std::vector<Logquelle> logs, std::int64_t grenze) {
     }
     {
         const std::lock_guard sperre(mutex_);
-        beendet_ = true;
-        fehler_ = !fehler.empty();
-        meldung_ = std::move(fehler);
+        eingang_.beendet = true;
+        eingang_.ganz = fehler.empty() && !abbruch_;
+        eingang_.fehler = std::move(fehler);
     }
     if (wecken_) wecken_();
 }
 
-std::size_t Sitzung::Uebernehmen(std::vector<char>& eingang) {
-    std::size_t anzahl = 0;
-    for (const char* p = eingang.data(); p != eingang.data() + eingang.size(); ++anzahl) {
+void Sitzung::Uebernehmen(std::vector<char>& eintraege) {
+    for (const char* p = eintraege.data(); p != eintraege.data() + eintraege.size();) {
         Kopf kopf;
         std::memcpy(&kopf, p, sizeof kopf);
         p += sizeof kopf;
         liste_.Aufnehmen({kopf.groesse, {p, kopf.adresse}, {p + kopf.adresse, kopf.client}});
         p += kopf.adresse + kopf.client;
     }
-    eingang.clear();
-    return anzahl;
+    eintraege.clear();
 }
 
 Sitzung::Neues Sitzung::Abholen() {
     Neues neues;
     if (!aktiv_ || endeGemeldet_) return neues;
-    bool beendet, fehler, geoeffnet;
-    std::size_t geholt;
-    std::vector<std::string> hinweise;
+    Holen();
+    if (geholt_.zaehler) {
+        zaehler_ = *geholt_.zaehler;
+        neues.kennzahlen = true;
+    }
+    std::string listenfehler = ListeFuellen(neues);
+    for (const std::string& hinweis : geholt_.hinweise) meldungHinweise_ += "\n\n" + hinweis;
+    if (listenfehler.empty() && !geholt_.beendet) {
+        neues.mehr = geholt_.anzahl >= HoechstensUebergeben || liste_.EinordnenFaellig();
+        return neues;
+    }
+    Abschliessen(neues, std::move(listenfehler));
+    return neues;
+}
+
+// Everything the worker has handed over since the last call, in one swap.
+void Sitzung::Holen() {
+    geholt_.Leeren();
     {
         const std::lock_guard sperre(mutex_);
-        geholt_.swap(eingang_);
-        geholt = eingangAnzahl_;
-        eingangAnzahl_ = 0;
-        if (zaehlerNeu_) {
-            zaehler_ = eingangZaehler_;
-            neues.kennzahlen = true;
-            zaehlerNeu_ = false;
-        }
-        beendet = beendet_;
-        fehler = fehler_;
-        geoeffnet = geoeffnet_;
-        hinweise.swap(hinweise_);
+        std::swap(geholt_, eingang_);
     }
     platz_.notify_all();
+}
 
+// The entries taken into the list, and the list's rows ordered at the pace of
+// the screen; the list's refusal, if it refused.
+std::string Sitzung::ListeFuellen(Neues& neues) {
     std::string listenfehler;
     auto abgelehnt = [&](const std::exception& f) {
         // the list refused: the run ends here, with the rows it took
         if (listenfehler.empty()) listenfehler = MitSchlusspunkt(Fehlertext(f));
-        geholt_.clear();
+        geholt_.eintraege.clear();
         Anhalten();
     };
-    if (leeren_ && geoeffnet) {
+    if (leeren_ && geholt_.geoeffnet) {
         liste_.Leeren();
         leeren_ = false;
         neues.liste = true;
     }
     try {
-        Uebernehmen(geholt_);
+        Uebernehmen(geholt_.eintraege);
     } catch (const std::exception& f) {
         abgelehnt(f);
     }
     try {
         const auto jetzt = Takt::Uhr::now();
         if (liste_.Ausstehend() &&
-            (beendet || !listenfehler.empty() || liste_.EinordnenFaellig() || takt_.ListeFaellig(jetzt))) {
+            (geholt_.beendet || !listenfehler.empty() || liste_.EinordnenFaellig() || takt_.ListeFaellig(jetzt))) {
             liste_.Einordnen();
             takt_.ListeEingeordnet(jetzt, Takt::Uhr::now());
             neues.liste = true;
@@ -244,27 +290,25 @@ Sitzung::Neues Sitzung::Abholen() {
     } catch (const std::exception& f) {
         abgelehnt(f);
     }
-    for (const std::string& hinweis : hinweise) meldungHinweise_ += "\n\n" + hinweis;
+    return listenfehler;
+}
 
-    if (!listenfehler.empty() || beendet) {
-        if (arbeiter_.joinable()) arbeiter_.join();
-        endeGemeldet_ = true;
-        if (!listenfehler.empty()) {
-            neues.ende = Neues::Ende::Fehler;
-            neues.meldung = listenfehler;
-        } else if (fehler) {
-            neues.ende = Neues::Ende::Fehler;
-            const std::lock_guard sperre(mutex_);
-            neues.meldung = meldung_;
-        } else {
-            neues.ende = Neues::Ende::Fertig;
-            neues.meldung = "Fertig!" + meldungHinweise_;
-        }
-        meldungHinweise_.clear();
-        return neues;
+// The run has ended, or the list has ended it: the box it shows.
+void Sitzung::Abschliessen(Neues& neues, std::string listenfehler) {
+    if (arbeiter_.joinable()) arbeiter_.join();
+    endeGemeldet_ = true;
+    letzterGanz_ = listenfehler.empty() && geholt_.ganz;
+    if (!listenfehler.empty()) {
+        neues.ende = Neues::Ende::Fehler;
+        neues.meldung = std::move(listenfehler);
+    } else if (!geholt_.fehler.empty()) {
+        neues.ende = Neues::Ende::Fehler;
+        neues.meldung = geholt_.fehler;
+    } else {
+        neues.ende = Neues::Ende::Fertig;
+        neues.meldung = "Fertig!" + meldungHinweise_;
     }
-    neues.mehr = geholt >= HoechstensUebergeben || liste_.EinordnenFaellig();
-    return neues;
+    meldungHinweise_.clear();
 }
 
 std::array<std::string, 3> Sitzung::Kennzahlen() const { return KennzahlTexte(zaehler_); }

@@ -7,6 +7,10 @@
 //   Abholen            on the face's timer: takes what the run found since the
 //                      last call into the list and tells the face what to draw,
 //                      and when the run has ended (completion or error box)
+//   GrenzeGeaendert    Enter in the limit field: the last run's logs again
+//                      with the new limit, or, where that run read its logs
+//                      whole and the new limit is not lower, its list narrowed
+//                      without reading again
 //   SchliessenAngefragt / EndeBestaetigt
 //                      what closing the window means: during the start-up run it
 //                      only hides the window until the run's box is confirmed;
@@ -24,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,8 +50,14 @@ public:
     // The logs named on the command line, analysed at start; none: nothing.
     // Returns whether a run started.
     bool Starten(const std::vector<std::filesystem::path>& parameter, std::string_view grenzwertText);
-    // The limit is read from the field's text once, with points allowed.
+    // The limit is read from the field's text once (GrenzwertLesen).
     void Laufen(std::vector<std::filesystem::path> logs, std::string_view grenzwertText);
+
+    enum class Neuwert { Nichts, Gelesen, Eingegrenzt };
+    // Nichts without a last run; Gelesen: a run has started as by Laufen;
+    // Eingegrenzt: the list and the figures hold the new limit's result now.
+    // Throws, changing nothing, when the list is refused the memory.
+    Neuwert GrenzeGeaendert(std::string_view grenzwertText);
     // From the start of a run until its box is confirmed.
     bool Aktiv() const noexcept { return aktiv_; }
 
@@ -75,9 +86,25 @@ public:
 
 private:
     class Uebergabe;
+    // What the worker hands the face, swapped as a whole under the lock.
+    struct Eingang {
+        std::vector<char> eintraege;  // packed
+        std::size_t anzahl = 0;
+        std::optional<Zaehler> zaehler;  // only once the run has counted: until then the last run's stay
+        bool geoeffnet = false;          // the run has opened a log
+        bool beendet = false;
+        bool ganz = false;               // ended having read every log to its end
+        std::string fehler;              // the error box's text when the run failed
+        std::vector<std::string> hinweise;
+        void Leeren() noexcept;          // keeps the buffers
+    };
     void Anhalten();
     void Arbeiten(std::vector<Logquelle> logs, std::int64_t grenze);
-    std::size_t Uebernehmen(std::vector<char>& eingang);
+    // the steps of Abholen
+    void Holen();
+    std::string ListeFuellen(Neues& neues);
+    void Abschliessen(Neues& neues, std::string listenfehler);
+    void Uebernehmen(std::vector<char>& eintraege);
 
     Listenstand& liste_;
     std::function<void()> wecken_;
@@ -86,27 +113,26 @@ private:
     // shared with the worker, under mutex_
     std::mutex mutex_;
     std::condition_variable platz_;  // the worker waits for the face to take its entries
-    std::vector<char> eingang_;      // entries handed over, packed
-    std::size_t eingangAnzahl_ = 0;
-    Zaehler eingangZaehler_;
-    bool zaehlerNeu_ = false;
-    bool beendet_ = false;
-    bool fehler_ = false;
-    bool geoeffnet_ = false;  // the run has opened a log
-    std::string meldung_;
-    std::vector<std::string> hinweise_;
+    Eingang eingang_;
 
     std::atomic<bool> abbruch_{false};
     std::thread arbeiter_;
 
     // the face's side
-    std::vector<char> geholt_;
+    Eingang geholt_;
     Zaehler zaehler_;
-    bool kennzahlenAnfang_ = true;  // no run has shown figures yet
     bool aktiv_ = false;
     bool startlauf_ = false;
     bool schliessen_ = false;
     bool endeGemeldet_ = false;
     bool leeren_ = false;  // the list waits to be cleared for the new run
     std::string meldungHinweise_;  // notices for the completion box
+    // the last run, for a new limit
+    std::vector<std::filesystem::path> letzteLogs_;
+    std::int64_t letzteGrenze_ = 0;
+    bool letzterGanz_ = false;  // it read its logs whole, and the list holds all it listed
 };
+
+// The limit field's text: what -g reads (points, k/M/G/T, KiB...TiB in any
+// case); any other text is read leniently, as a number where it can be.
+std::int64_t GrenzwertLesen(std::string_view text);

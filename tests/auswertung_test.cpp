@@ -238,6 +238,8 @@ TEST(MitSchlusspunkt, NurNachZeichenUeberDemPunkt) {
     EXPECT_EQ(MitSchlusspunkt("Ende."), "Ende.");
     EXPECT_EQ(MitSchlusspunkt("Zeile kann nicht eingefügt werden"), "Zeile kann nicht eingefügt werden.");
     EXPECT_EQ(MitSchlusspunkt(""), "");
+    EXPECT_EQ(MitSchlusspunkt("Datei nicht gefunden\n\nlogs/a.log"), "Datei nicht gefunden.\n\nlogs/a.log");
+    EXPECT_EQ(MitSchlusspunkt("Ende.\n\nlogs/a.log"), "Ende.\n\nlogs/a.log");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -30,6 +31,7 @@
 
 #include "anwendung.h"
 #include "einstellungen.h"
+#include "formular.h"
 #include "testhilfen.h"
 #include "tform1.h"
 #include "zahltext.h"
@@ -291,6 +293,57 @@ TEST(Fenster, AnfangsTexteUndGeometrie) {
     EXPECT_TRUE(Zeilen(f).empty());
 }
 
+// The form as the shared table has it, the table the Win32 window is built from.
+TEST(Fenster, FormularWieDerGemeinsameTisch) {
+    TForm1 f;
+    EXPECT_EQ(f.windowTitle(), QString::fromUtf8(Formular::Titel));
+    EXPECT_EQ(f.size(), QSize(Formular::Breite, Formular::Hoehe));
+    EXPECT_EQ(f.pos(), QPoint(Formular::Links, Formular::Oben));
+    EXPECT_EQ(f.font().family(), QString::fromUtf8(Formular::Schriftart));
+    EXPECT_EQ(f.font().pointSize(), Formular::Punkte);
+    // the children in the table's order, which is their Tab order
+    std::vector<QString> reihe;
+    for (QObject* kind : f.children())
+        if (auto* w = qobject_cast<QWidget*>(kind); w != nullptr && !w->objectName().isEmpty() && !w->isWindow())
+            reihe.push_back(w->objectName());
+    std::vector<QString> tisch;
+    for (const Formular::Element& e : Formular::Elemente) tisch.push_back(QString::fromUtf8(e.name));
+    std::vector<QString> sortiertReihe = reihe, sortiertTisch = tisch;
+    std::sort(sortiertReihe.begin(), sortiertReihe.end());
+    std::sort(sortiertTisch.begin(), sortiertTisch.end());
+    EXPECT_EQ(sortiertReihe, sortiertTisch);
+
+    for (const Formular::Element& e : Formular::Elemente) {
+        SCOPED_TRACE(e.name);
+        QWidget* w = Teil<QWidget>(f, e.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->geometry().y(), e.y);
+        EXPECT_EQ(w->geometry().height(), e.hoehe);
+        // labels fit their text from the edge the table aligns them to
+        if (qobject_cast<QLabel*>(w) == nullptr || e.ausrichtung == Formular::Ausrichtung::Links) {
+            EXPECT_EQ(w->geometry().x(), e.x);
+        } else {
+            EXPECT_EQ(w->geometry().right() + 1, e.x + e.breite);
+        }
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+        if (auto* k = qobject_cast<QPushButton*>(w)) text = k->text();
+        if (auto* z = qobject_cast<QLineEdit*>(w)) text = z->text();
+        EXPECT_EQ(text, QString::fromUtf8(e.text));
+        const QFont schrift = w->font();
+        EXPECT_EQ(schrift.bold(), e.schrift == Formular::Schrift::Fett);
+        EXPECT_EQ(schrift.underline(), e.schrift == Formular::Schrift::Unterstrichen);
+        EXPECT_EQ(schrift.pointSize(), e.schrift == Formular::Schrift::Klein ? Formular::KleinePunkte : Formular::Punkte);
+        if (!e.farbe.system) {
+            EXPECT_EQ(w->palette().color(w->foregroundRole()), QColor(e.farbe.rot, e.farbe.gruen, e.farbe.blau));
+        }
+        EXPECT_EQ(w->cursor().shape() == Qt::PointingHandCursor, e.hand);
+        if (auto* l = qobject_cast<QLabel*>(w); l != nullptr && !l->text().isEmpty()) {
+            EXPECT_EQ(bool(l->alignment() & Qt::AlignRight), e.ausrichtung == Formular::Ausrichtung::Rechts);
+        }
+    }
+}
+
 TEST(Fenster, SchriftenFarbenZeiger) {
     TForm1 f;
     EXPECT_EQ(f.font().family(), "MS Sans Serif");
@@ -533,6 +586,79 @@ TEST(Fenster, DialogAbbrechenAendertNichts) {
     EXPECT_EQ(antworten.Texte(), (std::vector<QString>{"<Dialog>"}));
     EXPECT_EQ(Anzeige(f), vorher);
     EXPECT_EQ(Zeilen(f), KurzListe);
+}
+
+// Enter in the limit field: a higher limit narrows the list without a run,
+// a lower one reads the logs again; without a run, nothing happens.
+TEST(Fenster, EnterImGrenzwertfeld) {
+    TForm1 f;
+    f.show();
+    auto* grenzwert = Teil<QLineEdit>(f, "Grenzwert");
+    grenzwert->setText("10M");
+    {
+        Antworten keine({});
+        QTest::keyClick(grenzwert, Qt::Key_Return);
+        QTest::qWait(50);
+        EXPECT_TRUE(keine.boxen.empty());
+        EXPECT_FALSE(f.Lauf().Aktiv());
+        EXPECT_EQ(Anzeige(f), (Kennzahlen{"0", "0", "0,00 %"}));
+    }
+    grenzwert->setText("1000000");
+    Auswerten(f, KurzLog);
+    grenzwert->setText("10M");
+    {
+        Antworten keine({});
+        QTest::keyClick(grenzwert, Qt::Key_Return);
+        QTest::qWait(50);
+        EXPECT_TRUE(keine.boxen.empty()) << "eingegrenzt, nicht neu gelesen";
+    }
+    EXPECT_EQ(Anzeige(f), (Kennzahlen{"5", "28.000.000", "89.29 %"}));
+    EXPECT_EQ(Zeilen(f), std::vector<QString>{KurzListe[1]});
+
+    grenzwert->setText("1kib");
+    Antworten antworten({Bestaetigen()});
+    QTest::keyClick(grenzwert, Qt::Key_Return);
+    Abwarten(f, antworten);
+    EXPECT_EQ(antworten.Texte(), std::vector<QString>{"Fertig!"});
+    EXPECT_EQ(Anzeige(f), (Kennzahlen{"5", "28.000.000", "100.00 %"}));
+    EXPECT_EQ(Zeilen(f).size(), 4u);
+}
+
+// The open dialog: existing files only, logs of every kind the reader takes
+// first, all files beside them.
+TEST(Fenster, DialogNurFuerLogdateien) {
+    TForm1 f;
+    auto* dialog = f.findChild<QFileDialog*>(QStringLiteral("OpenDialog1"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Logdatei öffnen");
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{"Logdateien (*.log *.log.* *_log *_log.* *.gz *.zst *.xz *.bz2)", "Alle Dateien (*)"}));
+    // what the first filter shows of a folder
+    QTemporaryDir ordner;
+    for (const char* name : {"access.log", "access.log.1", "access.log.2.gz", "access_log", "alt.zst", "x.xz", "y.bz2",
+                             "notizen.txt", "bild.png"})
+        QFile(ordner.filePath(QString::fromUtf8(name))).open(QIODevice::WriteOnly);
+    QDir verzeichnis(ordner.path());
+    QStringList muster = dialog->nameFilters().front().section('(', 1).chopped(1).split(' ');
+    EXPECT_EQ(verzeichnis.entryList(muster, QDir::Files, QDir::Name),
+              (QStringList{"access.log", "access.log.1", "access.log.2.gz", "access_log", "alt.zst", "x.xz", "y.bz2"}));
+}
+
+// With several logs, the error box names the one that failed; the figures
+// behind it are those of the logs before it.
+TEST(Fenster, FehlerboxNenntDasLog) {
+    QTemporaryDir tmp;
+    const QString fehlt = tmp.path() + "/fehlt.log";
+    TForm1 f;
+    f.show();
+    Antworten antworten({Bestaetigen()});
+    f.Analysieren({PfadAusText(KurzLog), PfadAusText(fehlt)});
+    Abwarten(f, antworten);
+    ASSERT_EQ(antworten.boxen.size(), 1u);
+    EXPECT_EQ(antworten.boxen[0].text, "Datei nicht gefunden.\n\n" + fehlt);
+    EXPECT_EQ(antworten.boxen[0].kennzahlen, KurzKennzahlen);
+    EXPECT_EQ(Anzeige(f), KurzKennzahlen);
 }
 
 // A log that cannot be read shows the error box, and the figures keep what
@@ -807,21 +933,6 @@ TEST(Programmtitel, ErsterBuchstabeGross) {
 }
 
 // ---- start and end of the program
-
-TEST(Programmparameter, BytesBleibenUnveraendert) {
-#ifndef _WIN32
-    std::string umlaut = "/tmp/Ordner mit \xc3\x9cmlaut/Log \xc3\xa4.log";
-    std::string latin1 = "/tmp/alt\xe4.log";  // no UTF-8: still reaches the reader byte for byte
-    std::string zweites = "zweites";
-    char programm[] = "netzkamm-auswertung";
-    char* argv[] = {programm, umlaut.data(), latin1.data(), zweites.data(), nullptr};
-    const auto parameter = Programmparameter(4, argv);
-    ASSERT_EQ(parameter.size(), 3u);
-    EXPECT_EQ(parameter[0].native(), umlaut);
-    EXPECT_EQ(parameter[1].native(), latin1);
-    EXPECT_EQ(PfadAusText(QString::fromUtf8(umlaut)).native(), umlaut);
-#endif
-}
 
 struct StartFall {
     const char* name;
@@ -1211,7 +1322,7 @@ TEST(Deutsch, DateidialogUndFehlerbox) {
                          }});
     ButtonKlicken(f);
     Abwarten(f, antworten);
-    EXPECT_EQ(dialog, (Texte{{"Titel", "Öffnen"},
+    EXPECT_EQ(dialog, (Texte{{"Titel", "Logdatei öffnen"},
                              {"Suchen in", "Suchen in:"},
                              {"Dateiname", "Datei&name:"},
                              {"Dateityp", "Dateien des Typs:"},

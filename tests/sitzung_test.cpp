@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "anzeigetexte.h"
+#include "befehlszeile.h"
 #include "eintragsaktionen.h"
+#include "formular.h"
 #include "listenstand.h"
 #include "sitzung.h"
 #include "testhilfen.h"
@@ -161,8 +163,25 @@ struct FehlerFall {
     std::vector<fs::path> logs;
     std::string meldung;
     std::vector<std::string> zeilen;  // what was read before the failure stays
-    Zaehler stand;
+    std::optional<Zaehler> stand;
 };
+
+// gzip whose deflate stream holds the text in stored blocks and then breaks:
+// the reader delivers the text's lines before it fails.
+std::string GzipDerMittendrinBricht(std::string_view text) {
+    std::string gz("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    for (std::size_t ab = 0; ab < text.size(); ab += 65535) {
+        const auto laenge = static_cast<std::uint16_t>(std::min<std::size_t>(65535, text.size() - ab));
+        const auto nicht = static_cast<std::uint16_t>(~laenge);
+        gz += '\0';  // not the last block, stored
+        for (std::uint16_t wert : {laenge, nicht}) {
+            gz += static_cast<char>(wert & 0xFF);
+            gz += static_cast<char>(wert >> 8);
+        }
+        gz.append(text.substr(ab, laenge));
+    }
+    return gz + '\x07';  // the last block, of the reserved type
+}
 
 TEST(Sitzung, FehlerEndetMitFehlerbox) {
     TempOrdner ordner;
@@ -170,12 +189,23 @@ TEST(Sitzung, FehlerEndetMitFehlerbox) {
     // a whole gzip header, then text where the deflate stream should be
     const fs::path kaputt = ordner.Datei("access.log.2.gz", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) +
                                                                  "kein deflate-strom, sondern text");
+    // more lines than one refresh of the figures, then broken
+    std::string zeilen;
+    for (int i = 0; i < 12000; ++i) zeilen += Logzeile(i == 7 ? 3000000 : 17, "http://m.example.com/" + std::to_string(i));
+    const fs::path mittendrin = ordner.Datei("access.log.3.gz", GzipDerMittendrinBricht(zeilen));
+    const std::string imMittendrin = "     3.000.000 http://m.example.com/7";
+    const Zaehler kurz{5, 28000000, 26000001};
     const FehlerFall faelle[] = {
-        {"fehlende Datei", {fehlt}, "Datei nicht gefunden.", {}, {}},
-        // the counters as the run last handed them: after the last listed line
-        {"fehlendes zweites Log", {KurzLog, fehlt}, "Datei nicht gefunden.", KurzListe, {3, 27000001, 26000001}},
+        {"fehlende Datei", {fehlt}, "Datei nicht gefunden.", {}, Zaehler{}},
+        // with several logs the box names the one that failed, and the
+        // figures are those of the logs read whole before it
+        {"fehlendes zweites Log", {KurzLog, fehlt}, "Datei nicht gefunden.\n\n" + fehlt.string(), KurzListe, kurz},
+        {"zweites Log bricht mittendrin", {KurzLog, mittendrin},
+         "Logdatei ist beschädigt (gzip)\n\n" + mittendrin.string(), {KurzListe[0], imMittendrin, KurzListe[1]}, kurz},
         // a message that ends in a bracket gets no full stop
-        {"beschädigt", {kaputt}, "Logdatei ist beschädigt (gzip)", {}, {}},
+        {"beschädigt", {kaputt}, "Logdatei ist beschädigt (gzip)", {}, Zaehler{}},
+        // alone, the box is as it always was
+        {"einziges Log bricht mittendrin", {mittendrin}, "Logdatei ist beschädigt (gzip)", {imMittendrin}, std::nullopt},
     };
     for (const FehlerFall& fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -186,7 +216,9 @@ TEST(Sitzung, FehlerEndetMitFehlerbox) {
         EXPECT_EQ(verlauf.ende.ende, Sitzung::Neues::Ende::Fehler);
         EXPECT_EQ(verlauf.ende.meldung, fall.meldung);
         EXPECT_EQ(Zeilen(liste), fall.zeilen);
-        EXPECT_EQ(sitzung.Stand(), fall.stand);
+        if (fall.stand) {
+            EXPECT_EQ(sitzung.Stand(), *fall.stand);
+        }
         NichtsMehr(sitzung);
         EXPECT_EQ(sitzung.EndeBestaetigt(), Sitzung::NachDemEnde::Weiter);
         EXPECT_FALSE(sitzung.Aktiv());
@@ -207,6 +239,104 @@ TEST(Sitzung, FehlendeDateiLaesstDasVorigeErgebnis) {
     EXPECT_EQ(BisZumEnde(sitzung).ende.meldung, "Datei nicht gefunden.");
     EXPECT_EQ(sitzung.Kennzahlen(), (std::array<std::string, 3>{"5", "28.000.000", "92.86 %"}));
     EXPECT_EQ(Zeilen(liste), KurzListe);
+}
+
+// ---- the limit field
+
+TEST(Sitzung, GrenzwertLiestWieDerBericht) {
+    const std::pair<const char*, std::int64_t> faelle[] = {
+        {"1000000", 1000000},
+        {"1.000.000", 1000000},
+        {"100k", 100000},
+        {"100K", 100000},
+        {"2MB", 2000000},
+        {"2mb", 2000000},
+        {"1G", 1000000000},
+        {"1T", 1000000000000},
+        {"1KiB", 1024},
+        {"1kib", 1024},
+        {"3MiB", 3 * 1024 * 1024},
+        {"1.000k", 1000000},
+        // no reading of its own: the lenient one, points dropped
+        {"1000.000", 1000000},
+        {"1.5M", 15},
+        {" 100k", 100},
+        {"-5", -5},
+        {"0x10", 16},
+        {"abc", 0},
+        {"", 0},
+    };
+    for (const auto& [text, grenze] : faelle) EXPECT_EQ(GrenzwertLesen(text), grenze) << '"' << text << '"';
+}
+
+// Enter in the limit field: the last run's logs again with the new limit,
+// the list narrowed where that suffices; either way the same as a run with
+// that limit from the start.
+TEST(Sitzung, NeueGrenzeWieEinNeuerLauf) {
+    struct Fall {
+        const char* name;
+        const char* erste;
+        const char* neue;
+        Sitzung::Neuwert neuwert;
+    };
+    const Fall faelle[] = {
+        {"höher", "1000000", "10.000.000", Sitzung::Neuwert::Eingegrenzt},
+        {"höher mit Einheit", "1000000", "2M", Sitzung::Neuwert::Eingegrenzt},
+        {"über allen", "1000000", "25M", Sitzung::Neuwert::Eingegrenzt},
+        {"gleich", "1000000", "1000000", Sitzung::Neuwert::Eingegrenzt},
+        {"niedriger", "10000000", "1000000", Sitzung::Neuwert::Gelesen},
+        {"niedriger mit Einheit", "1000000", "100k", Sitzung::Neuwert::Gelesen},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Listenstand liste;
+        Sitzung sitzung(liste);
+        sitzung.Laufen({InnenLog, KurzLog}, fall.erste);
+        ASSERT_EQ(BisZumEnde(sitzung).ende.ende, Sitzung::Neues::Ende::Fertig);
+        sitzung.EndeBestaetigt();
+        ASSERT_EQ(sitzung.GrenzeGeaendert(fall.neue), fall.neuwert);
+        if (fall.neuwert == Sitzung::Neuwert::Gelesen) {
+            EXPECT_TRUE(sitzung.Aktiv());
+            EXPECT_EQ(BisZumEnde(sitzung).ende.ende, Sitzung::Neues::Ende::Fertig);
+            sitzung.EndeBestaetigt();
+        } else {
+            EXPECT_FALSE(sitzung.Aktiv()) << "kein Lauf, keine Box";
+        }
+
+        Listenstand neuListe;
+        Sitzung neu(neuListe);
+        neu.Laufen({InnenLog, KurzLog}, fall.neue);
+        BisZumEnde(neu);
+        EXPECT_EQ(Zeilen(liste), Zeilen(neuListe));
+        EXPECT_EQ(sitzung.Stand(), neu.Stand());
+        EXPECT_EQ(sitzung.Kennzahlen(), neu.Kennzahlen());
+    }
+}
+
+TEST(Sitzung, NeueGrenzeOhneGanzenLaufLiestNeu) {
+    TempOrdner ordner;
+    Listenstand liste;
+    Sitzung sitzung(liste);
+    EXPECT_EQ(sitzung.GrenzeGeaendert("10M"), Sitzung::Neuwert::Nichts) << "ohne einen Lauf nichts";
+    EXPECT_FALSE(sitzung.Aktiv());
+
+    // a run that failed has no whole list to narrow
+    sitzung.Laufen({KurzLog, ordner.Pfad() / "fehlt.log"}, "1000000");
+    ASSERT_EQ(BisZumEnde(sitzung).ende.ende, Sitzung::Neues::Ende::Fehler);
+    sitzung.EndeBestaetigt();
+    EXPECT_EQ(sitzung.GrenzeGeaendert("10M"), Sitzung::Neuwert::Gelesen);
+    EXPECT_EQ(BisZumEnde(sitzung).ende.ende, Sitzung::Neues::Ende::Fehler);
+    sitzung.EndeBestaetigt();
+
+    // nor has a list that refused rows
+    Listenstand kurzeListe(1);
+    Sitzung voll(kurzeListe);
+    voll.Laufen({KurzLog}, "0");
+    ASSERT_EQ(BisZumEnde(voll).ende.ende, Sitzung::Neues::Ende::Fehler);
+    voll.EndeBestaetigt();
+    EXPECT_EQ(voll.GrenzeGeaendert("10M"), Sitzung::Neuwert::Gelesen);
+    EXPECT_EQ(BisZumEnde(voll).ende.ende, Sitzung::Neues::Ende::Fertig);
+    EXPECT_EQ(Zeilen(kurzeListe), std::vector<std::string>{KurzListe[1]});
 }
 
 // A list that takes no more rows ends the run with its message, showing the
@@ -465,6 +595,25 @@ TEST(Listenstand, GehalteneZeilenFolgenIhrenEintraegen) {
     }
 }
 
+// Narrowed to a higher limit, both the whole list and one client's keep
+// only what lies above it.
+TEST(Listenstand, EingrenzenMitFilter) {
+    Listenstand liste;
+    for (const auto& [groesse, client] : std::vector<std::pair<std::int64_t, const char*>>{
+             {5, "a"}, {7, "b"}, {9, "a"}, {11, "a"}, {13, "b"}}) {
+        const std::string adresse = "/d" + std::to_string(groesse);
+        liste.Aufnehmen({groesse, adresse, client});
+    }
+    liste.Einordnen();
+    liste.Filtern("a");
+    EXPECT_EQ(liste.Eingrenzen(8), 9 + 11 + 13);
+    EXPECT_EQ(Zeilen(liste), (std::vector<std::string>{"           9 /d9", "          11 /d11"}));
+    liste.AlleZeigen();
+    EXPECT_EQ(Zeilen(liste), (std::vector<std::string>{"           9 /d9", "          11 /d11", "          13 /d13"}));
+    EXPECT_EQ(liste.Eingrenzen(100), 0);
+    EXPECT_EQ(liste.Zeilen(), 0u);
+}
+
 // ---- typing in the list
 
 char KleinAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -570,6 +719,81 @@ TEST(Eintragsaktionen, ImBrowserOeffenbar) {
         {"", false},
     };
     for (const auto& [adresse, oeffenbar] : faelle) EXPECT_EQ(ImBrowserOeffenbar(adresse), oeffenbar) << adresse;
+}
+
+TEST(Eintragsaktionen, Kontextmenue) {
+    using B = Befehl;
+    struct Punkt {
+        B befehl;
+        std::string text;
+        bool frei;
+        bool operator==(const Punkt&) const = default;
+    };
+    struct Fall {
+        const char* name;
+        Download eintrag;
+        bool gefiltert;
+        std::vector<Punkt> punkte;
+    };
+    const Fall faelle[] = {
+        {"öffenbar mit Client", {2000000, "http://a.example.com/x", "10.0.0.7"}, false,
+         {{B::EintragKopieren, "Eintrag kopieren", true}, {B::AdresseKopieren, "Adresse kopieren", true},
+          {B::AdresseOeffnen, "Adresse im Browser öffnen", true}, {B::ClientKopieren, "Client kopieren", true},
+          {B::NurClient, "Nur Downloads von 10.0.0.7", true}}},
+        {"nur ein Pfad, ohne Client", {2000000, "/iso/x.iso", ""}, false,
+         {{B::EintragKopieren, "Eintrag kopieren", true}, {B::AdresseKopieren, "Adresse kopieren", true},
+          {B::AdresseOeffnen, "Adresse im Browser öffnen", false}, {B::ClientKopieren, "Client kopieren", false},
+          {B::NurClient, "Nur Downloads von ", false}}},
+        {"gefiltert", {2000000, "ftp://c.example.com/a", "10.0.0.7"}, true,
+         {{B::EintragKopieren, "Eintrag kopieren", true}, {B::AdresseKopieren, "Adresse kopieren", true},
+          {B::AdresseOeffnen, "Adresse im Browser öffnen", true}, {B::ClientKopieren, "Client kopieren", true},
+          {B::AlleZeigen, "Alle Downloads zeigen", true}}},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        const std::vector<Menuepunkt> menue = Kontextmenue(fall.eintrag, fall.gefiltert);
+        std::vector<Punkt> punkte;
+        for (const Menuepunkt& p : menue) punkte.push_back({p.befehl, std::string(p.text) + std::string(p.client), p.frei});
+        EXPECT_EQ(punkte, fall.punkte);
+        // one line between the entry's items and the client's; the entry's copy has its key
+        ASSERT_EQ(menue.size(), 5u);
+        for (std::size_t i = 0; i < menue.size(); ++i) EXPECT_EQ(menue[i].trennlinieDavor, i == 3) << i;
+        EXPECT_STREQ(menue[0].kurzbefehl, "Strg+C");
+    }
+}
+
+TEST(Formular, EinTischFuerBeideFenster) {
+    for (std::size_t i = 0; i < Formular::Elemente.size(); ++i) {
+        const Formular::Element& e = Formular::Elemente[i];
+        SCOPED_TRACE(e.name);
+        // inside the window
+        EXPECT_GE(e.x, 0);
+        EXPECT_GE(e.y, 0);
+        EXPECT_LE(e.x + e.breite, Formular::Breite);
+        EXPECT_LE(e.y + e.hoehe, Formular::Hoehe);
+        for (std::size_t j = 0; j < i; ++j) EXPECT_STRNE(e.name, Formular::Elemente[j].name);
+    }
+    for (Formular::Nummer n : Formular::Kennzahlen) {
+        EXPECT_EQ(Formular::Elemente[n].schrift, Formular::Schrift::Fett);
+        EXPECT_EQ(Formular::Elemente[n].ausrichtung, Formular::Ausrichtung::Rechts);
+    }
+    EXPECT_STREQ(Formular::Elemente[Formular::Label6].text, Einstellungen::Homepage);
+}
+
+TEST(Eintragsaktionen, ProgrammparameterBleibenBytes) {
+#ifndef _WIN32
+    std::string umlaut = "/tmp/Ordner mit \xc3\x9cmlaut/Log \xc3\xa4.log";
+    std::string latin1 = "/tmp/alt\xe4.log";  // no UTF-8: still reaches the reader byte for byte
+    std::string zweites = "zweites";
+    char programm[] = "netzkamm-auswertung";
+    char* argv[] = {programm, umlaut.data(), latin1.data(), zweites.data(), nullptr};
+    const auto parameter = Programmparameter(4, argv);
+    ASSERT_EQ(parameter.size(), 3u);
+    EXPECT_EQ(parameter[0].native(), umlaut);
+    EXPECT_EQ(parameter[1].native(), latin1);
+    EXPECT_EQ(parameter[2].native(), zweites);
+    EXPECT_TRUE(Programmparameter(1, argv).empty());
+#endif
 }
 
 TEST(Eintragsaktionen, GezogeneLogs) {

@@ -10,11 +10,7 @@
 #include <string>
 
 #include "anzeigetexte.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#include <shellapi.h>
-#endif
+#include "formular.h"
 
 TAnwendung::TAnwendung(int& argc, char** argv) : QApplication(argc, argv) {
     // the window ends the program itself, once a run in progress is done
@@ -22,7 +18,7 @@ TAnwendung::TAnwendung(int& argc, char** argv) : QApplication(argc, argv) {
     // lets the desktop match the running window to its menu entry and icon
     setDesktopFileName(QStringLiteral("org.example.netzkamm.auswertung"));
     // where the form's font is missing, a sans-serif of about its widths
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+    QFont::insertSubstitutions(QString::fromUtf8(Formular::Schriftart),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
 
     // Qt's own texts (the file dialog, the boxes' buttons) in German like the
@@ -49,27 +45,7 @@ QString Programmtitel(const QString& programmdatei) {
     return name;
 }
 
-std::vector<std::filesystem::path> Programmparameter(int argc, char** argv) {
-    std::vector<std::filesystem::path> parameter;
-#ifdef _WIN32
-    (void)argc;
-    (void)argv;
-    int anzahl = 0;
-    if (wchar_t** argumente = CommandLineToArgvW(GetCommandLineW(), &anzahl)) {
-        for (int i = 1; i < anzahl; ++i) parameter.emplace_back(argumente[i]);
-        LocalFree(argumente);
-    }
-#else
-    for (int i = 1; i < argc; ++i) parameter.emplace_back(std::string(argv[i]));
-#endif
-    return parameter;
-}
-
 std::filesystem::path PfadAusText(const QString& text) {
-#ifdef _WIN32
-    return std::filesystem::path(text.toStdWString());
-#else
     const QByteArray bytes = QFile::encodeName(text);
     return std::filesystem::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-#endif
 }

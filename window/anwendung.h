@@ -6,7 +6,6 @@
 #include <QString>
 #include <filesystem>
 #include <string_view>
-#include <vector>
 
 class TAnwendung final : public QApplication {
 public:
@@ -20,11 +19,6 @@ public:
 // The program's file name without folder and extension, the first letter
 // upper case, the rest lower case.
 QString Programmtitel(const QString& programmdatei);
-
-// The command-line arguments after the program's name, as paths taken byte
-// for byte (on Windows from the wide command line). Call before Qt removes
-// its own options from argv.
-std::vector<std::filesystem::path> Programmparameter(int argc, char** argv);
 
 // A path from the file dialog, unchanged, umlauts and spaces included.
 std::filesystem::path PfadAusText(const QString& text);

@@ -12,10 +12,12 @@
 
 #include <QAbstractItemView>
 
+#include "formular.h"
+
 class TListe : public QAbstractItemView {
     Q_OBJECT
 public:
-    static constexpr int Zeilenhoehe = 13;
+    static constexpr int Zeilenhoehe = Formular::Zeilenhoehe;
 
     explicit TListe(QWidget* eltern = nullptr);
 

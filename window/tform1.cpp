@@ -1,14 +1,10 @@
 #include "tform1.h"
 
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QGuiApplication>
-#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -21,7 +17,7 @@
 #include "anwendung.h"
 #include "anzeigetexte.h"
 #include "eintragsaktionen.h"
-#include "einstellungen.h"
+#include "formular.h"
 #include "liste.h"
 #include "ui_tform1.h"
 
@@ -51,28 +47,24 @@ TForm1::TForm1(std::vector<std::filesystem::path> parameter, QWidget* eltern)
       formular_(std::make_unique<Ui::TForm1>()),
       parameter_(std::move(parameter)),
       liste_(MaxZeilen),
-      modell_(liste_),
       sitzung_(liste_, [this] { QMetaObject::invokeMethod(this, &TForm1::Abholen, Qt::QueuedConnection); }) {
     formular_->setupUi(this);
     AussehenEinrichten();
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    // several logs at once, such as a rotated week, are one run
-    OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    DialogEinrichten();
     // queued, so that the dialog opens from the event loop, not inside the
     // button's own mouse handling
     connect(formular_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click, Qt::QueuedConnection);
+    connect(formular_->Grenzwert, &QLineEdit::returnPressed, this, &TForm1::GrenzwertBestaetigt);
     formular_->Image1->installEventFilter(this);
     formular_->Label6->installEventFilter(this);
-    ListeEinrichten();
+    listenaktionen_ = std::make_unique<TListenaktionen>(*formular_, liste_, this, [this] { TitelSetzen(); });
     uhr_.setSingleShot(true);
     connect(&uhr_, &QTimer::timeout, this, &TForm1::Abholen);
     Parameterauswertung();
 }
 
 void TForm1::AussehenEinrichten() {
-    move(259, 125);
+    move(Formular::Links, Formular::Oben);
     // the face colour of buttons, set as the window colour: a background role
     // would also turn the labels' text into button text
     QPalette farben = palette();
@@ -86,36 +78,23 @@ void TForm1::AussehenEinrichten() {
     setWindowIcon(symbol);
     BildAusSvg();
     formular_->Image1->setAccessibleDescription(QString::fromUtf8(Einstellungen::Institution));
-    formular_->Label6->setText(QString::fromUtf8(Einstellungen::Homepage));
-    formular_->Label5->setText(QString::fromUtf8(Einstellungen::Hinweis));
+    formular_->Label6->setText(QString::fromUtf8(Formular::Elemente[Formular::Label6].text));
+    formular_->Label5->setText(QString::fromUtf8(Formular::Elemente[Formular::Label5].text));
     kennzahlLabel_ = {formular_->AnzeigeZeilenNummer, formular_->AnzeigeBytesGesamt, formular_->Prozent};
 }
 
-void TForm1::ListeEinrichten() {
-    formular_->Liste->setModel(&modell_);
-    formular_->Liste->addActions({formular_->EintragKopieren, formular_->AdresseKopieren, formular_->AdresseOeffnen});
-    connect(formular_->Liste, &QWidget::customContextMenuRequested, this, &TForm1::Kontextmenue);
-    // each action on the selected row, if there is one
-    auto aufZeile = [this](QAction* aktion, auto tun) {
-        connect(aktion, &QAction::triggered, this, [this, tun] {
-            if (const int zeile = AusgewaehlteZeile(); zeile >= 0) tun(liste_.Eintrag(static_cast<std::size_t>(zeile)), zeile);
-        });
-    };
-    auto kopieren = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
-    aufZeile(formular_->EintragKopieren, [this, kopieren](const Download&, int zeile) { kopieren(ZeilenText(zeile)); });
-    aufZeile(formular_->AdresseKopieren, [kopieren](const Download& e, int) { kopieren(AusBytes(e.Adresse)); });
-    aufZeile(formular_->ClientKopieren, [kopieren](const Download& e, int) { kopieren(AusBytes(e.Client)); });
-    aufZeile(formular_->AdresseOeffnen, [](const Download& e, int) {
-        if (ImBrowserOeffenbar(e.Adresse)) ImBrowserOeffnen(QUrl(AusBytes(e.Adresse)));
-    });
-    aufZeile(formular_->NurClient, [this](const Download& e, int) {
-        liste_.Filtern(std::string(e.Client));
-        TitelSetzen();
-    });
-    connect(formular_->AlleZeigen, &QAction::triggered, this, [this] {
-        liste_.AlleZeigen();
-        TitelSetzen();
-    });
+void TForm1::DialogEinrichten() {
+    OpenDialog1 = new QFileDialog(this, QString::fromUtf8(Formular::DialogTitel));
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    // several logs at once, such as a rotated week, are one run
+    OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    QStringList muster;
+    for (std::string_view m : Formular::Logdateimuster)
+        muster.push_back(QString::fromUtf8(m.data(), static_cast<qsizetype>(m.size())));
+    OpenDialog1->setNameFilters({QString::fromUtf8(Formular::LogdateienFilter) + QStringLiteral(" (") +
+                                     muster.join(QLatin1Char(' ')) + QLatin1Char(')'),
+                                 QString::fromUtf8(Formular::AlleDateienFilter) + QStringLiteral(" (*)")});
 }
 
 TForm1::~TForm1() = default;
@@ -128,17 +107,37 @@ void TForm1::BildAusSvg() {
         SvgBild(QStringLiteral(":/fenster/logo.svg"), formular_->Image1->size(), verhaeltnis));
 }
 
-void TForm1::Analysieren(std::vector<std::filesystem::path> logs) {
+std::string TForm1::GrenzwertText() const {
     const QByteArray grenzwert = formular_->Grenzwert->text().toLocal8Bit();
-    sitzung_.Laufen(std::move(logs), std::string_view(grenzwert.constData(), static_cast<std::size_t>(grenzwert.size())));
+    return std::string(grenzwert.constData(), static_cast<std::size_t>(grenzwert.size()));
+}
+
+void TForm1::Analysieren(std::vector<std::filesystem::path> logs) {
+    sitzung_.Laufen(std::move(logs), GrenzwertText());
     TitelSetzen();  // a new run shows all its downloads
     uhr_.start(0);
 }
 
+void TForm1::GrenzwertBestaetigt() {
+    if (endeZeigen_) return;
+    try {
+        switch (sitzung_.GrenzeGeaendert(GrenzwertText())) {
+            case Sitzung::Neuwert::Nichts: break;
+            case Sitzung::Neuwert::Gelesen:
+                TitelSetzen();
+                uhr_.start(0);
+                break;
+            case Sitzung::Neuwert::Eingegrenzt: KennzahlenZeigen(); break;
+        }
+    } catch (const std::exception& fehler) {
+        TAnwendung::FehlerZeigen(Fehlertext(fehler));
+    }
+}
+
 void TForm1::TitelSetzen() {
-    const QString titel = QStringLiteral("Netzkamm Logdateiauswertung");
-    const auto& filter = liste_.Filter();
-    setWindowTitle(filter ? titel + QStringLiteral(" \u2013 ") + AusBytes(*filter) : titel);
+    QString titel = QString::fromUtf8(Formular::Titel);
+    if (const auto& filter = liste_.Filter()) titel += QString::fromUtf8(Formular::TitelTrenner) + AusBytes(*filter);
+    setWindowTitle(titel);
 }
 
 void TForm1::Button1Click() {
@@ -161,9 +160,7 @@ void TForm1::closeEvent(QCloseEvent* ereignis) {
 }
 
 void TForm1::Parameterauswertung() {
-    const QByteArray grenzwert = formular_->Grenzwert->text().toLocal8Bit();
-    if (!sitzung_.Starten(parameter_, std::string_view(grenzwert.constData(), static_cast<std::size_t>(grenzwert.size()))))
-        return;
+    if (!sitzung_.Starten(parameter_, GrenzwertText())) return;
     // a run at start shows the window at once and fills it while it reads
     show();
     raise();
@@ -185,8 +182,6 @@ void TForm1::Abholen() {
 
 void TForm1::KennzahlenZeigen() {
     const std::array<std::string, 3> texte = sitzung_.Kennzahlen();
-    // the label's box reaches far to the left; its right alignment keeps the
-    // figure's end beside its caption
     for (std::size_t i = 0; i < texte.size(); ++i) kennzahlLabel_[i]->setText(AusBytes(texte[i]));
 }
 
@@ -209,8 +204,6 @@ void TForm1::EndeZeigen(const Sitzung::Neues& ende) {
         case Sitzung::NachDemEnde::Beenden: QCoreApplication::quit(); break;
     }
 }
-
-void TForm1::ImBrowserOeffnen(const QUrl& adresse) { QDesktopServices::openUrl(adresse); }
 
 void TForm1::startehomepage() { ImBrowserOeffnen(QUrl(QString::fromUtf8(Einstellungen::Homepage))); }
 
@@ -241,30 +234,6 @@ void TForm1::dropEvent(QDropEvent* ereignis) {
     }
     ereignis->acceptProposedAction();
     Analysieren(std::move(logs));
-}
-
-int TForm1::AusgewaehlteZeile() const {
-    const QModelIndexList gewaehlt = formular_->Liste->selectionModel()->selectedRows();
-    return gewaehlt.isEmpty() ? -1 : gewaehlt.front().row();
-}
-
-QString TForm1::ZeilenText(int zeile) const { return AusBytes(liste_.Text(static_cast<std::size_t>(zeile))); }
-
-void TForm1::Kontextmenue(const QPoint& stelle) {
-    // the menu is about the entry under the mouse, which becomes the selected one
-    const QModelIndex zeile = formular_->Liste->indexAt(stelle);
-    if (!zeile.isValid()) return;
-    formular_->Liste->setCurrentIndex(zeile);
-    const Download eintrag = liste_.Eintrag(static_cast<std::size_t>(zeile.row()));
-    formular_->AdresseOeffnen->setEnabled(ImBrowserOeffenbar(eintrag.Adresse));
-    formular_->ClientKopieren->setEnabled(!eintrag.Client.empty());
-    formular_->NurClient->setEnabled(!eintrag.Client.empty() && !liste_.Filter());
-    formular_->NurClient->setText(QStringLiteral("Nur Downloads von ") + AusBytes(eintrag.Client));
-    QMenu menue(this);
-    menue.addActions({formular_->EintragKopieren, formular_->AdresseKopieren, formular_->AdresseOeffnen});
-    menue.addSeparator();
-    menue.addActions({formular_->ClientKopieren, liste_.Filter() ? formular_->AlleZeigen : formular_->NurClient});
-    menue.exec(formular_->Liste->viewport()->mapToGlobal(stelle));
 }
 
 bool TForm1::eventFilter(QObject* objekt, QEvent* ereignis) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "listenmodell.h"
+#include "listenaktionen.h"
 #include "listenstand.h"
 #include "sitzung.h"
 
@@ -21,7 +21,6 @@ class QDropEvent;
 class QFileDialog;
 class QLabel;
 class QMimeData;
-class QUrl;
 namespace Ui {
 class TForm1;
 }
@@ -46,7 +45,7 @@ public:
     // A run over these logs, as if they had been chosen in the dialog.
     void Analysieren(std::vector<std::filesystem::path> logs);
 
-    const TListenModell& ListenModell() const noexcept { return modell_; }
+    const TListenModell& ListenModell() const noexcept { return listenaktionen_->Modell(); }
     const Sitzung& Lauf() const noexcept { return sitzung_; }
 
 protected:
@@ -58,13 +57,10 @@ protected:
     void dropEvent(QDropEvent* ereignis) override;
 
 private:
-    // The one way to the desktop's browser, for the links and the list.
-    static void ImBrowserOeffnen(const QUrl& adresse);
     static std::vector<std::filesystem::path> GezogeneLogs(const QMimeData* daten);
-    void Kontextmenue(const QPoint& stelle);
-    // The selected row, -1 when none is.
-    int AusgewaehlteZeile() const;
-    QString ZeilenText(int zeile) const;
+    // Enter in the limit field: the last run's logs with the new limit.
+    void GrenzwertBestaetigt();
+    std::string GrenzwertText() const;
     // The session's news, taken at the pace of the screen.
     void Abholen();
     void KennzahlenZeigen();
@@ -73,15 +69,14 @@ private:
     void EndeZeigen(const Sitzung::Neues& ende);
     void BildAusSvg();
     void AussehenEinrichten();
-    // the model, the context menu and the actions on the selected entry
-    void ListeEinrichten();
+    void DialogEinrichten();
 
     std::unique_ptr<Ui::TForm1> formular_;
     std::vector<std::filesystem::path> parameter_;
     QFileDialog* OpenDialog1 = nullptr;
     std::array<QLabel*, 3> kennzahlLabel_{};
     Listenstand liste_;
-    TListenModell modell_;
+    std::unique_ptr<TListenaktionen> listenaktionen_;
     Sitzung sitzung_;  // after the list it fills, so that its worker stops first
     QTimer uhr_;
     bool endeZeigen_ = false;  // the completion or error box is up

@@ -526,20 +526,14 @@ void Hauptfenster::BeiKontextmenue(HWND, HWND steuerelement, UINT x, UINT y) {
         zeile = static_cast<std::size_t>(nummer);
         ZeileAuswaehlen(*zeile);
     }
-    const Download eintrag = stand_.Eintrag(*zeile);
-    const bool client = !eintrag.Client.empty();
-    auto frei = [](bool ja) { return MF_STRING | (ja ? MF_ENABLED : MF_GRAYED); };
     HMENU menue = CreatePopupMenu();
-    AppendMenuW(menue, MF_STRING, Fenster::EintragKopieren, L"Eintrag kopieren\tStrg+C");
-    AppendMenuW(menue, MF_STRING, Fenster::AdresseKopieren, L"Adresse kopieren");
-    AppendMenuW(menue, frei(ImBrowserOeffenbar(eintrag.Adresse)), Fenster::AdresseOeffnen, L"Adresse im Browser öffnen");
-    AppendMenuW(menue, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menue, frei(client), Fenster::ClientKopieren, L"Client kopieren");
-    if (stand_.Filter())
-        AppendMenuW(menue, MF_STRING, Fenster::AlleZeigen, L"Alle Downloads zeigen");
-    else
-        AppendMenuW(menue, frei(client), Fenster::NurClient,
-                    Menuetext(L"Nur Downloads von " + Breit(eintrag.Client, CP_ACP)).c_str());
+    for (const Menuepunkt& punkt : Kontextmenue(stand_.Eintrag(*zeile), stand_.Filter().has_value())) {
+        if (punkt.trennlinieDavor) AppendMenuW(menue, MF_SEPARATOR, 0, nullptr);
+        std::wstring text = Breit(punkt.text) + Breit(punkt.client, CP_ACP);
+        if (punkt.kurzbefehl != nullptr) text += L"\t" + Breit(punkt.kurzbefehl);
+        AppendMenuW(menue, MF_STRING | (punkt.frei ? MF_ENABLED : MF_GRAYED),
+                    Fenster::EintragKopieren + static_cast<UINT>(punkt.befehl), Menuetext(std::move(text)).c_str());
+    }
     TrackPopupMenu(menue, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, stelle.x, stelle.y, 0, fenster_, nullptr);
     DestroyMenu(menue);
 }

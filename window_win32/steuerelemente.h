@@ -1,8 +1,8 @@
 #pragma once
-// The window's controls: one table of places, texts and looks, from which the
-// window creates them and against which the test driver checks them. Places
-// are in pixels at 96 dpi, in the window's client area; the window scales
-// them to the monitor's dpi.
+// The window's controls: the shared form's table (formular.h) with what
+// Win32 adds to it, from which the window creates them and against which the
+// test driver checks them. Places are in pixels at 96 dpi, in the window's
+// client area; the window scales them to the monitor's dpi.
 //
 // The table's order is the controls' z-order and so their Tab order.
 
@@ -12,23 +12,42 @@
 #include <array>
 
 #include "einstellungen.h"
+#include "formular.h"
 
 namespace Fenster {
 
 inline constexpr wchar_t Titel[] = L"Netzkamm Logdateiauswertung";
 inline constexpr wchar_t Klasse[] = L"NetzkammAuswertung";
-inline constexpr int Links = 259, Oben = 125, Breite = 673, Hoehe = 456;
-inline constexpr int Zeilenhoehe = 13;
+inline constexpr int Links = Formular::Links, Oben = Formular::Oben, Breite = Formular::Breite, Hoehe = Formular::Hoehe;
+inline constexpr int Zeilenhoehe = Formular::Zeilenhoehe;
 
-// "MS Sans Serif" 8 pt at 96 dpi; the notice below the list 6 pt
+// A wide text the same as a UTF-8 one (of the Basic Multilingual Plane).
+constexpr bool WieUtf8(const wchar_t* breit, const char* utf8) {
+    for (;; ++breit) {
+        const auto b = [&] { return static_cast<unsigned char>(*utf8++); };
+        unsigned zeichen = b();
+        if (zeichen >= 0xE0)
+            zeichen = (zeichen & 0x0Fu) << 12 | (b() & 0x3Fu) << 6 | (b() & 0x3Fu);
+        else if (zeichen >= 0xC0)
+            zeichen = (zeichen & 0x1Fu) << 6 | (b() & 0x3Fu);
+        if (static_cast<unsigned>(*breit) != zeichen) return false;
+        if (zeichen == 0) return true;
+    }
+}
+static_assert(WieUtf8(Titel, Formular::Titel));
+
+// the form's points at 96 dpi, in pixels
 inline constexpr wchar_t Schriftart[] = L"MS Sans Serif";
-inline constexpr int Schrifthoehe = 11, KleineSchrifthoehe = 8;
+inline constexpr int Schrifthoehe = (Formular::Punkte * 96 + 36) / 72;
+inline constexpr int KleineSchrifthoehe = (Formular::KleinePunkte * 96 + 36) / 72;
+static_assert(Schrifthoehe == 11 && KleineSchrifthoehe == 8 && WieUtf8(Schriftart, Formular::Schriftart));
 
-enum class Schrift { Normal, Fett, Unterstrichen, Klein };
+using Schrift = Formular::Schrift;
 
 inline constexpr COLORREF Systemfarbe = CLR_INVALID;
-inline constexpr COLORREF Kennzahlfarbe = RGB(0, 128, 128);
-inline constexpr COLORREF Linkfarbe = RGB(0, 0, 255);
+constexpr COLORREF Farbe(Formular::Farbe f) { return f.system ? Systemfarbe : RGB(f.rot, f.gruen, f.blau); }
+inline constexpr COLORREF Kennzahlfarbe = Farbe(Formular::Kennzahlfarbe);
+inline constexpr COLORREF Linkfarbe = Farbe(Formular::Linkfarbe);
 
 enum Kennung : int {
     Image1 = 101,
@@ -63,47 +82,56 @@ struct Steuerelement {
 inline constexpr DWORD Beschriftung = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
 inline constexpr DWORD Kennzahl = WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_NOPREFIX;
 
+// A control of the shared form with its Win32 class and styles.
+constexpr Steuerelement Aus(Formular::Nummer nummer, Kennung kennung, const wchar_t* klasse, DWORD stil,
+                            DWORD exStil = 0) {
+    const Formular::Element& e = Formular::Elemente[nummer];
+    return {kennung, e.name, klasse, e.text, e.x, e.y, e.breite, e.hoehe, stil, exStil, e.schrift, Farbe(e.farbe), e.hand};
+}
+
 inline constexpr std::array<Steuerelement, 14> Steuerelemente{{
-    {Image1, "Image1", WC_STATICW, "", 0, 0, 57, 57, WS_CHILD | WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY, 0,
-     Schrift::Normal, Systemfarbe, true},
-    {Label1, "Label1", WC_STATICW, "Dateigrenzgröße (Byte):", 328, 16, 128, 13, Beschriftung, 0, Schrift::Normal,
-     Systemfarbe, false},
-    {Button1, "Button1", WC_BUTTONW, "Logdatei öffnen", 536, 16, 137, 33,
-     WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, Schrift::Normal, Systemfarbe, false},
-    {Grenzwert, "Grenzwert", WC_EDITW, "1000000", 456, 16, 73, 21,
-     WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, Schrift::Normal, Systemfarbe, false},
-    {Bevel1, "Bevel1", WC_STATICW, "", 0, 48, 673, 9, WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 0, Schrift::Normal,
-     Systemfarbe, false},
-    {AnzeigeZeilenNummer, "AnzeigeZeilenNummer", WC_STATICW, "0", 0, 64, 98, 13, Kennzahl, 0, Schrift::Fett,
-     Kennzahlfarbe, false},
-    {Label2, "Label2", WC_STATICW, "WWW-Anfragen,", 104, 64, 120, 13, Beschriftung, 0, Schrift::Normal,
-     Systemfarbe, false},
-    {AnzeigeBytesGesamt, "AnzeigeBytesGesamt", WC_STATICW, "0", 104, 64, 185, 13, Kennzahl, 0, Schrift::Fett,
-     Kennzahlfarbe, false},
-    {Label3, "Label3", WC_STATICW, "Byte Gesamtdownload,", 296, 64, 130, 13, Beschriftung, 0, Schrift::Normal,
-     Systemfarbe, false},
-    {Prozent, "Prozent", WC_STATICW, "0,00 %", 296, 64, 177, 13, Kennzahl, 0, Schrift::Fett, Kennzahlfarbe, false},
-    {Label4, "Label4", WC_STATICW, "über Dateigrenzgröße.", 480, 64, 193, 13, Beschriftung, 0, Schrift::Normal,
-     Systemfarbe, false},
+    Aus(Formular::Image1, Image1, WC_STATICW, WS_CHILD | WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY),
+    Aus(Formular::Label1, Label1, WC_STATICW, Beschriftung),
+    Aus(Formular::Button1, Button1, WC_BUTTONW, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON),
+    Aus(Formular::Grenzwert, Grenzwert, WC_EDITW, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE),
+    Aus(Formular::Bevel1, Bevel1, WC_STATICW, WS_CHILD | WS_VISIBLE | SS_OWNERDRAW),
+    Aus(Formular::AnzeigeZeilenNummer, AnzeigeZeilenNummer, WC_STATICW, Kennzahl),
+    Aus(Formular::Label2, Label2, WC_STATICW, Beschriftung),
+    Aus(Formular::AnzeigeBytesGesamt, AnzeigeBytesGesamt, WC_STATICW, Kennzahl),
+    Aus(Formular::Label3, Label3, WC_STATICW, Beschriftung),
+    Aus(Formular::Prozent, Prozent, WC_STATICW, Kennzahl),
+    Aus(Formular::Label4, Label4, WC_STATICW, Beschriftung),
     // owner data: the control keeps nothing per row, owner drawn: rows of
     // exactly Zeilenhoehe
-    {Liste, "Liste", WC_LISTVIEWW, "", 0, 88, 673, 353,
-     WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_OWNERDATA | LVS_OWNERDRAWFIXED |
-         LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-     WS_EX_CLIENTEDGE, Schrift::Normal, Systemfarbe, false},
-    {Label6, "Label6", WC_STATICW, Einstellungen::Homepage, 0, 442, 210, 13, Beschriftung | SS_NOTIFY, 0,
-     Schrift::Unterstrichen, Linkfarbe, true},
-    {Label5, "Label5", WC_STATICW, Einstellungen::Hinweis, 336, 442, 331, 13,
-     WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_NOPREFIX, 0, Schrift::Klein, Systemfarbe, false},
+    Aus(Formular::Liste, Liste, WC_LISTVIEWW,
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_OWNERDATA | LVS_OWNERDRAWFIXED |
+            LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+        WS_EX_CLIENTEDGE),
+    Aus(Formular::Label6, Label6, WC_STATICW, Beschriftung | SS_NOTIFY),
+    Aus(Formular::Label5, Label5, WC_STATICW, WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_NOPREFIX),
 }};
+
+// every control of the form, in its order, and with its alignment
+constexpr bool WieDasFormular() {
+    for (std::size_t i = 0; i < Steuerelemente.size(); ++i) {
+        const auto& s = Steuerelemente[i];
+        if (static_cast<std::size_t>(s.kennung - Image1) != i) return false;
+        const bool rechts = (s.stil & SS_TYPEMASK) == SS_RIGHT;
+        if (rechts != (Formular::Elemente[i].ausrichtung == Formular::Ausrichtung::Rechts)) return false;
+    }
+    return Steuerelemente.size() == Formular::Anzahl;
+}
+static_assert(WieDasFormular());
 
 // The three figures in the order of the run's Kennzahl.
 inline constexpr std::array<Kennung, 3> Kennzahlen{AnzeigeZeilenNummer, AnzeigeBytesGesamt, Prozent};
 
-// The list's context menu, about the selected entry.
+// The list's context menu, about the selected entry, in the order of the
+// shared Befehl.
 enum Befehl : UINT { EintragKopieren = 201, AdresseKopieren, AdresseOeffnen, ClientKopieren, NurClient, AlleZeigen };
 
 // The title while only one client's downloads are shown: Titel, an en dash, the client.
 inline constexpr wchar_t TitelTrenner[] = L" \u2013 ";
+static_assert(WieUtf8(TitelTrenner, Formular::TitelTrenner));
 
 }  // namespace Fenster

@@ -50,16 +50,6 @@ std::vector<std::filesystem::path> PfadeAusAblage(HDROP ablage) {
     return pfade;
 }
 
-std::vector<std::filesystem::path> PfadeAusBefehlszeile(const wchar_t* befehlszeile) {
-    std::vector<std::filesystem::path> pfade;
-    int anzahl = 0;
-    if (wchar_t** argumente = CommandLineToArgvW(befehlszeile, &anzahl)) {
-        for (int i = 1; i < anzahl; ++i) pfade.emplace_back(argumente[i]);
-        LocalFree(argumente);
-    }
-    return pfade;
-}
-
 void FehlerZeigen(HWND eigner, std::string_view meldung) {
     std::wstring programm(MAX_PATH, L'\0');
     for (;;) {

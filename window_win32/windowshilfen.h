@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "befehlszeile.h"  // PfadeAusBefehlszeile
+
 std::wstring Breit(std::string_view text, UINT codeseite = CP_UTF8);
 std::string Schmal(std::wstring_view text, UINT codeseite = CP_UTF8);
 
@@ -21,8 +23,6 @@ std::wstring Programmtitel(std::wstring_view programmdatei);
 // folder followed by their names, each ended by a null character.
 std::vector<std::filesystem::path> PfadeAusDialog(const wchar_t* antwort);
 std::vector<std::filesystem::path> PfadeAusAblage(HDROP ablage);
-// The arguments after the program's name.
-std::vector<std::filesystem::path> PfadeAusBefehlszeile(const wchar_t* befehlszeile);
 
 // Stop icon, the program's title, the message (UTF-8) with its full stop, OK.
 void FehlerZeigen(HWND eigner, std::string_view meldung);

@@ -1,5 +1,6 @@
 #include "anzeigetexte.h"
 
+#include <algorithm>
 #include <new>
 
 #include "zahltext.h"
@@ -24,7 +25,9 @@ std::array<std::string, 3> KennzahlTexte(const Zaehler& zaehler) {
 }
 
 std::string MitSchlusspunkt(std::string meldung) {
-    if (!meldung.empty() && static_cast<unsigned char>(meldung.back()) > '.') meldung.push_back('.');
+    // a log's name after a blank line stays as it was given
+    const std::size_t ende = std::min(meldung.find("\n\n"), meldung.size());
+    if (ende > 0 && static_cast<unsigned char>(meldung[ende - 1]) > '.') meldung.insert(ende, 1, '.');
     return meldung;
 }
 

@@ -23,7 +23,8 @@ std::array<std::string, 3> KennzahlTexte(const Zaehler& zaehler);
 inline constexpr std::array<std::string_view, 3> Anfangskennzahlen = {"0", "0", "0,00 %"};
 
 // The text of an error box: the message, with a full stop added when its
-// last byte has a greater code than the full stop.
+// last byte has a greater code than the full stop. Of a message followed by a
+// blank line and a log's name, the part before the blank line.
 std::string MitSchlusspunkt(std::string meldung);
 
 // A failure as the user reads it: out of memory in German, everything else

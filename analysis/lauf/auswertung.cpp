@@ -75,6 +75,7 @@ Zaehler Auswertung(std::span<const Logquelle> logs, std::int64_t grenze, const s
         } catch (const std::exception& fehler) {
             throw Logfehler(log.Name, fehler.what());
         }
+        if (!abbruch.load(std::memory_order_relaxed)) senke.LogGelesen(zaehler);
     }
     senke.ZaehlerGeaendert(zaehler);
     return zaehler;

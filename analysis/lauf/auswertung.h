@@ -53,6 +53,8 @@ public:
     // Every line; gelistet says that Aufnehmen gets it next.
     virtual void ZeileGelesen(const Download& /*zeile*/, bool /*gelistet*/) {}
     virtual void ZaehlerGeaendert(const Zaehler& zaehler) = 0;
+    // A log has been read to its end: the counters of the run so far.
+    virtual void LogGelesen(const Zaehler& /*zaehler*/) {}
     // The run waits for bytes (a silent pipe) or a long line streams past:
     // called about every tenth of a second then, so that what was handed over
     // need not wait for the next line.

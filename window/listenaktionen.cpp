@@ -1,0 +1,79 @@
+#include "listenaktionen.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QUrl>
+
+#include "eintragsaktionen.h"
+#include "ui_tform1.h"
+
+namespace {
+
+QString AusBytes(std::string_view text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void Kopieren(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+
+}  // namespace
+
+void ImBrowserOeffnen(const QUrl& adresse) { QDesktopServices::openUrl(adresse); }
+
+TListenaktionen::TListenaktionen(Ui::TForm1& formular, Listenstand& liste, QWidget* fenster,
+                                 std::function<void()> filterGeaendert)
+    : formular_(formular), liste_(liste), fenster_(fenster), filterGeaendert_(std::move(filterGeaendert)),
+      modell_(liste) {
+    formular_.Liste->setModel(&modell_);
+    formular_.Liste->addActions({formular_.EintragKopieren, formular_.AdresseKopieren, formular_.AdresseOeffnen});
+    QObject::connect(formular_.Liste, &QWidget::customContextMenuRequested, fenster_,
+                     [this](const QPoint& stelle) { Kontextmenue(stelle); });
+    // each action on the selected row, if there is one
+    auto aufZeile = [this](QAction* aktion, auto tun) {
+        QObject::connect(aktion, &QAction::triggered, fenster_, [this, tun] {
+            if (const int zeile = AusgewaehlteZeile(); zeile >= 0)
+                tun(liste_.Eintrag(static_cast<std::size_t>(zeile)), static_cast<std::size_t>(zeile));
+        });
+    };
+    aufZeile(formular_.EintragKopieren, [this](const Download&, std::size_t zeile) { Kopieren(AusBytes(liste_.Text(zeile))); });
+    aufZeile(formular_.AdresseKopieren, [](const Download& e, std::size_t) { Kopieren(AusBytes(e.Adresse)); });
+    aufZeile(formular_.ClientKopieren, [](const Download& e, std::size_t) { Kopieren(AusBytes(e.Client)); });
+    aufZeile(formular_.AdresseOeffnen, [](const Download& e, std::size_t) {
+        if (ImBrowserOeffenbar(e.Adresse)) ImBrowserOeffnen(QUrl(AusBytes(e.Adresse)));
+    });
+    aufZeile(formular_.NurClient, [this](const Download& e, std::size_t) {
+        if (e.Client.empty()) return;
+        liste_.Filtern(std::string(e.Client));
+        filterGeaendert_();
+    });
+    QObject::connect(formular_.AlleZeigen, &QAction::triggered, fenster_, [this] {
+        liste_.AlleZeigen();
+        filterGeaendert_();
+    });
+}
+
+int TListenaktionen::AusgewaehlteZeile() const {
+    const QModelIndexList gewaehlt = formular_.Liste->selectionModel()->selectedRows();
+    return gewaehlt.isEmpty() ? -1 : gewaehlt.front().row();
+}
+
+void TListenaktionen::Kontextmenue(const QPoint& stelle) {
+    // the menu is about the entry under the mouse, which becomes the selected one
+    const QModelIndex zeile = formular_.Liste->indexAt(stelle);
+    if (!zeile.isValid()) return;
+    formular_.Liste->setCurrentIndex(zeile);
+    const Download eintrag = liste_.Eintrag(static_cast<std::size_t>(zeile.row()));
+    QAction* const aktionen[] = {formular_.EintragKopieren, formular_.AdresseKopieren, formular_.AdresseOeffnen,
+                                 formular_.ClientKopieren,  formular_.NurClient,       formular_.AlleZeigen};
+    QMenu menue(fenster_);
+    for (const Menuepunkt& punkt : ::Kontextmenue(eintrag, liste_.Filter().has_value())) {
+        if (punkt.trennlinieDavor) menue.addSeparator();
+        QAction* aktion = aktionen[static_cast<std::size_t>(punkt.befehl)];
+        // "&" marks a letter in a menu; a client's is its own
+        aktion->setText(QString::fromUtf8(punkt.text) + AusBytes(punkt.client).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        aktion->setEnabled(punkt.frei);
+        menue.addAction(aktion);
+    }
+    menue.exec(formular_.Liste->viewport()->mapToGlobal(stelle));
+}

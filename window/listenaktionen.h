@@ -1,0 +1,40 @@
+#pragma once
+// The list half of the window: the view's model, its context menu and the
+// actions on the selected entry (copy, open in the browser, one client's
+// downloads only). The rules for what the menu offers are the session
+// layer's (Kontextmenue in eintragsaktionen.h).
+
+#include <QString>
+#include <functional>
+
+#include "listenmodell.h"
+#include "listenstand.h"
+
+class QPoint;
+class QUrl;
+class QWidget;
+namespace Ui {
+class TForm1;
+}
+
+// The one way to the desktop's browser, for the links and the list.
+void ImBrowserOeffnen(const QUrl& adresse);
+
+class TListenaktionen {
+public:
+    // filterGeaendert: the rows were narrowed to a client or widened again.
+    TListenaktionen(Ui::TForm1& formular, Listenstand& liste, QWidget* fenster, std::function<void()> filterGeaendert);
+
+    const TListenModell& Modell() const noexcept { return modell_; }
+
+private:
+    void Kontextmenue(const QPoint& stelle);
+    // The selected row, -1 when none is.
+    int AusgewaehlteZeile() const;
+
+    Ui::TForm1& formular_;
+    Listenstand& liste_;
+    QWidget* fenster_;
+    std::function<void()> filterGeaendert_;
+    TListenModell modell_;
+};
