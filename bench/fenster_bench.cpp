@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "anwendung.h"
+#include "befehlszeile.h"
 #include "tform1.h"
 
 namespace {
