@@ -216,8 +216,9 @@ void VerlaufSchreiben(std::string& aus, const Seitendaten& daten) {
         aus += "<p class=\"leer\">Keine Zeilen mit Zeitangabe.</p>\n";
     } else {
         // a slot an hour or a day from the first to the last; far apart, a bar gathers several
-        const local_seconds erster = Abgerundet(daten.Verlauf.front().Beginn, einheit);
-        const local_seconds letzter = Abgerundet(daten.Verlauf.back().Beginn, einheit);
+        const auto [frueheste, spaeteste] = std::ranges::minmax(daten.Verlauf, {}, &Zeitabschnitt::Beginn);
+        const local_seconds erster = Abgerundet(frueheste.Beginn, einheit);
+        const local_seconds letzter = Abgerundet(spaeteste.Beginn, einheit);
         const std::int64_t slots = (letzter - erster) / einheit + 1;
         const std::int64_t jeBalken = (slots + BalkenHoechstens - 1) / static_cast<std::int64_t>(BalkenHoechstens);
         const auto anzahl = static_cast<std::size_t>((slots + jeBalken - 1) / jeBalken);
@@ -225,7 +226,6 @@ void VerlaufSchreiben(std::string& aus, const Seitendaten& daten) {
         for (std::size_t i = 0; i < anzahl; ++i) balken[i].beginn = erster + einheit * jeBalken * static_cast<std::int64_t>(i);
         for (const Zeitabschnitt& abschnitt : daten.Verlauf) {
             const std::int64_t slot = (Abgerundet(abschnitt.Beginn, einheit) - erster) / einheit;
-            if (slot < 0 || slot >= slots) continue;  // out of order: not drawn rather than drawn wrongly
             Balken& b = balken[static_cast<std::size_t>(slot / jeBalken)];
             b.gelistet += abschnitt.BytesGelistet;
             b.uebrige += abschnitt.BytesUebrige;

@@ -55,7 +55,7 @@ struct Seitendaten {
     std::int64_t AnzahlDownloads = 0;  // listed entries in all, beyond those given below
 
     Einteilung VerlaufJe = Einteilung::Stunde;
-    std::vector<Zeitabschnitt> Verlauf;  // in time order; missing hours or days had no traffic
+    std::vector<Zeitabschnitt> Verlauf;  // in any order; missing hours or days had no traffic
     std::int64_t OhneZeitGelistet = 0, OhneZeitUebrige = 0;  // bytes of lines without a time
 
     std::vector<SeitenClient> Clients;      // most bytes above the limit first; the first 20 are shown
