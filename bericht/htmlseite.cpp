@@ -267,12 +267,14 @@ void VerlaufSchreiben(std::string& aus, const Seitendaten& daten) {
             titel += ": " + Punkte(b.gelistet + b.uebrige) + " Byte, davon " + Punkte(b.gelistet) +
                      " Byte über der Grenze</title>";
             const double yGelistet = yVon(b.gelistet), yAlle = yVon(b.gelistet + b.uebrige);
+            aus += "<g>" + titel;
             if (b.uebrige > 0)
                 aus += "<rect class=\"uebrige\" x=\"" + x + "\" y=\"" + Dezimal(yAlle, 2) + "\" width=\"" + w +
-                       "\" height=\"" + Dezimal(yGelistet - yAlle, 2) + "\">" + titel + "</rect>";
+                       "\" height=\"" + Dezimal(yGelistet - yAlle, 2) + "\"/>";
             if (b.gelistet > 0)
                 aus += "<rect class=\"gelistet\" x=\"" + x + "\" y=\"" + Dezimal(yGelistet, 2) + "\" width=\"" + w +
-                       "\" height=\"" + Dezimal(grundlinie - yGelistet, 2) + "\">" + titel + "</rect>";
+                       "\" height=\"" + Dezimal(grundlinie - yGelistet, 2) + "\"/>";
+            aus += "</g>";
             aus += '\n';
         }
         // labels under the bars: by the hour, each day's start in a second row;
@@ -425,7 +427,7 @@ void DownloadsSchreiben(std::string& aus, const Seitendaten& daten) {
         HtmlMaskieren(aus, download.Zeit, 60);
         aus += "</td>";
         GekuerztesElement(aus, "td", "client", download.Client, 20, 12, 300);
-        GekuerztesElement(aus, "td", "adresse", download.Adresse, 52, 36, 2000);
+        GekuerztesElement(aus, "td", "adresse", download.Adresse, 52, 36, 1600);
         aus += "</tr>\n";
     }
     aus += "</tbody></table></div></section>\n";
