@@ -118,6 +118,7 @@ h2{margin:34px 0 12px;padding-bottom:4px;font-size:1.15rem;font-weight:600;borde
 .logs li{display:inline}
 .logs li+li::before{content:", "}
 .kennzahlen{margin:26px 0 4px;font-size:1.2rem}
+.kennzahlen .gruppe{white-space:nowrap}
 .kennzahlen .zahl{color:var(--teal);font-weight:700;font-size:1.75rem;font-variant-numeric:tabular-nums;white-space:nowrap}
 .unter{margin:0;color:var(--grau)}
 .diagramm{overflow-x:auto}
@@ -134,7 +135,7 @@ rect.uebrige{fill:var(--hell)}
 .feld.gelistet{background:var(--teal)}
 .feld.uebrige{background:var(--hell)}
 .tabelle{overflow-x:auto}
-table{width:100%;border-collapse:collapse;font-variant-numeric:tabular-nums}
+table{width:100%;border-collapse:collapse;font-size:.94rem;font-variant-numeric:tabular-nums}
 th,td{padding:5px 10px;text-align:left;vertical-align:top;border-bottom:1px solid var(--linie)}
 thead th{color:var(--grau);font-weight:600;font-size:.9rem;border-bottom:2px solid var(--teal);white-space:nowrap}
 tbody tr:nth-child(even){background:var(--zeile)}
@@ -153,6 +154,7 @@ h1{font-size:1.3rem}
 .kopf{grid-template-columns:1fr;gap:0}
 .kopf dd{margin-bottom:6px}
 .kennzahlen{font-size:1.05rem}
+.kennzahlen .gruppe{white-space:nowrap}
 .kennzahlen .zahl{font-size:1.4rem}
 th,td{padding:4px 6px}
 .balkenfeld{width:30%;min-width:60px}
@@ -370,9 +372,11 @@ void KopfSchreiben(std::string& aus, const Seitendaten& daten) {
 
 void KennzahlenSchreiben(std::string& aus, const Seitendaten& daten) {
     const std::array<std::string, 3> texte = KennzahlTexte(daten.Kennzahlen);
-    aus += "<p class=\"kennzahlen\" id=\"kennzahlen\"><span class=\"zahl\">" + texte[0] +
-           "</span> WWW-Anfragen, <span class=\"zahl\">" + texte[1] +
-           "</span> Byte Gesamtdownload, <span class=\"zahl\">" + texte[2] + "</span> über Dateigrenzgröße.</p>\n";
+    // each figure stays on one line with its words
+    aus += "<p class=\"kennzahlen\" id=\"kennzahlen\"><span class=\"gruppe\"><span class=\"zahl\">" + texte[0] +
+           "</span> WWW-Anfragen,</span> <span class=\"gruppe\"><span class=\"zahl\">" + texte[1] +
+           "</span> Byte Gesamtdownload,</span> <span class=\"gruppe\"><span class=\"zahl\">" + texte[2] +
+           "</span> über Dateigrenzgröße.</span></p>\n";
     aus += "<p class=\"unter\">" + Punkte(daten.Kennzahlen.BytesUeberGrenze) + " Byte in " +
            Punkte(daten.AnzahlDownloads) + (daten.AnzahlDownloads == 1 ? " Download" : " Downloads") +
            " über " + Punkte(daten.Grenze) + " Byte.</p>\n";
@@ -427,7 +431,7 @@ void DownloadsSchreiben(std::string& aus, const Seitendaten& daten) {
         HtmlMaskieren(aus, download.Zeit, 60);
         aus += "</td>";
         GekuerztesElement(aus, "td", "client", download.Client, 20, 12, 300);
-        GekuerztesElement(aus, "td", "adresse", download.Adresse, 52, 36, 1600);
+        GekuerztesElement(aus, "td", "adresse", download.Adresse, 42, 30, 1600);
         aus += "</tr>\n";
     }
     aus += "</tbody></table></div></section>\n";

@@ -48,7 +48,7 @@ Seitendaten Beispieldaten() {
         const int tagesstunde = h % 24;
         const bool buero = tagesstunde >= 8 && tagesstunde < 17;
         const bool randzeit = tagesstunde == 7 || tagesstunde == 17 || tagesstunde == 18;
-        const std::int64_t grund = buero ? 420'000'000 : randzeit ? 160'000'000 : 18'000'000;
+        const std::int64_t grund = buero ? 2'100'000'000 : randzeit ? 700'000'000 : 60'000'000;
         uebrige[static_cast<std::size_t>(h)] = grund + static_cast<std::int64_t>(wuerfel.Naechste(grund / 2));
     }
 
@@ -72,7 +72,7 @@ Seitendaten Beispieldaten() {
         // most just over the limit, a few of several gigabytes
         const std::uint64_t art = wuerfel.Naechste(100);
         std::int64_t groesse = 1'000'001 + static_cast<std::int64_t>(wuerfel.Naechste(art < 70   ? 9'000'000
-                                                                                      : art < 96 ? 180'000'000
+                                                                                      : art < 98 ? 180'000'000
                                                                                                  : 4'700'000'000));
         int h = static_cast<int>(wuerfel.Naechste(stunden));
         if (wuerfel.Naechste(4) != 0) h = (h / 24) * 24 + 8 + static_cast<int>(wuerfel.Naechste(9));

@@ -136,10 +136,9 @@ TEST_F(Browser, DomHaeltKennzahlenBalkenUndSpitzen) {
     ASSERT_NE(dom.find("</html>"), std::string::npos) << dom.substr(0, 2000);
 
     const std::array<std::string, 3> texte = KennzahlTexte(daten.Kennzahlen);
-    EXPECT_NE(dom.find("<span class=\"zahl\">" + texte[0] + "</span> WWW-Anfragen, <span class=\"zahl\">" + texte[1] +
-                       "</span> Byte Gesamtdownload, <span class=\"zahl\">" + texte[2] +
-                       "</span> über Dateigrenzgröße."),
-              std::string::npos);
+    for (const std::string& zahl : {texte[0] + "</span> WWW-Anfragen,", texte[1] + "</span> Byte Gesamtdownload,",
+                                     texte[2] + "</span> über Dateigrenzgröße."})
+        EXPECT_NE(dom.find("<span class=\"zahl\">" + zahl), std::string::npos) << zahl;
 
     std::size_t mitGelistetem = 0;
     for (const Zeitabschnitt& abschnitt : daten.Verlauf) mitGelistetem += abschnitt.BytesGelistet > 0;
@@ -149,10 +148,14 @@ TEST_F(Browser, DomHaeltKennzahlenBalkenUndSpitzen) {
     const SeitenClient& client = daten.Clients.front();
     EXPECT_NE(dom.find("<td class=\"client\">" + client.Client + "</td><td class=\"balkenfeld\">"), std::string::npos);
     EXPECT_NE(dom.find("<td class=\"zahl\">" + Punkte(client.BytesUeberGrenze) + "</td>"), std::string::npos);
+    // the first row: its address whole, as text or in its title
     const SeitenDownload& download = daten.Downloads.front();
-    EXPECT_NE(dom.find("<tr><td class=\"zahl nr\">1</td><td class=\"zahl\">" + Punkte(download.Groesse) + "</td>"),
-              std::string::npos);
-    EXPECT_NE(dom.find("<td class=\"adresse\">" + download.Adresse + "</td>"), std::string::npos);
+    const std::size_t zeile = dom.find("<tr><td class=\"zahl nr\">1</td>");
+    ASSERT_NE(zeile, std::string::npos);
+    const std::string ersteZeile = dom.substr(zeile, dom.find("</tr>", zeile) - zeile);
+    for (const std::string& teil : {"<td class=\"zahl\">" + Punkte(download.Groesse) + "</td>", download.Zeit,
+                                    "<td class=\"client\">" + download.Client + "</td>", download.Adresse})
+        EXPECT_NE(ersteZeile.find(teil), std::string::npos) << teil << "\nin: " << ersteZeile;
     EXPECT_EQ(Vorkommen(dom, "<td class=\"zahl nr\">"), SeitenDownloadsHoechstens);
 
     Bildschirmfoto(seite, fs::path(BAUORDNER) / "bericht.png", "1280,900");
@@ -175,7 +178,6 @@ TEST_F(Browser, FeindlicheSeiteOhneSkriptBildUndEreignis) {
     // the browser shows them as the text they are
     EXPECT_GE(Vorkommen(dom, ">http://x/&lt;script&gt;alert(1)&lt;/script&gt;<"), 3u);
     EXPECT_GE(Vorkommen(dom, ">&lt;img src=x onerror=alert(1)&gt;<"), 3u);
-    Bildschirmfoto(seite, fs::path(BAUORDNER) / "bericht_feindlich.png", "1280,900");
 }
 
 }  // namespace

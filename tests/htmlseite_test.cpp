@@ -220,7 +220,7 @@ TEST_F(HtmlSeite, LangeAdresseInDerMitteGekuerztGanzImTitel) {
     daten.Downloads = {{5'000'000, "", "10.0.0.1", lang}};
     const std::string seite = Seite(daten);
     EXPECT_NE(seite.find("<td class=\"adresse\" title=\"" + lang + "\">https://objects.example-cdn.net/" +
-                         std::string(20, 'x') + "…" + std::string(26, 'x') + "/setup.exe</td>"),
+                         std::string(10, 'x') + "…" + std::string(20, 'x') + "/setup.exe</td>"),
               std::string::npos);
     // a short one stands whole, without a title
     daten.Downloads = {{5'000'000, "", "10.0.0.1", "http://a/b.iso"}};
@@ -262,7 +262,7 @@ TEST(HtmlSeiteFeindlich, AeussereBytesBleibenTextInJedemTeil) {
         {"<title>", "</title>", 1, 0},
         {"<header>", "</header>", 6, 3},
         {"<section id=\"clients\">", "</section>", 0, 3},
-        {"<section id=\"downloads\">", "</section>", 8, 6},
+        {"<section id=\"downloads\">", "</section>", 7, 6},
     };
     for (const auto& teil : teile) {
         SCOPED_TRACE(teil.anfang);
