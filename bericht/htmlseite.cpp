@@ -122,8 +122,8 @@ h2{margin:34px 0 12px;padding-bottom:4px;font-size:1.15rem;font-weight:600;borde
 .kennzahlen .zahl{color:var(--teal);font-weight:700;font-size:1.75rem;font-variant-numeric:tabular-nums;white-space:nowrap}
 .unter{margin:0;color:var(--grau)}
 .diagramm{overflow-x:auto}
-.diagramm svg{display:block;width:100%;min-width:720px;height:auto}
-.diagramm text{fill:var(--grau);font-size:13px}
+.diagramm svg{display:block;width:100%;min-width:760px;height:auto}
+.diagramm text{fill:var(--grau);font-size:14px}
 .diagramm .tag{fill:var(--text);font-weight:600}
 .diagramm .raster{stroke:var(--linie);stroke-width:1}
 .diagramm .achse{stroke:#9aabab;stroke-width:1}
@@ -142,22 +142,36 @@ tbody tr:nth-child(even){background:var(--zeile)}
 .zahl{text-align:right;white-space:nowrap}
 .nr{color:var(--grau)}
 .adresse{overflow-wrap:anywhere;min-width:16em}
-.client{overflow-wrap:anywhere}
+.client{overflow-wrap:break-word}
 .balkenfeld{width:45%;min-width:120px}
 .balken{height:14px;margin-top:4px;background:var(--teal);min-width:2px}
 .leer{color:var(--grau)}
 footer{margin-top:40px;color:var(--grau);font-size:.85rem}
 *{-webkit-print-color-adjust:exact;print-color-adjust:exact}
 @media (max-width:700px){
-main{padding:16px 12px 32px}
+main{padding:16px 10px 32px}
 h1{font-size:1.3rem}
 .kopf{grid-template-columns:1fr;gap:0}
 .kopf dd{margin-bottom:6px}
+.logs li{display:block}
+.logs li+li::before{content:none}
 .kennzahlen{font-size:1.05rem}
-.kennzahlen .gruppe{white-space:nowrap}
+.kennzahlen .gruppe{display:block;white-space:normal}
 .kennzahlen .zahl{font-size:1.4rem}
-th,td{padding:4px 6px}
-.balkenfeld{width:30%;min-width:60px}
+th,td{padding:4px 4px}
+.balkenfeld{width:15%;min-width:28px}
+thead th{white-space:normal}
+}
+@media screen and (max-width:700px){
+#downloads thead{display:none}
+#downloads table,#downloads tbody{display:block}
+#downloads tr{display:grid;grid-template-columns:2.4em 1fr auto;gap:1px 8px;padding:6px 4px;border-bottom:1px solid var(--linie)}
+#downloads td{border:0;padding:0;text-align:left;min-width:0}
+#downloads td:nth-child(2){font-weight:600}
+#downloads td:nth-child(2)::after{content:" Byte"}
+#downloads td:nth-child(3),#downloads td:nth-child(5){text-align:right}
+#downloads td:nth-child(4){grid-column:2}
+#downloads td:nth-child(6){grid-column:2/4}
 }
 @media print{
 @page{margin:14mm 12mm}
