@@ -18,8 +18,8 @@ case "${1:-}" in
   --bench) pakete+=(mawk time imagemagick libxtst6 gzip zstd) ;;
   # the checks beyond the unit tests: sanitizers and fuzzing with clang, the
   # Windows build with mingw-w64 (icon and logo drawn from SVG, the NSIS
-  # installer), run under Wine
-  --pruefen) pakete+=(clang-14 libfuzzer-14-dev libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64
+  # installer), run under Wine; the HTML page in a real browser
+  --pruefen) pakete+=(chromium clang-14 libfuzzer-14-dev libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64
     libz-mingw-w64-dev librsvg2-bin icoutils imagemagick nsis xdotool) ;;
 esac
 
