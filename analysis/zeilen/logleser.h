@@ -19,6 +19,7 @@
 
 #include "bytequelle.h"
 #include "eafehler.h"
+#include "feldschnitt.h"
 #include "zerlegen.h"
 
 // What the run tells when the log was cut short while it was read.
