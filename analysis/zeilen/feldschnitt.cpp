@@ -22,6 +22,9 @@ bool SquidFeldform::Weiter(const char* p, const char* ende) noexcept {
 
 bool SquidFeldform::Ganz() const noexcept { return FormGanz(feld_, zustand_); }
 
+// ---------------------------------------------------------------- what is collected
+
+template <std::size_t Platz, bool Zahl>
 void Feldschnitt::Erfassung<Platz, Zahl>::Beginnen(const char* p) noexcept {
     stand_ = Stand::Laeuft;
     anfang_ = p;
@@ -218,12 +221,12 @@ void Feldschnitt::Squidzeile::Weiter(const char* p, const char* ende) noexcept {
                 fertig_ = true;
                 return;
             default: {
-                const char* feldende = Finde(p, ende, ' ');
-                if (!form_.Weiter(p, feldende)) {
+                const char* feldEnde = Finde(p, ende, ' ');
+                if (!form_.Weiter(p, feldEnde)) {
                     verworfen_ = true;
                     return;
                 }
-                p = feldende;
+                p = feldEnde;
                 break;
             }
         }

@@ -55,7 +55,6 @@ public:
     void SetzeZwischendurch(std::function<bool()> zwischendurch);
 
     void Schliessen() noexcept;
-    bool Offen() const noexcept { return quelle_ != nullptr; }
 
     std::uint64_t GeleseneBytes() const noexcept { return quelle_ ? quelle_->Gelesen() : gelesenZuletzt_; }
     // Whether the file, at its end, was found shorter than what had been

@@ -35,7 +35,7 @@ public:
 
 private:
     void Bilden(int haelfte) noexcept {
-        Zeichenmasken m = ZeichenMasken(zeile_.data() + 64 * haelfte);
+        Zeichenmasken m = ZeichenmaskenBilden(zeile_.data() + 64 * haelfte);
         // bytes past the line's end are not part of it
         std::size_t gueltig = zeile_.size() - std::min(zeile_.size(), std::size_t{64} * static_cast<std::size_t>(haelfte));
         std::uint64_t maske = gueltig >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << gueltig) - 1;
