@@ -122,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     {
         // after a few hundred chunks the rest comes in large blocks: a run of
         // megabytes in chunks of a few bytes would take the fuzzer's whole time
-        Logdatei datei(std::make_unique<Speicherquelle>(z.inhalt, z.stueckgroessen, 256, z.polster));
+        Logdatei datei(std::make_unique<Speicherquelle>(z.inhalt, z.stueckgroessen,
+                                                       Speicherart{.stueckeHoechstens = 256, .polster = z.polster}));
         datei.SetzeZwischendurch([&zwischendurch] {
             ++zwischendurch;
             return true;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "entpacken.h"
+#include "feldschnitt.h"
 #include "logleser.h"
 #include "speicherquelle.h"
 #include "zerlegen_orakel.h"
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     for (char polster : {'"', ' ', '?'}) {
         if (!klartext) break;
         Logdatei log(std::make_unique<Speicherquelle>(zeile, std::vector<std::size_t>{stueck * 509},
-                                                      static_cast<std::size_t>(-1), polster));
+                                                      Speicherart{.polster = polster}));
         if (log.AmEnde()) {
             if (!zeile.empty()) Fehler("keine Zeile", zeile);
             break;

@@ -14,12 +14,41 @@
 #include "entpacken.h"
 #include "entpacker.h"
 #include "komprimieren.h"
-#include "stueckquelle.h"
 #include "logleser.h"
+#include "speicherquelle.h"
 
 namespace {
 
 using namespace std::literals;
+
+// Bytes in pieces of the given sizes in turn, each in storage of its own, so
+// a decompressor that keeps a pointer into the block before is caught.
+std::unique_ptr<Speicherquelle> Stuecke(std::string daten, std::vector<std::size_t> stuecke,
+                                        Speicherart art = {}) {
+    art.jederBlockNeu = true;
+    return std::make_unique<Speicherquelle>(std::move(daten), std::move(stuecke), art);
+}
+
+// Everything a source hands out, in order, carrying the last `behalten` bytes
+// of each block into the next as the line splitter would; checks that each
+// block starts with them. The padding behind each block is read too.
+std::string AllesLesen(Bytequelle& quelle, std::size_t behalten = 0) {
+    std::string alles;
+    std::string_view uebertrag;
+    for (;;) {
+        const std::string erwartet(uebertrag);
+        std::span<char> block = quelle.Naechster(uebertrag);
+        EXPECT_GE(block.size(), erwartet.size());
+        if (block.size() < erwartet.size()) return alles;
+        EXPECT_EQ(std::string_view(block.data(), erwartet.size()), erwartet) << "Übertrag nicht vorn im Block";
+        volatile char polster = block.data()[block.size() + ZeilenPolster - 1];
+        (void)polster;
+        if (block.size() == erwartet.size()) return alles;
+        alles.append(block.data() + erwartet.size(), block.size() - erwartet.size());
+        const std::size_t k = std::min(behalten, block.size());
+        uebertrag = std::string_view(block.data() + block.size() - k, k);
+    }
+}
 
 // ---------------------------------------------------------------- telling the format
 
@@ -82,7 +111,7 @@ TEST(Entpackend, KlartextBleibtUnveraendert) {
     for (const auto& [name, inhalt] : faelle) {
         for (std::size_t stueck : {1, 3, 4096}) {
             SCOPED_TRACE(std::string(name) + " in Stücken zu " + std::to_string(stueck));
-            auto quelle = Entpackend(std::make_unique<Stueckquelle>(inhalt, std::vector<std::size_t>{stueck}));
+            auto quelle = Entpackend(Stuecke(inhalt, {stueck}));
             EXPECT_EQ(AllesLesen(*quelle, 5), inhalt);
             EXPECT_EQ(quelle->Gelesen(), inhalt.size());
         }
@@ -116,7 +145,7 @@ protected:
 
     std::unique_ptr<Bytequelle> Quelle(std::string daten, std::vector<std::size_t> stuecke = {65536},
                                        bool rohr = false) const {
-        return EntpackendMit(std::make_unique<Stueckquelle>(std::move(daten), std::move(stuecke), rohr),
+        return EntpackendMit(Stuecke(std::move(daten), std::move(stuecke), {.rohr = rohr}),
                              GetParam().art, GetParam().neu());
     }
 
@@ -240,12 +269,12 @@ TEST(Entpackend, JedesFormatGelesenOderAlsNichtUnterstuetztGemeldet) {
         if (KompressionLesbar(art)) {
             auto gepackt = Komprimiert(art, log);
             ASSERT_TRUE(gepackt);
-            auto quelle = Entpackend(std::make_unique<Stueckquelle>(*gepackt, std::vector<std::size_t>{1, 2, 4096}));
+            auto quelle = Entpackend(Stuecke(*gepackt, {1, 2, 4096}));
             EXPECT_TRUE(AllesLesen(*quelle, 10) == log);
             EXPECT_EQ(quelle->Gelesen(), gepackt->size());
             EXPECT_EQ(quelle->Groesse(), gepackt->size());
         } else {
-            auto quelle = Entpackend(std::make_unique<Stueckquelle>(std::string(signatur) + log, std::vector<std::size_t>{}));
+            auto quelle = Entpackend(Stuecke(std::string(signatur) + log, {}));
             try {
                 AllesLesen(*quelle);
                 ADD_FAILURE() << "kein Fehler";
@@ -271,7 +300,7 @@ TEST(Entpackend, StilleLeitungHaeltAufWunschAn) {
     };
     for (const auto& [name, stelle] : faelle) {
         SCOPED_TRACE(name);
-        auto roh = std::make_unique<Stueckquelle>(*gepackt, std::vector<std::size_t>{4096}, true, stelle);
+        auto roh = Stuecke(*gepackt, {4096}, {.rohr = true, .schweigenAb = stelle});
         auto gefragtImRoh = roh->zwischendurchGefragt;
         auto quelle = Entpackend(std::move(roh));
         const auto lauf = std::this_thread::get_id();
@@ -300,8 +329,7 @@ TEST(Entpackend, AbgeschnittenBeimAnhaltenIstKeinFehler) {
     if (!gepackt) GTEST_SKIP() << "kein gzip in diesem Build";
     for (bool anhalten : {false, true}) {
         SCOPED_TRACE(anhalten ? "angehalten" : "nicht angehalten");
-        auto quelle = Entpackend(std::make_unique<Stueckquelle>(gepackt->substr(0, gepackt->size() / 2),
-                                                                 std::vector<std::size_t>{4096}, true));
+        auto quelle = Entpackend(Stuecke(gepackt->substr(0, gepackt->size() / 2), {4096}, {.rohr = true}));
         quelle->SetzeZwischendurch([anhalten] { return !anhalten; });
         if (anhalten)
             EXPECT_NO_THROW(AllesLesen(*quelle));
@@ -317,13 +345,13 @@ TEST(Entpackend, GehtJederzeit) {
     if (!gepackt) GTEST_SKIP() << "kein gzip in diesem Build";
     for (int bloecke : {0, 1, 2, 100}) {
         SCOPED_TRACE(bloecke);
-        auto quelle = Entpackend(std::make_unique<Stueckquelle>(*gepackt, std::vector<std::size_t>{65536}));
+        auto quelle = Entpackend(Stuecke(*gepackt, {65536}));
         for (int i = 0; i < bloecke; ++i)
             if (quelle->Naechster({}).empty()) break;
         std::this_thread::sleep_for(20ms);  // the thread fills every free block meanwhile
     }
     std::string kaputt = gepackt->substr(0, gepackt->size() / 2);
-    auto quelle = Entpackend(std::make_unique<Stueckquelle>(kaputt, std::vector<std::size_t>{65536}));
+    auto quelle = Entpackend(Stuecke(kaputt, {65536}));
     EXPECT_THROW(AllesLesen(*quelle), EAFehler);
 }
 
@@ -348,7 +376,7 @@ TEST(Entpackend, ZstdMitFensterVonZweiGiB) {
     ASSERT_EQ(ZstdFenster(*gepackt), std::uint64_t{1} << 31);
     for (std::size_t stueck : {std::size_t{7}, Blockgroesse}) {
         SCOPED_TRACE(stueck);
-        auto quelle = Entpackend(std::make_unique<Stueckquelle>(*gepackt, std::vector<std::size_t>{stueck}, true));
+        auto quelle = Entpackend(Stuecke(*gepackt, {stueck}, {.rohr = true}));
         EXPECT_TRUE(AllesLesen(*quelle, 100) == log);
     }
 }
@@ -378,7 +406,7 @@ std::uint64_t Adressraum() {
     ::setrlimit(RLIMIT_AS, &grenze);
     int code = 0;
     try {
-        auto quelle = Entpackend(std::make_unique<Stueckquelle>(gepackt, std::vector<std::size_t>{4096}, true));
+        auto quelle = Entpackend(Stuecke(gepackt, {4096}, {.rohr = true}));
         AllesLesen(*quelle);
     } catch (const EAFehler& fehler) {
         std::fprintf(stderr, "%s\n", fehler.what());

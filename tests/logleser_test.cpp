@@ -319,7 +319,7 @@ TEST(ZeileZerlegen, GepolstertGleichWoertlich) {
         }
         inhalt.pop_back();  // the last line ends at the source's end, the padding behind it
         Logdatei log(std::make_unique<Speicherquelle>(inhalt, std::vector<std::size_t>{zufall() % 5000 + 1},
-                                                      static_cast<std::size_t>(-1), alphabet[runde % sizeof alphabet]));
+                                                      Speicherart{.polster = alphabet[runde % sizeof alphabet]}));
         for (const std::string& zeile : zeilen) {
             ASSERT_FALSE(log.AmEnde());
             const GepolsterteZeile gelesen = log.ZeileLesen();

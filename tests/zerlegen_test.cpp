@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "feldschnitt.h"
 #include "logleser.h"
 #include "speicherquelle.h"
 #include "zerlegen.h"
@@ -24,7 +25,7 @@ struct Geschnitten {
 // with padding of the given byte behind it. A line that fits the reader's
 // buffer is cut whole, a longer one while it streams past.
 Geschnitten ImLauf(const std::string& zeile, char polster = '"') {
-    Logdatei log(std::make_unique<Speicherquelle>(zeile, std::vector<std::size_t>{}, 0, polster));
+    Logdatei log(std::make_unique<Speicherquelle>(zeile, std::vector<std::size_t>{}, Speicherart{.polster = polster}));
     if (log.AmEnde()) return {};  // the empty line is no line
     const GepolsterteZeile gelesen = log.ZeileLesen();
     const Anfrage anfrage = ZeileZerlegen(gelesen);

@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/abhaengigkeiten.sh
-bash tools/bauen.sh
+# the two programs only: the tests and benches wait for tools/pruefen.sh
+bash tools/bauen.sh --programme
 if [ -x build/window/netzkamm-auswertung ]; then
   exec build/window/netzkamm-auswertung "$@"
 else

@@ -226,7 +226,7 @@ public:
           groesse_(roh_->Groesse()),
           gelesen_(roh_->Gelesen()) {
         zwischendurch_ = std::move(zwischendurch);
-        faden_ = std::jthread([this](std::stop_token halt) { Laufen(halt); });
+        faden_ = std::jthread([this](std::stop_token halt) { Fuellen(halt); });
     }
 
     std::span<char> Naechster(std::string_view uebertrag) override {
@@ -260,7 +260,7 @@ public:
 private:
     using Vorrat = Blockvorrat<Entpackstand>;
 
-    void Laufen(std::stop_token halt) {
+    void Fuellen(std::stop_token halt) {
         try {
             // a silent pipe is given up within a tenth of a second once the source goes
             roh_->SetzeZwischendurch([halt] { return !halt.stop_requested(); });

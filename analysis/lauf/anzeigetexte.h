@@ -19,9 +19,6 @@ std::string ProzentVon(const Zaehler& zaehler);
 // The three figures: count, total, share ("1.234", "5.678.900", "3.13 %").
 std::array<std::string, 3> KennzahlTexte(const Zaehler& zaehler);
 
-// Before a run's first figures.
-inline constexpr std::array<std::string_view, 3> Anfangskennzahlen = {"0", "0", "0,00 %"};
-
 // The text of an error box: the message, with a full stop added when its
 // last byte has a greater code than the full stop. Of a message followed by a
 // blank line and a log's name, the part before the blank line.

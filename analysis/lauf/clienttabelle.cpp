@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t Kurz = 15;
 constexpr std::uint64_t Leer = ~std::uint64_t{0};
 
-std::uint64_t Mischen(std::uint64_t a, std::uint64_t b) noexcept {
+std::uint64_t Verwirbeln(std::uint64_t a, std::uint64_t b) noexcept {
     std::uint64_t h = a * 0x9E3779B97F4A7C15u ^ std::rotr(b * 0xC2B2AE3D27D4EB4Fu, 29);
     h ^= h >> 32;
     h *= 0xD6E8FEB86659FD93u;
@@ -36,7 +36,7 @@ std::uint64_t TextHash(std::string_view text) noexcept {
     for (std::size_t i = 0; i < text.size(); i += 8) {
         std::uint64_t wort = 0;
         std::memcpy(&wort, text.data() + i, std::min<std::size_t>(8, text.size() - i));
-        h = Mischen(h, wort);
+        h = Verwirbeln(h, wort);
     }
     return h;
 }
@@ -44,7 +44,7 @@ std::uint64_t TextHash(std::string_view text) noexcept {
 }  // namespace
 
 std::size_t ClientTabelle::SchluesselHash::operator()(const Schluessel& s) const noexcept {
-    return static_cast<std::size_t>(Mischen(s.vorne, s.hinten));
+    return static_cast<std::size_t>(Verwirbeln(s.vorne, s.hinten));
 }
 
 void ClientTabelle::PlaetzeFreigeben::operator()(Platz* plaetze) const noexcept {
@@ -97,11 +97,11 @@ void ClientTabelle::Zeile(std::string_view client, std::int64_t groesse, bool ge
         return;
     }
     const Schluessel schluessel = KurzerSchluessel(client);
-    const std::uint64_t hash = Mischen(schluessel.vorne, schluessel.hinten);
+    const std::uint64_t hash = Verwirbeln(schluessel.vorne, schluessel.hinten);
     __builtin_prefetch(&plaetze_[Stelle(hash)]);
-    // the slot asked for Vorlauf lines ago is in the cache by now
-    Wartend& frueher = wartend_[angekommen_ % Vorlauf];
-    if (angekommen_ >= Vorlauf) Zaehlen(frueher, {});
+    // the slot asked for Vorholabstand lines ago is in the cache by now
+    Wartend& frueher = wartend_[angekommen_ % Vorholabstand];
+    if (angekommen_ >= Vorholabstand) Zaehlen(frueher, {});
     // field by field: a whole record copied goes through the stack
     frueher.schluessel = schluessel;
     frueher.hash = hash;
@@ -111,8 +111,8 @@ void ClientTabelle::Zeile(std::string_view client, std::int64_t groesse, bool ge
 }
 
 void ClientTabelle::Abarbeiten() {
-    for (std::size_t i = angekommen_ > Vorlauf ? angekommen_ - Vorlauf : 0; i < angekommen_; ++i)
-        Zaehlen(wartend_[i % Vorlauf], {});
+    for (std::size_t i = angekommen_ > Vorholabstand ? angekommen_ - Vorholabstand : 0; i < angekommen_; ++i)
+        Zaehlen(wartend_[i % Vorholabstand], {});
     angekommen_ = 0;
 }
 
@@ -155,7 +155,7 @@ void ClientTabelle::Zaehlen(const Wartend& zeile, std::string_view langerClient)
 
 std::uint64_t ClientTabelle::HashVon(const Schluessel& schluessel) noexcept {
     // a long client's hash lies in its key but for its lowest byte
-    return schluessel.Lang() ? schluessel.hinten << 8 : Mischen(schluessel.vorne, schluessel.hinten);
+    return schluessel.Lang() ? schluessel.hinten << 8 : Verwirbeln(schluessel.vorne, schluessel.hinten);
 }
 
 void ClientTabelle::Wachsen() {

@@ -88,7 +88,7 @@ private:
         std::uint32_t platz;
         std::uint32_t gelistet;  // its place in gelistetGeordnet_, or none
     };
-    static constexpr std::size_t Vorlauf = 8;  // lines between asking for a slot and using it
+    static constexpr std::size_t Vorholabstand = 8;  // lines between asking for a slot and using it
 
     static std::uint64_t HashVon(const Schluessel& schluessel) noexcept;
     static Schluessel KurzerSchluessel(std::string_view client) noexcept;
@@ -104,7 +104,7 @@ private:
     std::size_t belegt_ = 0;
     std::string lange_;  // clients of more than 15 bytes, each behind its 4-byte length
     std::unordered_map<Schluessel, Gelistet, SchluesselHash> gelistet_;
-    Wartend wartend_[Vorlauf];
+    Wartend wartend_[Vorholabstand];
     std::size_t angekommen_ = 0;  // lines put in wartend_ since it was last worked off
     std::vector<Rang> raenge_;
     std::vector<Gelistet> gelistetGeordnet_;

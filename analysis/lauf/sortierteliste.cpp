@@ -190,7 +190,7 @@ void SortierteListe::Zeilen::Leeren() noexcept {
     std::vector<Satz*>().swap(frei);
 }
 
-bool SortierteListe::Lauf::Weiter() noexcept {
+bool SortierteListe::Teilfolge::Weiter() noexcept {
     if (++vorne != ende) return true;
     if (zeilen == nullptr) return false;
     while (++block < zeilen->bloecke.size()) {
@@ -230,22 +230,22 @@ void SortierteListe::NeueSortieren() const {
     neuSortiert_ = true;
 }
 
-std::vector<SortierteListe::Lauf> SortierteListe::NeueLaeufe() const {
-    std::vector<Lauf> laeufe;
+std::vector<SortierteListe::Teilfolge> SortierteListe::NeueTeilfolgen() const {
+    std::vector<Teilfolge> teilfolgen;
     for (std::size_t von = 0; von < neu_.anzahl; von += Saetze::Groesse) {
         const Satz* anfang = &neu_[von];
-        laeufe.push_back({anfang, anfang + std::min(Saetze::Groesse, neu_.anzahl - von)});
+        teilfolgen.push_back({anfang, anfang + std::min(Saetze::Groesse, neu_.anzahl - von)});
     }
-    return laeufe;
+    return teilfolgen;
 }
 
-void SortierteListe::Mischen(std::vector<Lauf> laeufe, void (*f)(void*, const Satz&), void* k) const {
-    std::erase_if(laeufe, [](const Lauf& l) { return l.vorne == l.ende; });
+void SortierteListe::Mischen(std::vector<Teilfolge> teilfolgen, void (*f)(void*, const Satz&), void* k) const {
+    std::erase_if(teilfolgen, [](const Teilfolge& l) { return l.vorne == l.ende; });
     const Kleiner kleiner{this};
     // The texts lie in the order they came, so walking in sorted order finds
     // each one elsewhere in memory: it is asked for a few records ahead.
     constexpr std::ptrdiff_t Voraus = 8;
-    auto vorholen = [this](const Lauf& l, std::ptrdiff_t i) {
+    auto vorholen = [this](const Teilfolge& l, std::ptrdiff_t i) {
         if (l.ende - l.vorne <= i) return;
         const char* text = texte_.Stelle(l.vorne[i].Ort());
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -255,32 +255,32 @@ void SortierteListe::Mischen(std::vector<Lauf> laeufe, void (*f)(void*, const Sa
         __builtin_prefetch(text);
 #endif
     };
-    if (laeufe.size() == 1) {
-        Lauf& lauf = laeufe[0];
+    if (teilfolgen.size() == 1) {
+        Teilfolge& teil = teilfolgen[0];
         do {
-            vorholen(lauf, Voraus);
-            f(k, *lauf.vorne);
-        } while (lauf.Weiter());
+            vorholen(teil, Voraus);
+            f(k, *teil.vorne);
+        } while (teil.Weiter());
         return;
     }
-    // a heap of the runs by their next record; on a tie the earlier run first,
+    // a heap of the parts by their next record; on a tie the earlier part first,
     // so older entries stay before their new twins
     auto spaeter = [&](std::size_t a, std::size_t b) {
-        const Satz& sa = *laeufe[a].vorne;
-        const Satz& sb = *laeufe[b].vorne;
+        const Satz& sa = *teilfolgen[a].vorne;
+        const Satz& sb = *teilfolgen[b].vorne;
         if (kleiner(sb, sa)) return true;
         if (kleiner(sa, sb)) return false;
         return a > b;
     };
-    std::vector<std::size_t> haufen(laeufe.size());
+    std::vector<std::size_t> haufen(teilfolgen.size());
     for (std::size_t i = 0; i < haufen.size(); ++i) haufen[i] = i;
     std::make_heap(haufen.begin(), haufen.end(), spaeter);
     while (!haufen.empty()) {
         std::pop_heap(haufen.begin(), haufen.end(), spaeter);
-        Lauf& lauf = laeufe[haufen.back()];
-        vorholen(lauf, 2);
-        f(k, *lauf.vorne);
-        if (!lauf.Weiter())
+        Teilfolge& teil = teilfolgen[haufen.back()];
+        vorholen(teil, 2);
+        f(k, *teil.vorne);
+        if (!teil.Weiter())
             haufen.pop_back();
         else
             std::push_heap(haufen.begin(), haufen.end(), spaeter);
@@ -289,10 +289,10 @@ void SortierteListe::Mischen(std::vector<Lauf> laeufe, void (*f)(void*, const Sa
 
 void SortierteListe::Durchlaufen(void (*f)(void*, const Download&), void* k) const {
     NeueSortieren();
-    std::vector<Lauf> laeufe = NeueLaeufe();
+    std::vector<Teilfolge> teilfolgen = NeueTeilfolgen();
     if (!zeilen_.bloecke.empty()) {
         const Satz* anfang = zeilen_.bloecke[0];
-        laeufe.insert(laeufe.begin(), Lauf{anfang, anfang + zeilen_.Fuellung(0), &zeilen_, 0});
+        teilfolgen.insert(teilfolgen.begin(), Teilfolge{anfang, anfang + zeilen_.Fuellung(0), &zeilen_, 0});
     }
     struct Weiter {
         const SortierteListe* liste;
@@ -300,7 +300,7 @@ void SortierteListe::Durchlaufen(void (*f)(void*, const Download&), void* k) con
         void* k;
     } weiter{this, f, k};
     Mischen(
-        std::move(laeufe),
+        std::move(teilfolgen),
         [](void* w, const Satz& s) {
             auto* weiter = static_cast<Weiter*>(w);
             weiter->f(weiter->k, weiter->liste->Entschluesseln(s));
@@ -464,12 +464,12 @@ void SortierteListe::Einordnen(std::span<std::size_t> zeilen) {
     if (neu_.anzahl == 0) return;
     NeueSortieren();
 
-    // the new records as one sorted run
+    // the new records as one sorted part
     Saetze gemischt;
     const Saetze* neu = &neu_;
     if (neu_.anzahl > Saetze::Groesse) {
         Mischen(
-            NeueLaeufe(), [](void* z, const Satz& s) { static_cast<Saetze*>(z)->Anhaengen(s); }, &gemischt);
+            NeueTeilfolgen(), [](void* z, const Satz& s) { static_cast<Saetze*>(z)->Anhaengen(s); }, &gemischt);
         neu = &gemischt;
     }
     const std::size_t nb = zeilen_.bloecke.size();

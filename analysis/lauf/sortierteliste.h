@@ -134,19 +134,19 @@ private:
     };
 
     struct Kleiner;
-    // A sorted run to merge: one stretch of records, or the ordered rows
+    // A sorted part to merge: one stretch of records, or the ordered rows
     // block after block.
-    struct Lauf {
+    struct Teilfolge {
         const Satz* vorne;
         const Satz* ende;
         const Zeilen* zeilen = nullptr;
         std::size_t block = 0;
-        bool Weiter() noexcept;  // false once the run is through
+        bool Weiter() noexcept;  // false once the part is through
     };
     Download Entschluesseln(const Satz& s) const noexcept;
     void NeueSortieren() const;
-    std::vector<Lauf> NeueLaeufe() const;
-    void Mischen(std::vector<Lauf> laeufe, void (*f)(void*, const Satz&), void* k) const;
+    std::vector<Teilfolge> NeueTeilfolgen() const;
+    void Mischen(std::vector<Teilfolge> teilfolgen, void (*f)(void*, const Satz&), void* k) const;
     void Durchlaufen(void (*f)(void*, const Download&), void* k) const;
     // the steps of Einordnen
     struct Landung;

@@ -63,9 +63,9 @@ ssize_t LesenOderFehler(int fd, char* ziel, std::size_t max) noexcept {
     }
 }
 
-class Dateiquelle final : public Bytequelle {
+class OffeneDatei final : public Bytequelle {
 public:
-    explicit Dateiquelle(Deskriptor deskriptor) : fd_(std::move(deskriptor)) {
+    explicit OffeneDatei(Deskriptor deskriptor) : fd_(std::move(deskriptor)) {
         const int fd = fd_.Nummer();
         struct stat st;
         if (::fstat(fd, &st) != 0) throw EAFehler::AusSystemfehler(errno);
@@ -173,9 +173,9 @@ std::unique_ptr<Bytequelle> DateiOeffnen(const std::filesystem::path& pfad) {
         throw EAFehler::AusSystemfehler(fehler, ordnerFehlt);
     }
     ::fcntl(fd.Nummer(), F_SETFL, ::fcntl(fd.Nummer(), F_GETFL) & ~O_NONBLOCK);
-    return std::make_unique<Dateiquelle>(std::move(fd));
+    return std::make_unique<OffeneDatei>(std::move(fd));
 }
 
 std::unique_ptr<Bytequelle> StandardeingabeOeffnen() {
-    return std::make_unique<Dateiquelle>(Deskriptor(STDIN_FILENO, false));
+    return std::make_unique<OffeneDatei>(Deskriptor(STDIN_FILENO, false));
 }

@@ -41,9 +41,9 @@ private:
     bool eigen_;
 };
 
-class Dateiquelle final : public Bytequelle {
+class OffeneDatei final : public Bytequelle {
 public:
-    explicit Dateiquelle(Griff griff) : griff_(std::move(griff)), puffer_(new char[Blockspeicher]()) {
+    explicit OffeneDatei(Griff griff) : griff_(std::move(griff)), puffer_(new char[Blockspeicher]()) {
         const DWORD art = GetFileType(griff_.Handle());
         LARGE_INTEGER groesse;
         if (art == FILE_TYPE_DISK && GetFileSizeEx(griff_.Handle(), &groesse))
@@ -109,11 +109,11 @@ std::unique_ptr<Bytequelle> DateiOeffnen(const std::filesystem::path& pfad) {
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr),
                 true);
     if (griff.Handle() == INVALID_HANDLE_VALUE) throw EAFehler::AusSystemfehler(static_cast<int>(GetLastError()));
-    return std::make_unique<Dateiquelle>(std::move(griff));
+    return std::make_unique<OffeneDatei>(std::move(griff));
 }
 
 std::unique_ptr<Bytequelle> StandardeingabeOeffnen() {
     const HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
     if (h == INVALID_HANDLE_VALUE || h == nullptr) throw EAFehler::AusSystemfehler(ERROR_INVALID_HANDLE);
-    return std::make_unique<Dateiquelle>(Griff(h, false));
+    return std::make_unique<OffeneDatei>(Griff(h, false));
 }

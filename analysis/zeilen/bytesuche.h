@@ -4,7 +4,7 @@
 //
 //   ZeilenendeSuchen         the first CR, LF or Ctrl-Z
 //   ZeilenendeUndQuoteSuchen   the same, noting the first double quote before it
-//   ZeichenMasken            spaces, quotes and question marks of 64 bytes as bits
+//   ZeichenmaskenBilden            spaces, quotes and question marks of 64 bytes as bits
 //   ErstesVon                the first of two bytes, through a long line's fields
 //   LeerzeichenSuchen        the first space among a line's first few bytes
 //
@@ -275,7 +275,7 @@ inline const char* LeerzeichenSuchen(const char* p, const char* ende) noexcept {
 }
 
 // The 64 bytes from daten on, all of which must be readable.
-inline Zeichenmasken ZeichenMasken(const char* daten) noexcept {
+inline Zeichenmasken ZeichenmaskenBilden(const char* daten) noexcept {
 #if defined(NETZKAMM_AVX2)
     if (bytesuche::mitAvx2) return bytesuche::MaskenAvx2(daten);
 #endif

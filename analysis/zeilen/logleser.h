@@ -19,6 +19,7 @@
 
 #include "bytequelle.h"
 #include "eafehler.h"
+#include "feldschnitt.h"
 #include "zerlegen.h"
 
 // What the run tells when the log was cut short while it was read.
@@ -54,7 +55,6 @@ public:
     void SetzeZwischendurch(std::function<bool()> zwischendurch);
 
     void Schliessen() noexcept;
-    bool Offen() const noexcept { return quelle_ != nullptr; }
 
     std::uint64_t GeleseneBytes() const noexcept { return quelle_ ? quelle_->Gelesen() : gelesenZuletzt_; }
     // Whether the file, at its end, was found shorter than what had been

@@ -1,28 +1,37 @@
 #include "speicherquelle.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
-Speicherquelle::Speicherquelle(std::string inhalt, std::vector<std::size_t> stueckgroessen,
-                               std::size_t stueckeHoechstens, char polster)
-    : inhalt_(std::move(inhalt)),
-      stueckgroessen_(std::move(stueckgroessen)),
-      stueckeHoechstens_(stueckeHoechstens),
-      polster_(polster) {}
+Speicherquelle::Speicherquelle(std::string inhalt, std::vector<std::size_t> stueckgroessen, Speicherart art)
+    : inhalt_(std::move(inhalt)), stueckgroessen_(std::move(stueckgroessen)), art_(art) {}
 
 std::span<char> Speicherquelle::Naechster(std::string_view uebertrag) {
+    bool still = false;
+    while (pos_ == art_.schweigenAb) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ++*zwischendurchGefragt;
+        if (zwischendurch_ && !zwischendurch_()) {
+            still = true;
+            break;
+        }
+    }
     std::size_t n = Blockgroesse;
-    if (!stueckgroessen_.empty() && aufrufe_ < stueckeHoechstens_)
+    if (!stueckgroessen_.empty() && aufrufe_ < art_.stueckeHoechstens)
         n = std::max<std::size_t>(stueckgroessen_[aufrufe_ % stueckgroessen_.size()], 1);
-    n = std::min(n, inhalt_.size() - pos_);
+    n = still ? 0 : std::min(n, inhalt_.size() - pos_);
+    if (art_.schweigenAb > pos_) n = std::min(n, art_.schweigenAb - pos_);
     ++aufrufe_;
 
     // The block is laid out to end where the padding ends the storage. The
     // carried-over bytes may lie in the block before, in the same storage:
     // they move first, then the new bytes go behind them.
     const std::size_t laenge = uebertrag.size() + n;
-    if (laenge + ZeilenPolster > kapazitaet_) {
-        const std::size_t kapazitaet = std::max(laenge + ZeilenPolster, 2 * kapazitaet_);
+    if (art_.jederBlockNeu || laenge + ZeilenPolster > kapazitaet_) {
+        const std::size_t kapazitaet =
+            art_.jederBlockNeu ? laenge + ZeilenPolster : std::max(laenge + ZeilenPolster, 2 * kapazitaet_);
         std::unique_ptr<char[]> neu(new char[kapazitaet]);
         char* const anfang = neu.get() + kapazitaet - ZeilenPolster - laenge;
         if (!uebertrag.empty()) std::memcpy(anfang, uebertrag.data(), uebertrag.size());
@@ -33,7 +42,7 @@ std::span<char> Speicherquelle::Naechster(std::string_view uebertrag) {
     }
     char* const anfang = speicher_.get() + kapazitaet_ - ZeilenPolster - laenge;
     std::memcpy(anfang + uebertrag.size(), inhalt_.data() + pos_, n);
-    std::memset(anfang + laenge, polster_, ZeilenPolster);
+    std::memset(anfang + laenge, art_.polster, ZeilenPolster);
     pos_ += n;
     return {anfang, laenge};
 }
