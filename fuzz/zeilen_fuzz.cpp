@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
             return true;
         });
         while (!datei.AmEnde()) {
-            const GepolsterteZeile zeile = datei.ZeileLesen();
+            const GepolsterteZeile zeile = *datei.ZeileLesen();
             if (ist.size() >= soll.size()) Fehler("mehr Zeilen als die Referenz", ist.size() + 1);
             const Anfrage schnell = ZeileZerlegen(zeile), genau = ZeileZerlegenWoertlich(soll[ist.size()]);
             if (schnell.Adresse != genau.Adresse || schnell.Groesse != genau.Groesse || schnell.Client != genau.Client)
