@@ -142,23 +142,23 @@ std::unique_ptr<Entpacker> GzipEntpackerIsal() { return nullptr; }
 std::unique_ptr<Entpacker> GzipEntpackerZlib() { return nullptr; }
 #endif
 #ifndef NETZKAMM_ZSTD
-std::unique_ptr<Entpacker> ZstdEntpacker() { return nullptr; }
+std::unique_ptr<Entpacker> ZstdEntpacker(const Entpackgrenzen&) { return nullptr; }
 #endif
 #ifndef NETZKAMM_XZ
-std::unique_ptr<Entpacker> XzEntpacker() { return nullptr; }
+std::unique_ptr<Entpacker> XzEntpacker(const Entpackgrenzen&) { return nullptr; }
 #endif
 #ifndef NETZKAMM_BZIP2
 std::unique_ptr<Entpacker> Bzip2Entpacker() { return nullptr; }
 #endif
 
-std::unique_ptr<Entpacker> EntpackerFuer(Kompression art) {
+std::unique_ptr<Entpacker> EntpackerFuer(Kompression art, const Entpackgrenzen& grenzen) {
     switch (art) {
         case Kompression::Gzip: {
             auto isal = GzipEntpackerIsal();
             return isal ? std::move(isal) : GzipEntpackerZlib();
         }
-        case Kompression::Zstd: return ZstdEntpacker();
-        case Kompression::Xz: return XzEntpacker();
+        case Kompression::Zstd: return ZstdEntpacker(grenzen);
+        case Kompression::Xz: return XzEntpacker(grenzen);
         case Kompression::Bzip2: return Bzip2Entpacker();
         case Kompression::Keine: break;
     }
@@ -350,7 +350,7 @@ private:
 // source (a plain log) or to the decompressing one.
 class Erkennend final : public Bytequelle {
 public:
-    explicit Erkennend(std::unique_ptr<Bytequelle> roh) : roh_(std::move(roh)) {}
+    Erkennend(std::unique_ptr<Bytequelle> roh, Entpackgrenzen grenzen) : roh_(std::move(roh)), grenzen_(grenzen) {}
 
     std::span<char> Naechster(std::string_view uebertrag) override {
         if (entpackt_) return entpackt_->Naechster(uebertrag);
@@ -368,7 +368,7 @@ public:
             const std::optional<Kompression> art = KompressionErkennen(anfang, ende);
             if (art == Kompression::Keine) return bisher;
             if (art) {
-                auto entpacker = EntpackerFuer(*art);
+                auto entpacker = EntpackerFuer(*art, grenzen_);
                 if (!entpacker) {
                     nichtLesbar_ = art;
                     NichtUnterstuetzt(*art);
@@ -399,6 +399,7 @@ public:
 private:
     std::unique_ptr<Bytequelle> roh_;
     std::unique_ptr<Bytequelle> entpackt_;
+    const Entpackgrenzen grenzen_;
     bool erkannt_ = false;
     std::optional<Kompression> nichtLesbar_;
 };
@@ -411,6 +412,6 @@ std::unique_ptr<Bytequelle> EntpackendMit(std::unique_ptr<Bytequelle> roh, Kompr
                                            std::function<bool()>{});
 }
 
-std::unique_ptr<Bytequelle> Entpackend(std::unique_ptr<Bytequelle> roh) {
-    return std::make_unique<Erkennend>(std::move(roh));
+std::unique_ptr<Bytequelle> Entpackend(std::unique_ptr<Bytequelle> roh, Entpackgrenzen grenzen) {
+    return std::make_unique<Erkennend>(std::move(roh), grenzen);
 }
