@@ -286,8 +286,9 @@ TEST(Sitzung, SchliessenJeNachLauf) {
             // (a slow run may meet the stop before)
             const Verlauf verlauf = BisZumEnde(sitzung);
             EXPECT_EQ(verlauf.ende.ende, Sitzung::Neues::Ende::Fertig);
-            if (verlauf.ende.meldung != "Fertig!")
+            if (verlauf.ende.meldung != "Fertig!") {
                 EXPECT_EQ(verlauf.ende.meldung, "Fertig!\n\n" + rohr.Pfad().string() + ": " + AngehaltenMeldung);
+            }
         }
         EXPECT_EQ(sitzung.EndeBestaetigt(), fall.nachDerBox);
         EXPECT_FALSE(sitzung.Aktiv());
