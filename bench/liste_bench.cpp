@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     try {
         Logdatei log(argv[1]);
         while (!log.AmEnde()) {
-            const Anfrage anfrage = ZeileZerlegen(log.ZeileLesen());
+            const Anfrage anfrage = ZeileZerlegen(*log.ZeileLesen());
             if (anfrage.Groesse > grenze) eintraege.push_back({anfrage.Groesse, std::string(anfrage.Adresse)});
         }
     } catch (const std::exception& fehler) {

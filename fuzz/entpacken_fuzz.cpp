@@ -30,6 +30,10 @@ namespace {
 // Enough to see every path; a small input of zeros may unfold into far more.
 constexpr std::size_t Hoechstens = std::size_t{8} << 20;
 
+// A window of gigabytes, which a few bytes may ask for, costs a second under
+// the sanitizers; streams of these inputs need far less.
+constexpr Entpackgrenzen Grenzen{std::uint64_t{16} << 20};
+
 [[noreturn]] void Fehler(const char* was) {
     std::fprintf(stderr, "%s\n", was);
     std::abort();
@@ -42,7 +46,7 @@ struct Ergebnis {
 
 Ergebnis Lesen(std::string datei, std::vector<std::size_t> stuecke, int bloeckeHoechstens, Kompression art) {
     Ergebnis ergebnis;
-    auto quelle = Entpackend(std::make_unique<Speicherquelle>(std::move(datei), std::move(stuecke)));
+    auto quelle = Entpackend(std::make_unique<Speicherquelle>(std::move(datei), std::move(stuecke)), Grenzen);
     std::string_view uebertrag;
     try {
         for (int block = 0; block != bloeckeHoechstens && ergebnis.text.size() < Hoechstens; ++block) {

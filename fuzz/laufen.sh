@@ -1,8 +1,9 @@
 #!/bin/bash
 # fuzz/laufen.sh [SEKUNDEN]
 # Builds the libFuzzer targets (clang++-14, ASan + UBSan) in build-fuzz/ and
-# runs each of them for SEKUNDEN seconds (default 60). With 0 it only replays
-# the seed corpus, a quick check that the targets build and hold.
+# runs each of them for SEKUNDEN seconds (default 60), printing the inputs
+# each tried per second. With 0 it only replays the seed corpus, a quick
+# check that the targets build and hold.
 # New inputs go to build-fuzz/korpus/<target>, findings to build-fuzz/funde/;
 # the seeds in fuzz/korpus/ are read, never written.
 set -euo pipefail
@@ -27,9 +28,8 @@ for ziel in zahl zerlegen zeilen entpacken; do
     lauf=(-max_total_time="$sekunden" -max_len="${laenge[$ziel]}")
   fi
   echo "== $ziel (${sekunden}s)"
-  # a zstd frame may ask for a window of 2 GiB, which the reader grants (its
-  # pages are only touched as far as the frame fills them)
-  if ! "$bau/fuzz/${ziel}_fuzz" "${lauf[@]}" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=4096 -print_final_stats=1 \
+  # the decompression target caps the windows a stream may ask for at 16 MiB
+  if ! "$bau/fuzz/${ziel}_fuzz" "${lauf[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$bau/funde/$ziel/" "$bau/korpus/$ziel" "$wurzel/fuzz/korpus/$ziel" \
       >"$bau/$ziel.log" 2>&1; then
     fehler=1
@@ -37,6 +37,8 @@ for ziel in zahl zerlegen zeilen entpacken; do
     echo "FEHLER: $ziel, Fund in $bau/funde/$ziel/"
   else
     grep -E '^(Done|stat::number_of_executed_units)' "$bau/$ziel.log" || true
+    # what a minute of fuzzing is worth: inputs tried per second
+    awk '/^stat::average_exec_per_sec:/ { print "'"$ziel"': " $2 " Eingaben/s" }' "$bau/$ziel.log"
   fi
 done
 exit $fehler

@@ -34,9 +34,13 @@ struct Zerlegt {
     std::string inhalt;
 };
 
-Zerlegt Auspacken(const std::uint8_t* d, std::size_t n) {
-    Zerlegt z;
-    if (n == 0) return z;
+// Into z, whose storage is kept from input to input: a long run would
+// otherwise cost fresh pages every time.
+void Auspacken(const std::uint8_t* d, std::size_t n, Zerlegt& z) {
+    z.stueckgroessen.clear();
+    z.polster = ' ';
+    z.inhalt.clear();
+    if (n == 0) return;
     std::size_t i = 1;
     std::size_t anzahl = d[0] & 15u;
     // only every eighth input has a run
@@ -58,7 +62,6 @@ Zerlegt Auspacken(const std::uint8_t* d, std::size_t n) {
     z.inhalt.assign(reinterpret_cast<const char*>(d + i), n - i);
     if (laufLaenge > 0)
         z.inhalt.insert(laufStelle % (z.inhalt.size() + 1), laufLaenge, laufByte);
-    return z;
 }
 
 // Splits text (up to its first Ctrl-Z) at CR LF, CR and LF; keeps the breaks
@@ -99,11 +102,14 @@ std::string_view AbQuote(std::string_view zeile) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t groesse) {
-    Zerlegt z = Auspacken(daten, groesse);
+    static Zerlegt z;
+    Auspacken(daten, groesse, z);
     // a compressed stream is the decompressing source's fuzz target's
     if (KompressionErkennen(std::string_view(z.inhalt).substr(0, SignaturLaenge), true) != Kompression::Keine) return 0;
 
-    std::vector<std::string_view> soll, umbrueche;
+    static std::vector<std::string_view> soll, umbrueche;
+    soll.clear();
+    umbrueche.clear();
     Referenz(z.inhalt, soll, umbrueche);
     // the pieces must lie back to back and cover the input up to a Ctrl-Z
     const char* weiter = z.inhalt.data();
@@ -115,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     if (weiter != z.inhalt.data() + std::min(z.inhalt.size(), z.inhalt.find('\x1a')))
         Fehler("Referenz gibt die Eingabe nicht wieder", 0);
 
-    std::vector<std::pair<bool, std::string>> ist;  // streamed, text
+    static std::vector<std::pair<bool, std::string>> ist;  // streamed, text
+    ist.clear();
     int zwischendurch = 0;
     std::uint64_t gelesen = 0;
     bool ctrlZ = z.inhalt.find('\x1a') != std::string::npos;
@@ -129,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
             return true;
         });
         while (!datei.AmEnde()) {
-            const GepolsterteZeile zeile = datei.ZeileLesen();
+            const GepolsterteZeile zeile = *datei.ZeileLesen();
             if (ist.size() >= soll.size()) Fehler("mehr Zeilen als die Referenz", ist.size() + 1);
             const Anfrage schnell = ZeileZerlegen(zeile), genau = ZeileZerlegenWoertlich(soll[ist.size()]);
             if (schnell.Adresse != genau.Adresse || schnell.Groesse != genau.Groesse || schnell.Client != genau.Client)

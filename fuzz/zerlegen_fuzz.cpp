@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
             if (!zeile.empty()) Fehler("keine Zeile", zeile);
             break;
         }
-        const GepolsterteZeile gelesen = log.ZeileLesen();
+        const GepolsterteZeile gelesen = *log.ZeileLesen();
         const Anfrage ist = ZeileZerlegen(gelesen);
         Vergleichen(ist, soll, gelesen.Gestreamt() ? "gestreamter Schnitt weicht ab" : "Schnitt weicht ab", zeile);
         const std::string_view text = gelesen.Text();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "auswertung.h"
+#include "stueckquelle.h"
 #include "testhilfen.h"
 #include "zahltext.h"
 
@@ -227,9 +228,49 @@ TEST_F(AuswertungTest, GekuerztesLogWirdGemeldet) {
     };
     const Zaehler ende = Auswertung(DateiQuelle(pfad), 1000000, abbruch, anzeige);
     EXPECT_GE(ende.Zeilennummer, 10000);
+    EXPECT_EQ(ende.BytesGesamt, 100 * ende.Zeilennummer);  // no line cut at the end counted
     EXPECT_EQ(anzeige.hinweise, std::vector<std::string>{pfad.string() + ": " + GekuerztMeldung});
 }
 #endif
+
+// A pipe that falls silent, and a stop meanwhile: the lines delivered whole
+// count; a line only partly delivered is dropped, not counted, summed or
+// listed, and the sink is told so. A stop between lines is no such case.
+TEST_F(AuswertungTest, AnhaltenWaehrendEinerHalbenZeile) {
+    const std::string ganz = Zeile(3000000, "http://a/0");
+    const std::string halb = "10.0.0.1 - - [x] \"GET http://a/1 HTTP/1.1\" 200 2000000";
+    const std::string lang = "10.0.0.1 - - [x] \"GET http://a/2?" + std::string(200000, 'q') + " HTTP/1.1\" 200 2000000";
+    const struct {
+        const char* name;
+        std::string geliefert;  // then silence until the stop
+        std::string danach;     // never delivered
+        bool verworfen;
+    } faelle[] = {
+        {"halbeZeile", ganz + halb, "000\r\n", true},
+        {"halbeLangeZeile", ganz + lang, "000\r\n", true},
+        {"ganzeZeile", ganz, halb + "\r\n", false},
+        {"crOhneSeinLf", ganz.substr(0, ganz.size() - 1), "\n", false},
+    };
+    struct Anhaltend final : AufzeichnendeSenke {
+        std::atomic<bool> stopp{false};
+        void Zwischendurch() override { stopp = true; }  // Ctrl-C while the pipe is silent
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Anhaltend senke;
+        const Logquelle rohr{"rohr", [&] {
+                                 return std::make_unique<Stueckquelle>(fall.geliefert + fall.danach,
+                                                                       std::vector<std::size_t>{}, true,
+                                                                       fall.geliefert.size());
+                             }};
+        const Zaehler ende = Auswertung(rohr, 1000000, senke.stopp, senke);
+        EXPECT_EQ(ende, (Zaehler{1, 3000000, 3000000}));
+        EXPECT_EQ(senke.Liste(), std::vector<std::string>{"     3.000.000 http://a/0"});
+        EXPECT_EQ(senke.hinweise,
+                  fall.verworfen ? std::vector<std::string>{std::string("rohr: ") + AngehaltenMeldung}
+                                 : std::vector<std::string>{});
+    }
+}
 
 TEST(MitSchlusspunkt, NurNachZeichenUeberDemPunkt) {
     EXPECT_EQ(MitSchlusspunkt("Datei nicht gefunden"), "Datei nicht gefunden.");

@@ -381,6 +381,26 @@ TEST(Entpackend, ZstdMitFensterVonZweiGiB) {
     }
 }
 
+// With the window capped, as the fuzz target caps it, such a frame is one
+// that needs too much memory, and a frame within the cap is read.
+TEST(Entpackend, FensterGrenzeAufWunsch) {
+    const std::string log = Beispiellog(2000);
+    const auto gross = ZstdMitGrosstemFenster(log);
+    const auto klein = Komprimiert(Kompression::Zstd, log, true);
+    if (!gross || !klein || !KompressionLesbar(Kompression::Zstd)) GTEST_SKIP() << "kein zstd in diesem Build";
+    const Entpackgrenzen grenzen{std::uint64_t{16} << 20};
+    auto quelle = Entpackend(std::make_unique<Stueckquelle>(*klein, std::vector<std::size_t>{4096}), grenzen);
+    EXPECT_TRUE(AllesLesen(*quelle, 100) == log);
+    quelle = Entpackend(std::make_unique<Stueckquelle>(*gross, std::vector<std::size_t>{4096}), grenzen);
+    try {
+        AllesLesen(*quelle, 100);
+        ADD_FAILURE() << "gelesen";
+    } catch (const EAFehler& fehler) {
+        EXPECT_EQ(fehler.Code(), FehlerZuVielSpeicher);
+        EXPECT_STREQ(fehler.what(), "Logdatei braucht zum Entpacken zu viel Arbeitsspeicher (zstd)");
+    }
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define NETZKAMM_OHNE_SPEICHERGRENZE 1
 #elif defined(__has_feature)

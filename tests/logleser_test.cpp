@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 
@@ -18,7 +19,7 @@ namespace {
 
 std::vector<std::string> AlleZeilen(Logdatei& log) {
     std::vector<std::string> zeilen;
-    while (!log.AmEnde()) zeilen.emplace_back(log.ZeileLesen().Text());
+    while (!log.AmEnde()) zeilen.emplace_back(log.ZeileLesen()->Text());
     return zeilen;
 }
 
@@ -46,7 +47,7 @@ std::vector<Gelesen> AllesGelesen(const std::filesystem::path& datei) {
     Logdatei log(datei);
     std::vector<Gelesen> zeilen;
     while (!log.AmEnde()) {
-        const GepolsterteZeile zeile = log.ZeileLesen();
+        const GepolsterteZeile zeile = *log.ZeileLesen();
         const Anfrage anfrage = ZeileZerlegen(zeile);
         zeilen.push_back({zeile.Gestreamt(), std::string(zeile.Text()),
                           {std::string(anfrage.Adresse), anfrage.Groesse, std::string(anfrage.Client)}});
@@ -172,6 +173,8 @@ TEST(ZeileLesen, ZeilenlaengenUmDieBlockgroessen) {
     WieGeschrieben(AllesGelesen(ordner.Datei("laengen.log", inhalt)), erwartet);
 }
 
+// A stop while a line never ends: the line begun is no line, and the file
+// ends there.
 TEST(ZeileLesen, ZwischendurchBeendetEndloseZeile) {
     TempOrdner ordner;
     auto datei = ordner.Datei("endlos.log", "\"GET /x HTTP/1.0\" 200 5 " + std::string(20 << 20, 'x'));
@@ -179,10 +182,9 @@ TEST(ZeileLesen, ZwischendurchBeendetEndloseZeile) {
     int aufrufe = 0;
     log.SetzeZwischendurch([&] { return ++aufrufe < 2; });
     ASSERT_FALSE(log.AmEnde());
-    const GepolsterteZeile zeile = log.ZeileLesen();
-    EXPECT_TRUE(zeile.Gestreamt());
-    EXPECT_EQ(ZeileZerlegen(zeile).Adresse, "/x");
-    EXPECT_EQ(ZeileZerlegen(zeile).Groesse, 5);
+    EXPECT_FALSE(log.ZeileLesen().has_value());
+    EXPECT_TRUE(log.ZeileVerworfen());
+    EXPECT_TRUE(log.AmEnde());
     EXPECT_EQ(aufrufe, 2);
     EXPECT_LT(log.GeleseneBytes(), std::uint64_t{20} << 20);
 }
@@ -243,14 +245,31 @@ TEST(Logdatei, OeffnenScheitertMitText) {
 }
 
 #ifndef _WIN32
+// The lines of what the reader saw of a log, from their first quote on; where
+// the log was cut short, without the unfinished line at the cut.
+std::vector<std::string> ZeilenAbQuote(std::string_view gesehen, bool nurGanze) {
+    std::vector<std::string> zeilen;
+    while (!gesehen.empty()) {
+        const std::size_t cr = gesehen.find('\r');
+        if (cr == std::string_view::npos && nurGanze) break;
+        const std::string_view zeile = gesehen.substr(0, cr);
+        zeilen.emplace_back(zeile.substr(zeile.find('"')));
+        gesehen.remove_prefix(cr == std::string_view::npos ? gesehen.size() : std::min(cr + 2, gesehen.size()));
+    }
+    return zeilen;
+}
+
 // A log emptied or cut short while it is read, as copytruncate rotation does
-// it: the lines read up to then come out as they were, and the reader tells
-// at the end that the file is now shorter than what it read. A file that
-// grew, or was cut behind all that is read of it, is no such case.
+// it: every line read is one the file held, whole, up to the last line break
+// before the cut; the unfinished line there is dropped, and the reader tells
+// that the file is now shorter than what it read. A file that grew, or was
+// cut behind all that is read of it, is no such case: its own last line
+// counts without a break. The sizes are long, so a line cut inside them
+// shows.
 TEST(Logdatei, WaehrendDesLesensGekuerzt) {
     std::string inhalt;
     for (int i = 0; i < 60000; ++i)
-        inhalt.append("10.0.0.1 - - [x] \"GET /").append(std::to_string(i)).append(" HTTP/1.1\" 200 5 -\r\n");
+        inhalt.append("10.0.0.1 - - [x] \"GET /").append(std::to_string(i)).append(" HTTP/1.1\" 200 9000000000123 -\r\n");
     ASSERT_GT(inhalt.size(), 4 * Blockgroesse);  // more than the first block and what is read ahead
     const std::string neueZeilen = "10.0.0.2 - - [y] \"GET /neu HTTP/1.1\" 200 1 -\r\n";
     const struct {
@@ -271,23 +290,34 @@ TEST(Logdatei, WaehrendDesLesensGekuerzt) {
         TempOrdner ordner;
         const auto pfad = ordner.Datei("zugriff.log", inhalt);
         Logdatei log(pfad);
-        std::vector<std::string> adressen;
+        std::vector<std::string> zeilen;
         ASSERT_FALSE(log.AmEnde());
-        adressen.emplace_back(ZeileZerlegen(log.ZeileLesen()).Adresse);
+        zeilen.emplace_back(log.ZeileLesen()->Text());
         std::filesystem::resize_file(pfad, fall.laenge);
         std::ofstream(pfad, std::ios::binary | std::ios::app) << fall.dazu;
-        while (!log.AmEnde()) adressen.emplace_back(ZeileZerlegen(log.ZeileLesen()).Adresse);
+        while (!log.AmEnde()) {
+            const std::optional<GepolsterteZeile> zeile = log.ZeileLesen();
+            if (!zeile) break;
+            zeilen.emplace_back(zeile->Text());
+        }
+        EXPECT_TRUE(log.AmEnde());
         EXPECT_EQ(log.Gekuerzt(), fall.gekuerzt);
         log.Schliessen();
         EXPECT_EQ(log.Gekuerzt(), fall.gekuerzt);
-        // what was read is the file as it was, line for line, as far as it
-        // goes: all of it, or a part where it was cut short
-        std::size_t gleich = 0;
-        while (gleich < adressen.size() && adressen[gleich] == std::string("/").append(std::to_string(gleich))) ++gleich;
-        if (fall.gekuerzt)
-            EXPECT_LT(gleich, 60000u);
-        else
-            EXPECT_EQ(gleich, 60000u);
+        // what the reader saw: the file as it was up to the cut, or as it is now
+        const std::string gesehen = fall.gekuerzt ? inhalt.substr(0, log.GeleseneBytes())
+                                                  : inhalt.substr(0, fall.laenge) + fall.dazu;
+        const std::vector<std::string> erwartet = ZeilenAbQuote(gesehen, fall.gekuerzt);
+        if (fall.gekuerzt) {
+            EXPECT_LT(erwartet.size(), 60000u);
+        }
+        EXPECT_EQ(zeilen.size(), erwartet.size());
+        const auto [gelesen, soll] = std::mismatch(zeilen.begin(), zeilen.end(), erwartet.begin(), erwartet.end());
+        if (gelesen != zeilen.end() || soll != erwartet.end())
+            ADD_FAILURE() << "Zeile " << (gelesen - zeilen.begin()) << ": "
+                          << (gelesen != zeilen.end() ? *gelesen : "(keine)") << " statt "
+                          << (soll != erwartet.end() ? *soll : "(keine)");
+        EXPECT_EQ(log.ZeileVerworfen(), fall.gekuerzt && !gesehen.ends_with('\n') && !gesehen.ends_with('\r'));
     }
 }
 #endif
@@ -322,7 +352,7 @@ TEST(ZeileZerlegen, GepolstertGleichWoertlich) {
                                                       Speicherart{.polster = alphabet[runde % sizeof alphabet]}));
         for (const std::string& zeile : zeilen) {
             ASSERT_FALSE(log.AmEnde());
-            const GepolsterteZeile gelesen = log.ZeileLesen();
+            const GepolsterteZeile gelesen = *log.ZeileLesen();
             const Anfrage schnell = ZeileZerlegen(gelesen);
             const Anfrage woertlich = ZeileZerlegenWoertlich(zeile);
             ASSERT_EQ(schnell.Adresse, woertlich.Adresse) << zeile;

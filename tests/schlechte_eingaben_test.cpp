@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "komprimieren.h"
+#include "logleser.h"
 #include "testhilfen.h"
 #include "zahltext.h"
 
@@ -248,7 +249,8 @@ TEST(SchlechteEingaben, KomprimierteZeileVonEinemGigabyte) {
     std::this_thread::sleep_for(200ms);
     lauf.Unterbrechen();
     ASSERT_EQ(lauf.Warten(), 130) << "hängt trotz Strg-C";
-    EXPECT_EQ(lauf.Fehler(), "");
+    // stopped inside the line, which is dropped
+    EXPECT_EQ(lauf.Fehler(), log.string() + ": " + AngehaltenMeldung + "\n");
 }
 
 // A list that outgrows the memory the report may have: 200000 entries of 1000
@@ -465,11 +467,11 @@ TEST(SchlechteEingaben, FortschrittAufDemTerminal) {
         const char* name;
         std::vector<std::string> argumente;
         std::string gezeigt;  // in the progress line
-        std::string ausgabe;  // of what was read when Ctrl-C came
+        std::string ausgabe;  // of what was read when Ctrl-C came: the endless line not counted
     } faelle[] = {
         // a device has no size: the bytes read only
-        {"ohneGroesse", {"/dev/zero"}, " MB gelesen, ", Satz("1", "0", "0.00 %")},
-        {"zweiLogs", {klein.string(), gross.string()}, " von 8590.0 MB gelesen (", Satz("2", "0", "0.00 %")},
+        {"ohneGroesse", {"/dev/zero"}, " MB gelesen, ", Satz("0", "0", "0.00 %")},
+        {"zweiLogs", {klein.string(), gross.string()}, " von 8590.0 MB gelesen (", Satz("1", "0", "0.00 %")},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);

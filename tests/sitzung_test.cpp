@@ -411,10 +411,14 @@ TEST(Sitzung, SchliessenJeNachLauf) {
             continue;
         }
         if (fall.vorher != Vorher::BoxSteht) {
-            // the pipe never ends: only the stop ends the run, and its box still comes
+            // the pipe never ends: only the stop ends the run, and its box still
+            // comes; it says the half line was dropped where the run had begun it
+            // (a slow run may meet the stop before)
             const Verlauf verlauf = BisZumEnde(sitzung);
             EXPECT_EQ(verlauf.ende.ende, Sitzung::Neues::Ende::Fertig);
-            EXPECT_EQ(verlauf.ende.meldung, "Fertig!");
+            if (verlauf.ende.meldung != "Fertig!") {
+                EXPECT_EQ(verlauf.ende.meldung, "Fertig!\n\n" + rohr.Pfad().string() + ": " + AngehaltenMeldung);
+            }
         }
         EXPECT_EQ(sitzung.EndeBestaetigt(), fall.nachDerBox);
         EXPECT_FALSE(sitzung.Aktiv());

@@ -51,7 +51,7 @@ TEST(WindowsDateien, NurLesendGeteilt) {
         Logdatei datei(log);
         EXPECT_EQ(AndererSchreibt(log), ERROR_SHARING_VIOLATION);
         Logdatei daneben(log);  // reading alongside is allowed
-        EXPECT_EQ(ZeileZerlegen(daneben.ZeileLesen()).Groesse, 5);
+        EXPECT_EQ(ZeileZerlegen(*daneben.ZeileLesen()).Groesse, 5);
         EXPECT_EQ(AndererSchreibt(log), ERROR_SHARING_VIOLATION);
     }
     EXPECT_EQ(AndererSchreibt(log), 0) << "die Datei blieb offen";
@@ -118,7 +118,7 @@ TEST(WindowsDateien, PfadMitUmlautenUndMehr) {
     }
     {
         Logdatei datei(log);
-        EXPECT_EQ(ZeileZerlegen(datei.ZeileLesen()).Groesse, 3000000);
+        EXPECT_EQ(ZeileZerlegen(*datei.ZeileLesen()).Groesse, 3000000);
     }
     auto utf8 = log.u8string();
     Programmlauf lauf = BerichtAusfuehren({std::string(utf8.begin(), utf8.end())});

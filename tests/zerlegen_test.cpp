@@ -27,7 +27,7 @@ struct Geschnitten {
 Geschnitten ImLauf(const std::string& zeile, char polster = '"') {
     Logdatei log(std::make_unique<Speicherquelle>(zeile, std::vector<std::size_t>{}, Speicherart{.polster = polster}));
     if (log.AmEnde()) return {};  // the empty line is no line
-    const GepolsterteZeile gelesen = log.ZeileLesen();
+    const GepolsterteZeile gelesen = *log.ZeileLesen();
     const Anfrage anfrage = ZeileZerlegen(gelesen);
     const std::string_view text = gelesen.Text();
     const bool drin = anfrage.Adresse.empty() || gelesen.Gestreamt() ||

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <exception>
+#include <new>
+#include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -141,23 +142,23 @@ std::unique_ptr<Entpacker> GzipEntpackerIsal() { return nullptr; }
 std::unique_ptr<Entpacker> GzipEntpackerZlib() { return nullptr; }
 #endif
 #ifndef NETZKAMM_ZSTD
-std::unique_ptr<Entpacker> ZstdEntpacker() { return nullptr; }
+std::unique_ptr<Entpacker> ZstdEntpacker(const Entpackgrenzen&) { return nullptr; }
 #endif
 #ifndef NETZKAMM_XZ
-std::unique_ptr<Entpacker> XzEntpacker() { return nullptr; }
+std::unique_ptr<Entpacker> XzEntpacker(const Entpackgrenzen&) { return nullptr; }
 #endif
 #ifndef NETZKAMM_BZIP2
 std::unique_ptr<Entpacker> Bzip2Entpacker() { return nullptr; }
 #endif
 
-std::unique_ptr<Entpacker> EntpackerFuer(Kompression art) {
+std::unique_ptr<Entpacker> EntpackerFuer(Kompression art, const Entpackgrenzen& grenzen) {
     switch (art) {
         case Kompression::Gzip: {
             auto isal = GzipEntpackerIsal();
             return isal ? std::move(isal) : GzipEntpackerZlib();
         }
-        case Kompression::Zstd: return ZstdEntpacker();
-        case Kompression::Xz: return XzEntpacker();
+        case Kompression::Zstd: return ZstdEntpacker(grenzen);
+        case Kompression::Xz: return XzEntpacker(grenzen);
         case Kompression::Bzip2: return Bzip2Entpacker();
         case Kompression::Keine: break;
     }
@@ -204,11 +205,26 @@ namespace {
 constexpr std::size_t Blockzahl = 4;
 constexpr auto Wartezeit = std::chrono::milliseconds(100);
 
+// A failure met on the decompressing thread, handed over as plain values and
+// thrown afresh on the run's thread: the exception object stays with the
+// thread that threw it, which lets go of it (and of its text) on its own time.
+struct Entpackfehler {
+    enum class Art { Keiner, EA, Speicher, Anderer } art = Art::Keiner;
+    int code = 0;
+    std::string text;
+
+    [[noreturn]] void Werfen() const {
+        if (art == Art::EA) throw EAFehler(code, text);
+        if (art == Art::Speicher) throw std::bad_alloc();
+        throw std::runtime_error(text);
+    }
+};
+
 // Delivered along with a block: the compressed bytes taken by then, or the
 // failure met.
 struct Entpackstand {
     std::uint64_t gelesen = 0;
-    std::exception_ptr fehler;
+    Entpackfehler fehler;
 };
 
 // Decompresses the raw source on a thread of its own into blocks laid out as
@@ -238,12 +254,12 @@ public:
                 return vorrat_.Schluss(uebertrag);
             }
         }
-        if (block->zusatz.fehler) {
+        if (block->zusatz.fehler.art != Entpackfehler::Art::Keiner) {
             amEnde_ = true;
             // Ctrl-C on `cat x.gz | ...` ends the writer too, and its stream
             // is cut short: a run being stopped ends there, as it asked
             if (zwischendurch_ && !zwischendurch_()) return vorrat_.Schluss(uebertrag);
-            std::rethrow_exception(block->zusatz.fehler);
+            block->zusatz.fehler.Werfen();
         }
         gelesen_.store(block->zusatz.gelesen, std::memory_order_relaxed);
         if (block->speicher == nullptr) {
@@ -309,8 +325,12 @@ private:
                 vorrat_.Abliefern({nullptr, 0, {gelesen, {}}});
                 return;
             }
-        } catch (...) {
-            vorrat_.Abliefern({nullptr, 0, {0, std::current_exception()}});
+        } catch (const EAFehler& fehler) {
+            vorrat_.Abliefern({nullptr, 0, {0, {Entpackfehler::Art::EA, fehler.Code(), fehler.what()}}});
+        } catch (const std::bad_alloc&) {
+            vorrat_.Abliefern({nullptr, 0, {0, {Entpackfehler::Art::Speicher, 0, {}}}});
+        } catch (const std::exception& fehler) {
+            vorrat_.Abliefern({nullptr, 0, {0, {Entpackfehler::Art::Anderer, 0, fehler.what()}}});
         }
     }
 
@@ -330,7 +350,7 @@ private:
 // source (a plain log) or to the decompressing one.
 class Erkennend final : public Bytequelle {
 public:
-    explicit Erkennend(std::unique_ptr<Bytequelle> roh) : roh_(std::move(roh)) {}
+    Erkennend(std::unique_ptr<Bytequelle> roh, Entpackgrenzen grenzen) : roh_(std::move(roh)), grenzen_(grenzen) {}
 
     std::span<char> Naechster(std::string_view uebertrag) override {
         if (entpackt_) return entpackt_->Naechster(uebertrag);
@@ -348,7 +368,7 @@ public:
             const std::optional<Kompression> art = KompressionErkennen(anfang, ende);
             if (art == Kompression::Keine) return bisher;
             if (art) {
-                auto entpacker = EntpackerFuer(*art);
+                auto entpacker = EntpackerFuer(*art, grenzen_);
                 if (!entpacker) {
                     nichtLesbar_ = art;
                     NichtUnterstuetzt(*art);
@@ -379,6 +399,7 @@ public:
 private:
     std::unique_ptr<Bytequelle> roh_;
     std::unique_ptr<Bytequelle> entpackt_;
+    const Entpackgrenzen grenzen_;
     bool erkannt_ = false;
     std::optional<Kompression> nichtLesbar_;
 };
@@ -391,6 +412,6 @@ std::unique_ptr<Bytequelle> EntpackendMit(std::unique_ptr<Bytequelle> roh, Kompr
                                            std::function<bool()>{});
 }
 
-std::unique_ptr<Bytequelle> Entpackend(std::unique_ptr<Bytequelle> roh) {
-    return std::make_unique<Erkennend>(std::move(roh));
+std::unique_ptr<Bytequelle> Entpackend(std::unique_ptr<Bytequelle> roh, Entpackgrenzen grenzen) {
+    return std::make_unique<Erkennend>(std::move(roh), grenzen);
 }

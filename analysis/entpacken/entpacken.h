@@ -11,6 +11,8 @@
 // log; anything else after a stream, a stream cut short or damaged data is a
 // read failure.
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -39,7 +41,16 @@ inline constexpr int FehlerUnvollstaendig = -2;    // "Logdatei ist unvollständ
 inline constexpr int FehlerNichtUnterstuetzt = -3; // "Komprimierte Logdatei (zstd) wird hier nicht unterstützt"
 inline constexpr int FehlerZuVielSpeicher = -4;    // "Logdatei braucht zum Entpacken zu viel Arbeitsspeicher (zstd)"
 
+// What a stream may ask of the decompressor. A run grants the formats'
+// largest; the fuzz target caps it, so that a few bytes asking for gigabytes
+// do not cost it a second each.
+struct Entpackgrenzen {
+    // bytes of a zstd window, of the memory an xz stream's dictionary needs;
+    // a stream that asks for more fails as needing too much memory
+    std::uint64_t fensterHoechstens = std::numeric_limits<std::uint64_t>::max();
+};
+
 // A source that reads roh, decompressed where it is compressed. The format is
 // told at the first read, not here, so a silent pipe can already be stopped
 // through SetzeZwischendurch while its first bytes are awaited.
-std::unique_ptr<Bytequelle> Entpackend(std::unique_ptr<Bytequelle> roh);
+std::unique_ptr<Bytequelle> Entpackend(std::unique_ptr<Bytequelle> roh, Entpackgrenzen grenzen = {});

@@ -65,12 +65,14 @@ private:
 // nullptr where this build lacks the library
 std::unique_ptr<Entpacker> GzipEntpackerIsal();
 std::unique_ptr<Entpacker> GzipEntpackerZlib();
-std::unique_ptr<Entpacker> ZstdEntpacker();
-std::unique_ptr<Entpacker> XzEntpacker();
+std::unique_ptr<Entpacker> ZstdEntpacker(const Entpackgrenzen& grenzen);
+std::unique_ptr<Entpacker> XzEntpacker(const Entpackgrenzen& grenzen);
+inline std::unique_ptr<Entpacker> ZstdEntpacker() { return ZstdEntpacker(Entpackgrenzen{}); }
+inline std::unique_ptr<Entpacker> XzEntpacker() { return XzEntpacker(Entpackgrenzen{}); }
 std::unique_ptr<Entpacker> Bzip2Entpacker();
 
 // The one this build reads the format with, nullptr where it has none.
-std::unique_ptr<Entpacker> EntpackerFuer(Kompression art);
+std::unique_ptr<Entpacker> EntpackerFuer(Kompression art, const Entpackgrenzen& grenzen = {});
 
 // roh read from its start through the given decompressor, without looking at
 // the signature (tests and benchmarks compare the decompressors with it).

@@ -12,7 +12,9 @@ namespace {
 
 class Xz final : public Stromfolge {
 public:
-    Xz() : Stromfolge(Kompression::Xz) { Neu(); }
+    explicit Xz(const Entpackgrenzen& grenzen) : Stromfolge(Kompression::Xz), speicherHoechstens_(grenzen.fensterHoechstens) {
+        Neu();
+    }
     ~Xz() override { lzma_end(&s_); }
 
     bool Vollstaendig() const noexcept override { return StromZuEnde() && polster_ % 4 == 0; }
@@ -28,7 +30,8 @@ private:
             case LZMA_STREAM_END:
             case LZMA_OK:
             case LZMA_BUF_ERROR: break;  // nothing moved
-            case LZMA_MEM_ERROR: ZuVielSpeicher(Kompression::Xz);
+            case LZMA_MEM_ERROR:
+            case LZMA_MEMLIMIT_ERROR: ZuVielSpeicher(Kompression::Xz);
             default: Beschaedigt(Kompression::Xz);
         }
         return {ein.size() - s_.avail_in, aus.size() - s_.avail_out, ergebnis == LZMA_STREAM_END};
@@ -52,14 +55,15 @@ private:
 
     void Neu() {
         s_ = LZMA_STREAM_INIT;
-        if (lzma_stream_decoder(&s_, UINT64_MAX, 0) != LZMA_OK) throw std::bad_alloc();
+        if (lzma_stream_decoder(&s_, speicherHoechstens_, 0) != LZMA_OK) throw std::bad_alloc();
         polster_ = 0;
     }
 
+    const std::uint64_t speicherHoechstens_;
     lzma_stream s_ = LZMA_STREAM_INIT;
     std::uint64_t polster_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Entpacker> XzEntpacker() { return std::make_unique<Xz>(); }
+std::unique_ptr<Entpacker> XzEntpacker(const Entpackgrenzen& grenzen) { return std::make_unique<Xz>(grenzen); }

@@ -4,6 +4,7 @@
 #include <zstd.h>
 #include <zstd_errors.h>
 
+#include <cstdint>
 #include <new>
 
 #include "entpacker.h"
@@ -12,13 +13,16 @@ namespace {
 
 class Zstd final : public Stromfolge {
 public:
-    Zstd() : Stromfolge(Kompression::Zstd), d_(ZSTD_createDStream()) {
+    explicit Zstd(const Entpackgrenzen& grenzen) : Stromfolge(Kompression::Zstd), d_(ZSTD_createDStream()) {
         if (d_ == nullptr) throw std::bad_alloc();
         // Rotated logs are made with windows up to the format's largest
         // (zstd --long=31), beyond the library's default limit. The window's
         // storage is taken when a frame asks for it, as large as the frame
         // says (or its content, where the frame tells that).
-        ZSTD_DCtx_setParameter(d_, ZSTD_d_windowLogMax, ZSTD_dParam_getBounds(ZSTD_d_windowLogMax).upperBound);
+        const ZSTD_bounds bereich = ZSTD_dParam_getBounds(ZSTD_d_windowLogMax);
+        int log = bereich.upperBound;
+        while (log > bereich.lowerBound && (std::uint64_t{1} << log) > grenzen.fensterHoechstens) --log;
+        ZSTD_DCtx_setParameter(d_, ZSTD_d_windowLogMax, log);
     }
     ~Zstd() override { ZSTD_freeDStream(d_); }
 
@@ -28,7 +32,9 @@ private:
         ZSTD_outBuffer a{aus.data(), aus.size(), 0};
         const std::size_t ergebnis = ZSTD_decompressStream(d_, &a, &e);
         if (ZSTD_isError(ergebnis)) {
-            if (ZSTD_getErrorCode(ergebnis) == ZSTD_error_memory_allocation) ZuVielSpeicher(Kompression::Zstd);
+            if (ZSTD_getErrorCode(ergebnis) == ZSTD_error_memory_allocation ||
+                ZSTD_getErrorCode(ergebnis) == ZSTD_error_frameParameter_windowTooLarge)
+                ZuVielSpeicher(Kompression::Zstd);
             Beschaedigt(Kompression::Zstd);
         }
         // 0: a frame is complete and all of it handed out
@@ -42,4 +48,4 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Entpacker> ZstdEntpacker() { return std::make_unique<Zstd>(); }
+std::unique_ptr<Entpacker> ZstdEntpacker(const Entpackgrenzen& grenzen) { return std::make_unique<Zstd>(grenzen); }

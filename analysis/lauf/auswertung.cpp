@@ -21,7 +21,9 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
     });
 
     while (!abbruch.load(std::memory_order_relaxed) && !datei->AmEnde()) {
-        const GepolsterteZeile zeile = datei->ZeileLesen();
+        const std::optional<GepolsterteZeile> gelesen = datei->ZeileLesen();
+        if (!gelesen) break;  // only a whole line counts
+        const GepolsterteZeile& zeile = *gelesen;
         zaehler.Zeilennummer = Aufsummieren(zaehler.Zeilennummer, 1);
         if (zaehler.Zeilennummer % Aktualisierungsabstand == 0) senke.ZaehlerGeaendert(zaehler);
 
@@ -36,8 +38,11 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
         }
     }
     datei->Schliessen();
-    // the figures are those of what was read; the user learns it was not all
-    if (datei->Gekuerzt()) senke.Hinweis(log.Name + ": " + GekuerztMeldung);
+    // the figures are those of the whole lines read; the user learns it was not all
+    if (datei->Gekuerzt())
+        senke.Hinweis(log.Name + ": " + GekuerztMeldung);
+    else if (datei->ZeileVerworfen())
+        senke.Hinweis(log.Name + ": " + AngehaltenMeldung);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ public:
     char* Frei(std::stop_token halt) {
         std::unique_lock sperre(mutex_);
         if (frei_.empty() && angelegt_ < speicher_.size()) {
-            speicher_[angelegt_].reset(new char[Blockspeicher]());
+            speicher_[angelegt_].reset(new char[Blockspeicher]);  // filled before it is read
             return speicher_[angelegt_++].get();
         }
         if (!signal_.wait(sperre, halt, [this] { return !frei_.empty(); })) return nullptr;

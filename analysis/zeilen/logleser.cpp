@@ -26,7 +26,22 @@ Logdatei::~Logdatei() = default;
 
 void Logdatei::SetzeZwischendurch(std::function<bool()> zwischendurch) {
     zwischendurch_ = std::move(zwischendurch);
-    if (quelle_) quelle_->SetzeZwischendurch(zwischendurch_);
+    // the source ends on a stop as at its end; only here is the difference known
+    if (quelle_) quelle_->SetzeZwischendurch([this] { return Weiterlesen(); });
+}
+
+bool Logdatei::Weiterlesen() {
+    if (!angehalten_ && zwischendurch_ && !zwischendurch_()) angehalten_ = true;
+    return !angehalten_;
+}
+
+bool Logdatei::ZeileVerwerfen() {
+    if (!angehalten_ && !quelle_->Gekuerzt()) return false;
+    pos_ = fuellstand_;
+    dateiende_ = true;
+    crOffen_ = false;
+    verworfen_ = true;
+    return true;
 }
 
 void Logdatei::Schliessen() noexcept {
@@ -79,7 +94,7 @@ inline void Logdatei::UmbruchUeberspringen(const char* umbruch) noexcept {
         ++pos_;
 }
 
-GepolsterteZeile Logdatei::ZeileLesen() {
+std::optional<GepolsterteZeile> Logdatei::ZeileLesen() {
     OffenesCrAufloesen();
     if (pos_ == fuellstand_) Nachfuellen();
 
@@ -93,7 +108,8 @@ GepolsterteZeile Logdatei::ZeileLesen() {
            !dateiende_) {
         const std::size_t schon = fuellstand_ - pos_;
         if (schon > Vorlauf) return LangeZeileSchneiden();  // too long to carry over
-        Nachfuellen();  // at the end of the source the line ends there
+        // at the end of the source the line ends there, unless the end came early
+        if (!Nachfuellen() && ZeileVerwerfen()) return std::nullopt;
         gesucht = pos_ + schon;
     }
     const std::string_view zeile(puffer_ + pos_, static_cast<std::size_t>(umbruch - puffer_) - pos_);
@@ -105,7 +121,7 @@ GepolsterteZeile Logdatei::ZeileLesen() {
                             quote == std::string_view::npos ? zeile : zeile.substr(quote));
 }
 
-GepolsterteZeile Logdatei::LangeZeileSchneiden() {
+std::optional<GepolsterteZeile> Logdatei::LangeZeileSchneiden() {
     std::uint64_t naechstesZwischendurch = geliefert_ + ZwischendurchAlle;
     for (;;) {
         const char* const anfang = puffer_ + pos_;
@@ -121,9 +137,10 @@ GepolsterteZeile Logdatei::LangeZeileSchneiden() {
         if (!Nachfuellen()) break;
         if (zwischendurch_ && geliefert_ >= naechstesZwischendurch) {
             naechstesZwischendurch = geliefert_ + ZwischendurchAlle;
-            if (!zwischendurch_()) break;
+            if (!Weiterlesen()) break;
         }
     }
-    geschnitten_ = schnitt_.Letztes({});
+    geschnitten_ = schnitt_.Letztes({});  // ready for the next line either way
+    if (ZeileVerwerfen()) return std::nullopt;
     return GepolsterteZeile(geschnitten_);
 }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "bytequelle.h"
@@ -24,7 +25,10 @@
 
 // What the run tells when the log was cut short while it was read.
 inline constexpr const char* GekuerztMeldung =
-    "Die Logdatei wurde während des Lesens gekürzt; ausgewertet ist, was bis dahin gelesen war.";
+    "Die Logdatei wurde während des Lesens gekürzt; ausgewertet sind die ganzen Zeilen, die bis dahin gelesen waren.";
+// What it tells when it was stopped while a line was only partly delivered.
+inline constexpr const char* AngehaltenMeldung =
+    "Die Auswertung wurde mitten in einer Zeile angehalten; ausgewertet sind die ganzen Zeilen bis dahin.";
 
 class Logdatei {
 public:
@@ -45,13 +49,17 @@ public:
     }
 
     // The next line, for ZeileZerlegen. Valid until the next call. Called
-    // only when AmEnde() is false.
-    GepolsterteZeile ZeileLesen();
+    // only when AmEnde() is false. Only a whole line is handed out: where the
+    // source ends early (Gekuerzt, or stopped through zwischendurch) before
+    // the line's break, the line is dropped, nullopt comes back, and the
+    // file ends there (ZeileVerworfen). A file's own last line without a
+    // break, at its regular end, is whole.
+    std::optional<GepolsterteZeile> ZeileLesen();
 
     // Called every few megabytes while a long line streams past, and every tenth
-    // of a second while a pipe stays silent; returning false ends the line
-    // where it stands and the file there (so a close request reaches a line
-    // that never ends and a writer that never writes).
+    // of a second while a pipe stays silent; returning false ends the file
+    // where it stands, the line begun dropped (so a close request reaches a
+    // line that never ends and a writer that never writes).
     void SetzeZwischendurch(std::function<bool()> zwischendurch);
 
     void Schliessen() noexcept;
@@ -62,6 +70,8 @@ public:
     // all the run gets. Only a POSIX file tells it; on Windows nobody may
     // write the log during a run.
     bool Gekuerzt() const noexcept { return quelle_ ? quelle_->Gekuerzt() : gekuerztZuletzt_; }
+    // Whether a line begun was dropped because the source ended early.
+    bool ZeileVerworfen() const noexcept { return verworfen_; }
     // Size at opening; 0 where the file has none (a pipe).
     std::uint64_t Dateigroesse() const noexcept { return groesse_; }
 
@@ -70,11 +80,15 @@ private:
 
     bool AmEndeNachfuellend();
     bool Nachfuellen();  // false at the end of the source
+    bool Weiterlesen();  // zwischendurch_, remembering a stop
+    // At the end of the source, within a line: whether the end came early,
+    // and if so the line begun is dropped and the file ends.
+    bool ZeileVerwerfen();
     void OffenesCrAufloesen();
     // Moves past the break at umbruch: CR LF, CR or LF.
     void UmbruchUeberspringen(const char* umbruch) noexcept;
     // A line longer than the carry-over, cut block by block as it streams past.
-    GepolsterteZeile LangeZeileSchneiden();
+    std::optional<GepolsterteZeile> LangeZeileSchneiden();
 
     std::unique_ptr<Bytequelle> quelle_;
     // The current block; its first bytes are the unread end of the block
@@ -87,6 +101,8 @@ private:
     std::uint64_t geliefert_ = 0;  // bytes the source has handed out
     std::uint64_t gelesenZuletzt_ = 0;
     bool gekuerztZuletzt_ = false;
+    bool angehalten_ = false;  // zwischendurch_ said stop
+    bool verworfen_ = false;
     std::uint64_t groesse_ = 0;
     Feldschnitt schnitt_;  // for lines longer than the carry-over
     Anfrage geschnitten_;
