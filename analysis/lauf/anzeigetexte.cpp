@@ -23,6 +23,16 @@ std::array<std::string, 3> KennzahlTexte(const Zaehler& zaehler) {
             ProzentVon(zaehler)};
 }
 
+std::string OhneAnfrageHinweis(std::string_view log, std::int64_t ohneAnfrage, std::int64_t zeilen) {
+    std::string text(log);
+    text += ": Mehr als die Hälfte der Zeilen enthält keine WWW-Anfrage (";
+    text += Tausenderpunkte(GanzzahlText(ohneAnfrage));
+    text += " von ";
+    text += Tausenderpunkte(GanzzahlText(zeilen));
+    text += "); gezählt ist jede Zeile.";
+    return text;
+}
+
 std::string MitSchlusspunkt(std::string meldung) {
     if (!meldung.empty() && static_cast<unsigned char>(meldung.back()) > '.') meldung.push_back('.');
     return meldung;

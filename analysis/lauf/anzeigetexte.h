@@ -22,6 +22,11 @@ std::array<std::string, 3> KennzahlTexte(const Zaehler& zaehler);
 // Before a run's first figures.
 inline constexpr std::array<std::string_view, 3> Anfangskennzahlen = {"0", "0", "0,00 %"};
 
+// The notice on a log most of whose lines hold no request, naming it as
+// given: "a.log: Mehr als die Hälfte der Zeilen enthält keine WWW-Anfrage
+// (7 von 9); gezählt ist jede Zeile."
+std::string OhneAnfrageHinweis(std::string_view log, std::int64_t ohneAnfrage, std::int64_t zeilen);
+
 // The text of an error box: the message, with a full stop added when its
 // last byte has a greater code than the full stop.
 std::string MitSchlusspunkt(std::string meldung);

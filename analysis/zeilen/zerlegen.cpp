@@ -190,6 +190,7 @@ bool SquidzeileGanz(std::string_view zeile, Marken& m, Anfrage& anfrage) noexcep
     anfrage.Adresse = zeile.substr(p, std::min(adresseEnde - p, AdresseHoechstens));
     anfrage.Groesse = ZahlLesen(groesse);
     anfrage.Client = client.substr(0, ClientHoechstens);
+    anfrage.Erkannt = true;
     return true;
 }
 
@@ -231,7 +232,11 @@ Anfrage AbQuote(std::string_view zeile, Marken& m) noexcept {
     if ((adresseEnde == npos || anfrageEnde == npos) && !m.Ganz()) return Langsam(zeile);
 
     Anfrage anfrage;
-    if (adresseEnde != npos) anfrage.Adresse = {zeile.data() + rest, std::min(m.Frage(rest, adresseEnde), adresseEnde) - rest};
+    if (adresseEnde != npos) {
+        anfrage.Adresse = {zeile.data() + rest, std::min(m.Frage(rest, adresseEnde), adresseEnde) - rest};
+        anfrage.Erkannt = !anfrage.Adresse.empty() && methodeEnde > 1 &&
+                          BuchstabenEnde(zeile.data() + 1, zeile.data() + methodeEnde) == zeile.data() + methodeEnde;
+    }
 
     rest = std::min(zeile.size(), anfrageEnde == npos ? rest + 1 : anfrageEnde + 2);
     const std::size_t statusEnde = m.Leer(rest);
@@ -337,6 +342,8 @@ void Feldschnitt::Erfassung<Platz, Zahl>::Anhaengen(std::string_view teil) noexc
 
 void Feldschnitt::Schritte::Neu() noexcept {
     methodeGedroppt_ = false;
+    methodeLeer_ = true;
+    methodeNurBuchstaben_ = true;
     adresse_.Verwerfen();
     groesse_.Verwerfen();
 }
@@ -345,7 +352,12 @@ void Feldschnitt::Schritte::Weiter(const char* p, const char* ende) noexcept {
     adresse_.Stueckanfang(p);
     groesse_.Stueckanfang(p);
     if (!methodeGedroppt_) {
-        p = Finde(p, ende, ' ');
+        // the method's letters, then its end: each byte looked at once
+        const char* buchstaben = BuchstabenEnde(p, ende);
+        const char* leer = Finde(buchstaben, ende, ' ');
+        if (leer != buchstaben) methodeNurBuchstaben_ = false;
+        if (leer != p) methodeLeer_ = false;
+        p = leer;
         if (p == ende) return;
         ++p;
         methodeGedroppt_ = true;
@@ -413,7 +425,10 @@ void Feldschnitt::Schritte::Stueckende(const char* ende) noexcept {
 Anfrage Feldschnitt::Schritte::Ende(const char* ende) noexcept {
     Anfrage anfrage;
     if (!methodeGedroppt_) return anfrage;
-    if (adresseStand_ == Adressstand::Fertig) anfrage.Adresse = adresse_.Ergebnis();
+    if (adresseStand_ == Adressstand::Fertig) {
+        anfrage.Adresse = adresse_.Ergebnis();
+        anfrage.Erkannt = !anfrage.Adresse.empty() && !methodeLeer_ && methodeNurBuchstaben_;
+    }
     // a size that ends the line counts once a status was dropped before it
     if (rest_ == Reststand::Groesse) {
         groesse_.Beenden(ende);
@@ -491,7 +506,7 @@ void Feldschnitt::Squidzeile::Stueckende(const char* ende) noexcept {
 
 Anfrage Feldschnitt::Squidzeile::Ende(const char* ende) noexcept {
     adresse_.Beenden(ende);
-    return Anfrage{adresse_.Ergebnis(), ZahlLesen(groesse_.Ergebnis()), client_.Ergebnis()};
+    return Anfrage{adresse_.Ergebnis(), ZahlLesen(groesse_.Ergebnis()), client_.Ergebnis(), true};
 }
 
 // ---------------------------------------------------------------- the line
@@ -541,6 +556,7 @@ Anfrage Feldschnitt::Letztes(std::string_view stueck) noexcept {
     fortsetzung_ = false;
     if (!quoteGesehen_ && squid_.Erkannt()) return squid_.Ende(ende);
     Anfrage anfrage = schritte_.Ende(ende);
+    anfrage.Erkannt = anfrage.Erkannt && quoteGesehen_;  // a request stands in quotes
     client_.Beenden(ende);
     anfrage.Client = client_.Ergebnis();
     return anfrage;

@@ -38,11 +38,15 @@
 #include <string_view>
 
 // The views point into the line they were cut from, or into the Feldschnitt
-// that cut it.
+// that cut it. Erkannt: the line holds a request, being a Squid line or
+// having, from its first double quote on, a method of letters, a space and an
+// address that a space ends ("GET http://a/ HTTP/1.1"); the fields are cut
+// the same either way.
 struct Anfrage {
     std::string_view Adresse;
     std::int64_t Groesse = 0;
     std::string_view Client;
+    bool Erkannt = false;
 };
 
 // What the list shows of an address.
@@ -151,6 +155,8 @@ private:
         void RestWeiter(const char* p, const char* ende) noexcept;
 
         bool methodeGedroppt_ = false;
+        bool methodeLeer_ = true;
+        bool methodeNurBuchstaben_ = true;
         enum class Adressstand { Erfassen, BisLeer, Fertig } adresseStand_ = Adressstand::Erfassen;
         bool quoteGefunden_ = false;
         bool ueberspringen_ = false;  // the byte after the quote, or the address's first
