@@ -141,7 +141,7 @@ std::variant<Aufrufdaten, Aufrufende> AufrufLesen(std::vector<std::string> argum
     if (version) return Aufrufende{0, "netzkamm-bericht " NETZKAMM_VERSION "\n", ""};
     positionen.insert(positionen.end(), nachTrenner.begin(), nachTrenner.end());
     if (!app.remaining().empty()) {
-        const std::string& unbekannt = app.remaining().front();
+        const std::string unbekannt = app.remaining().front();
         return FalscherAufruf("Unbekannte Option: " + (terminal ? SteuerzeichenMaskiert(unbekannt) : unbekannt));
     }
     if (positionen.size() == 2 && SchlichteZahl(positionen[1])) {

@@ -15,7 +15,6 @@ struct Aufrufdaten {
     std::int64_t grenze = 1000000;
     Format format = Format::Text;
     bool jeClient = false;
-    bool operator==(const Aufrufdaten&) const = default;
 };
 
 // The call ends before any run: its exit status, what it writes on standard
