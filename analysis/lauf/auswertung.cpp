@@ -44,7 +44,8 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
     if (datei->Gekuerzt()) senke.Hinweis(log.Name + ": " + GekuerztMeldung);
     const std::int64_t zeilen = zaehler.Zeilennummer - vorher.Zeilennummer;
     const std::int64_t ohneAnfrage = zaehler.ZeilenOhneAnfrage - vorher.ZeilenOhneAnfrage;
-    if (ohneAnfrage > zeilen - ohneAnfrage) senke.Hinweis(OhneAnfrageHinweis(log.Name, ohneAnfrage, zeilen));
+    const bool ganz = !abbruch.load(std::memory_order_relaxed);
+    if (ganz && ohneAnfrage > zeilen - ohneAnfrage) senke.Hinweis(OhneAnfrageHinweis(log.Name, ohneAnfrage, zeilen));
 }
 
 }  // namespace

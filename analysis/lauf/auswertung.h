@@ -8,7 +8,7 @@
 //               the end. A sink that asks for every line (JedeZeile) gets
 //               each one too, listed or not, before it is listed. When more
 //               than half of a log's lines hold no request, the sink is told
-//               so (Hinweis) once that log is read.
+//               so (Hinweis) once that log is read to its end.
 //
 // The run knows no window and makes no text: whoever shows its results is a
 // Senke and turns numbers and bytes into texts itself (anzeigetexte.h). It runs
