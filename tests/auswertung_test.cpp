@@ -246,7 +246,7 @@ TEST_F(AuswertungTest, ZeilenOhneAnfrage) {
         {"binaer", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\x03\0>\0\"\x01\0 \0", 20) + "\n", 1},
         {"kopfzeilen", "#Version: 1.0\n#Fields: date time c-ip cs-method cs-uri\n" + Zeile(5), 2},
         {"leereZeilen", "\n\r\n" + Zeile(5), 2},
-        {"ohneAnfrageInQuotes", "h \"-\" 408 0\nh \"GET\" 400 0\nh \"GET  HTTP/1.1\" 400 0\nh \"G3T /a HTTP/1.1\" 1 1\n", 4},
+        {"ohneAnfrageInQuotes", "h \"-\" 408 0\nh \"GET\" 400 0\nh \"GET  HTTP/1.1\" 400 0\nh \"-GET /a HTTP/1.1\" 1 1\n", 4},
         {"haelfteGenau", Zeile(5) + "x\n", 1},
         {"leer", "", 0},
     };

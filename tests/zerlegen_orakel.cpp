@@ -89,9 +89,9 @@ Anfrage ZeileZerlegenWoertlich(std::string_view zeile) {
 
     leer = rest.find(' ');
     if (leer != npos) anfrage.Adresse = AdresseOhneAbfrage(rest.substr(0, leer));
-    // a request: in quotes, a method of letters, an address
+    // a request: in quotes, a method beginning and ending with a letter, an address
     anfrage.Erkannt = quote != npos && leer != npos && !anfrage.Adresse.empty() && !methode.empty() &&
-                      std::all_of(methode.begin(), methode.end(), IstBuchstabe);
+                      IstBuchstabe(methode.front()) && IstBuchstabe(methode.back());
 
     quote = rest.find('"');
     rest = quote == npos ? Nach(rest, 1) : Nach(rest, quote + 2);

@@ -234,8 +234,9 @@ Anfrage AbQuote(std::string_view zeile, Marken& m) noexcept {
     Anfrage anfrage;
     if (adresseEnde != npos) {
         anfrage.Adresse = {zeile.data() + rest, std::min(m.Frage(rest, adresseEnde), adresseEnde) - rest};
-        anfrage.Erkannt = !anfrage.Adresse.empty() && methodeEnde > 1 &&
-                          BuchstabenEnde(zeile.data() + 1, zeile.data() + methodeEnde) == zeile.data() + methodeEnde;
+        // a method's first and last bytes are enough to tell "-" and binary data from it
+        anfrage.Erkannt = !anfrage.Adresse.empty() && methodeEnde > 1 && IstBuchstabe(zeile[1]) &&
+                          IstBuchstabe(zeile[methodeEnde - 1]);
     }
 
     rest = std::min(zeile.size(), anfrageEnde == npos ? rest + 1 : anfrageEnde + 2);
@@ -343,7 +344,6 @@ void Feldschnitt::Erfassung<Platz, Zahl>::Anhaengen(std::string_view teil) noexc
 void Feldschnitt::Schritte::Neu() noexcept {
     methodeGedroppt_ = false;
     methodeLeer_ = true;
-    methodeNurBuchstaben_ = true;
     adresse_.Verwerfen();
     groesse_.Verwerfen();
 }
@@ -352,11 +352,12 @@ void Feldschnitt::Schritte::Weiter(const char* p, const char* ende) noexcept {
     adresse_.Stueckanfang(p);
     groesse_.Stueckanfang(p);
     if (!methodeGedroppt_) {
-        // the method's letters, then its end: each byte looked at once
-        const char* buchstaben = BuchstabenEnde(p, ende);
-        const char* leer = Finde(buchstaben, ende, ' ');
-        if (leer != buchstaben) methodeNurBuchstaben_ = false;
-        if (leer != p) methodeLeer_ = false;
+        const char* leer = Finde(p, ende, ' ');
+        if (leer != p) {
+            if (methodeLeer_) methodeAnfang_ = *p;
+            methodeSchluss_ = leer[-1];
+            methodeLeer_ = false;
+        }
         p = leer;
         if (p == ende) return;
         ++p;
@@ -427,7 +428,8 @@ Anfrage Feldschnitt::Schritte::Ende(const char* ende) noexcept {
     if (!methodeGedroppt_) return anfrage;
     if (adresseStand_ == Adressstand::Fertig) {
         anfrage.Adresse = adresse_.Ergebnis();
-        anfrage.Erkannt = !anfrage.Adresse.empty() && !methodeLeer_ && methodeNurBuchstaben_;
+        anfrage.Erkannt = !anfrage.Adresse.empty() && !methodeLeer_ && IstBuchstabe(methodeAnfang_) &&
+                          IstBuchstabe(methodeSchluss_);
     }
     // a size that ends the line counts once a status was dropped before it
     if (rest_ == Reststand::Groesse) {

@@ -39,9 +39,9 @@
 
 // The views point into the line they were cut from, or into the Feldschnitt
 // that cut it. Erkannt: the line holds a request, being a Squid line or
-// having, from its first double quote on, a method of letters, a space and an
-// address that a space ends ("GET http://a/ HTTP/1.1"); the fields are cut
-// the same either way.
+// having, from its first double quote on, a method (first and last bytes
+// letters), a space and an address that a space ends ("GET http://a/
+// HTTP/1.1"); the fields are cut the same either way.
 struct Anfrage {
     std::string_view Adresse;
     std::int64_t Groesse = 0;
@@ -156,7 +156,7 @@ private:
 
         bool methodeGedroppt_ = false;
         bool methodeLeer_ = true;
-        bool methodeNurBuchstaben_ = true;
+        char methodeAnfang_ = 0, methodeSchluss_ = 0;  // its first and last bytes
         enum class Adressstand { Erfassen, BisLeer, Fertig } adresseStand_ = Adressstand::Erfassen;
         bool quoteGefunden_ = false;
         bool ueberspringen_ = false;  // the byte after the quote, or the address's first
