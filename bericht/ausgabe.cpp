@@ -129,6 +129,8 @@ void ClientsTextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool termi
     constexpr std::array<std::int64_t ClientZahlen::*, 4> spalten = {
         &ClientZahlen::Anfragen, &ClientZahlen::BytesGesamt, &ClientZahlen::Downloads, &ClientZahlen::BytesUeberGrenze};
     constexpr std::array<std::string_view, 4> namen = {" Anfragen  ", " Byte  ", " Downloads  ", " Byte über Grenze  "};
+    // one space more after a singular keeps the next column where it was
+    constexpr std::array<std::string_view, 4> einzahl = {" Anfrage   ", " Byte  ", " Download   ", " Byte über Grenze  "};
     // the widest text of a column is that of its largest or its smallest value
     std::array<std::int64_t, 4> kleinste, groesste;
     kleinste.fill(std::numeric_limits<std::int64_t>::max());
@@ -147,7 +149,7 @@ void ClientsTextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool termi
         zeile.clear();
         for (std::size_t s = 0; s < spalten.size(); ++s) {
             GruppiertAnhaengen(zeile, client.*spalten[s], breiten[s]);
-            zeile += namen[s];
+            zeile += client.*spalten[s] == 1 ? einzahl[s] : namen[s];
         }
         if (terminal)
             MaskiertAnhaengen(zeile, client.Client);
@@ -217,6 +219,8 @@ void JsonSchreiben(std::FILE* aus, const Berichtsstand& stand) {
     // streamed entry by entry: a list of millions must not be held twice
     std::string zeile = "{\"anfragen\":";
     ZahlAnhaengen(zeile, stand.zaehler.Zeilennummer);
+    zeile += ",\"zeilen_ohne_anfrage\":";
+    ZahlAnhaengen(zeile, stand.zaehler.ZeilenOhneAnfrage);
     zeile += ",\"bytes_gesamt\":";
     ZahlAnhaengen(zeile, stand.zaehler.BytesGesamt);
     zeile += ",\"bytes_ueber_grenze\":";

@@ -5,8 +5,9 @@
 //   text  the figures as one sentence, then one list entry a line (the form
 //         scripts have always parsed, byte for byte)
 //   csv   RFC 4180: header groesse,adresse,client, one row per entry, CR LF
-//   json  one object: the counters as numbers, the percentage as shown, the
-//         entries as {"groesse", "adresse", "client"} in list order
+//   json  one object: the counters as numbers (the lines holding no request
+//         among them), the percentage as shown, the entries as
+//         {"groesse", "adresse", "client"} in list order
 //
 // With figures per client, the clients take the entries' place: in text one
 // aligned line each after the sentence, in CSV rows under the header

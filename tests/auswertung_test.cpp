@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "auswertung.h"
-#include "stueckquelle.h"
+#include "speicherquelle.h"
 #include "testhilfen.h"
 #include "zahltext.h"
 
@@ -259,9 +259,9 @@ TEST_F(AuswertungTest, AnhaltenWaehrendEinerHalbenZeile) {
         SCOPED_TRACE(fall.name);
         Anhaltend senke;
         const Logquelle rohr{"rohr", [&] {
-                                 return std::make_unique<Stueckquelle>(fall.geliefert + fall.danach,
-                                                                       std::vector<std::size_t>{}, true,
-                                                                       fall.geliefert.size());
+                                 return std::make_unique<Speicherquelle>(
+                                     fall.geliefert + fall.danach, std::vector<std::size_t>{},
+                                     Speicherart{.rohr = true, .schweigenAb = fall.geliefert.size()});
                              }};
         const Zaehler ende = Auswertung(rohr, 1000000, senke.stopp, senke);
         EXPECT_EQ(ende, (Zaehler{1, 3000000, 3000000}));
@@ -270,6 +270,48 @@ TEST_F(AuswertungTest, AnhaltenWaehrendEinerHalbenZeile) {
                   fall.verworfen ? std::vector<std::string>{std::string("rohr: ") + AngehaltenMeldung}
                                  : std::vector<std::string>{});
     }
+}
+
+// Which lines hold no request, counted per log; a log where they are more
+// than half is named in a notice. The figures count every line all the same.
+TEST_F(AuswertungTest, ZeilenOhneAnfrage) {
+    const std::string squid = "1765792800.123 87 10.0.0.1 TCP_MISS/200 4512 GET http://a.de/x - HIER_DIRECT/- -\n";
+    const struct {
+        const char* name;
+        std::string inhalt;
+        std::int64_t ohneAnfrage;
+    } faelle[] = {
+        {"anfragen", Zeile(5) + Zeile(6) + "10.0.0.1 \"CONNECT a.de:443 HTTP/1.1\" 200 7\n", 0},
+        {"squid", squid + squid, 0},
+        {"passwd", "root:x:0:0:root:/root:/bin/bash\nbin:x:2:2:bin:/bin:/usr/sbin/nologin\n", 2},
+        {"binaer", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\x03\0>\0\"\x01\0 \0", 20) + "\n", 1},
+        {"kopfzeilen", "#Version: 1.0\n#Fields: date time c-ip cs-method cs-uri\n" + Zeile(5), 2},
+        {"leereZeilen", "\n\r\n" + Zeile(5), 2},
+        {"ohneAnfrageInQuotes", "h \"-\" 408 0\nh \"GET\" 400 0\nh \"GET  HTTP/1.1\" 400 0\nh \"-GET /a HTTP/1.1\" 1 1\n", 4},
+        {"haelfteGenau", Zeile(5) + "x\n", 1},
+        {"leer", "", 0},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        anzeige.hinweise.clear();
+        const auto pfad = ordner.Datei(std::string(fall.name) + ".log", fall.inhalt);
+        const Zaehler ende = Auswertung(DateiQuelle(pfad), 1000000, abbruch, anzeige);
+        EXPECT_EQ(ende.ZeilenOhneAnfrage, fall.ohneAnfrage);
+        const std::int64_t zeilen = ende.Zeilennummer;
+        if (2 * fall.ohneAnfrage > zeilen)
+            EXPECT_EQ(anzeige.hinweise, std::vector<std::string>{OhneAnfrageHinweis(pfad.string(), fall.ohneAnfrage, zeilen)});
+        else
+            EXPECT_EQ(anzeige.hinweise, std::vector<std::string>{});
+    }
+
+    // per log: a run of a log of requests and a text is told of the text only
+    anzeige.hinweise.clear();
+    const Logquelle logs[] = {DateiQuelle(ordner.Datei("gut.log", Zeile(1) + Zeile(2) + Zeile(3))),
+                              DateiQuelle(ordner.Datei("text.txt", "eins\nzwei\n"))};
+    EXPECT_EQ(Auswertung(logs, 1000000, abbruch, anzeige).ZeilenOhneAnfrage, 2);
+    EXPECT_EQ(anzeige.hinweise, std::vector<std::string>{OhneAnfrageHinweis(logs[1].Name, 2, 2)});
+    EXPECT_EQ(OhneAnfrageHinweis("a.log", 1234, 2000),
+              "a.log: Mehr als die Hälfte der Zeilen enthält keine WWW-Anfrage (1.234 von 2.000); gezählt ist jede Zeile.");
 }
 
 TEST(MitSchlusspunkt, NurNachZeichenUeberDemPunkt) {

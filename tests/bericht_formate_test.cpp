@@ -40,58 +40,6 @@ const std::string daten = TESTDATEN;
 
 bool Enthaelt(const std::string& text, const std::string& teil) { return text.find(teil) != std::string::npos; }
 
-// ------------------------------------------------------------------ options
-
-struct OptionsFall {
-    const char* name;
-    std::vector<std::string> argumente;
-    int status;
-    std::string ausgabeEnthaelt;  // "" for: standard output stays empty
-    std::string fehlerEnthaelt;   // "" for: standard error stays empty
-};
-
-TEST(BerichtOptionen, Tabelle) {
-    const std::string log = daten + "/klein.log";
-    const std::string aufruf = "Aufruf: netzkamm-bericht [OPTIONEN] LOGDATEI...";
-    const std::string satz = "7 WWW-Anfragen, 2.013.347.405 Byte Gesamtdownload, ";
-    const OptionsFall faelle[] = {
-        {"hilfeLang", {"--help"}, 0, aufruf, ""},
-        {"hilfeKurz", {"-h"}, 0, "--format=FORMAT", ""},
-        {"hilfeVorDatei", {log, "--help"}, 0, "Exit-Status", ""},
-        {"version", {"--version"}, 0, std::string("netzkamm-bericht ") + NETZKAMM_VERSION + "\n", ""},
-        {"formatText", {"--format=text", log}, 0, satz + "99.95 %", ""},
-        {"formatGetrennt", {"--format", "csv", log}, 0, "groesse,adresse,client\r\n", ""},
-        {"formatNachGrenzwert", {log, "5", "--format=json"}, 0, "\"grenze\":5,", ""},
-        {"grenzeMitEinheit", {"--grenze=2k", log, "--format=json"}, 0, "\"grenze\":2000,", ""},
-        {"trennerVorDatei", {"--", log, "1.000.000"}, 0, satz + "99.95 %", ""},
-        {"jeClientCsv", {"--je-client", "--format=csv", log}, 0,
-         "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n", ""},
-        {"jeClientJson", {log, "--format=json", "--je-client"}, 0, "\"prozent\":\"99.95 %\",\"clients\":[", ""},
-        {"unbekannteOption", {"--farbe", log}, 2, "", "Unbekannte Option: --farbe"},
-        {"unbekannteKurzoption", {"-x", log}, 2, "", aufruf},
-        {"unbekanntesFormat", {"--format=xml", log}, 2, "", "Unbekanntes Format: xml"},
-        {"formatOhneWert", {log, "--format"}, 2, "", aufruf},
-        {"formatDoppelt", {"--format=csv", "--format=json", log}, 2, "", aufruf},
-        {"ohneLogdatei", {"--format=csv"}, 2, "", "LOGDATEI fehlt"},
-        {"strichZweimal", {"-", log, "-"}, 2, "", "Die Standardeingabe („-“) ist mehrfach angegeben."},
-        {"strichZweimalNachTrenner", {"-", "--", "-"}, 2, "", "Die Standardeingabe („-“) ist mehrfach angegeben."},
-        {"dreiLogs", {log, "1", "2"}, 1, "", "1: Datei nicht gefunden."},
-    };
-    for (const auto& fall : faelle) {
-        SCOPED_TRACE(fall.name);
-        Programmlauf lauf = BerichtAusfuehren(fall.argumente);
-        EXPECT_EQ(lauf.status, fall.status) << lauf.fehler;
-        if (fall.ausgabeEnthaelt.empty())
-            EXPECT_EQ(lauf.ausgabe, "");
-        else
-            EXPECT_TRUE(Enthaelt(lauf.ausgabe, fall.ausgabeEnthaelt)) << lauf.ausgabe;
-        if (fall.fehlerEnthaelt.empty())
-            EXPECT_EQ(lauf.fehler, "");
-        else
-            EXPECT_TRUE(Enthaelt(lauf.fehler, fall.fehlerEnthaelt)) << lauf.fehler;
-    }
-}
-
 // ------------------------------------------------- the formats agree
 
 struct Eintrag {
@@ -317,8 +265,9 @@ TEST(BerichtFormate, GroessenAlsZahlen) {
         const nlohmann::json clients = nlohmann::json::parse(Geschrieben([&](std::FILE* f) { JsonSchreiben(f, stand); }));
         EXPECT_EQ(clients["clients"][0]["bytes_ueber_grenze"].get<std::int64_t>(), groesse);
         EXPECT_TRUE(Enthaelt(Geschrieben([&](std::FILE* f) { TextSchreiben(f, stand, false); }),
-                             "\n" + gruppiert + " Anfragen  " + gruppiert + " Byte  " + gruppiert + " Downloads  " +
-                                 gruppiert + " Byte über Grenze  c\n"));
+                             "\n" + gruppiert + (groesse == 1 ? " Anfrage   " : " Anfragen  ") + gruppiert + " Byte  " +
+                                 gruppiert + (groesse == 1 ? " Download   " : " Downloads  ") + gruppiert +
+                                 " Byte über Grenze  c\n"));
     }
 }
 
@@ -327,11 +276,15 @@ TEST(BerichtFormate, GroessenAlsZahlen) {
 TEST(BerichtFormate, ClientzeilenBuendig) {
     Berichtsstand stand;
     stand.zaehler = {1013, 3456774, 3000000};
-    stand.clients = Clients({{"10.0.0.1", 12, 3456789, 2, 3000000}, {"2001:db8::1", 1, 5, 0, 0}, {"", 1000, -20, 0, 0}});
+    stand.clients = Clients({{"10.0.0.1", 12, 3456789, 2, 3000000},
+                             {"2001:db8::1", 1, 5, 0, 0},
+                             {"10.0.0.2", 2, 1999999, 1, 1999999},
+                             {"", 1000, -20, 0, 0}});
     EXPECT_EQ(Geschrieben([&](std::FILE* f) { TextSchreiben(f, stand, false); }),
               "1.013 WWW-Anfragen, 3.456.774 Byte Gesamtdownload, 86.79 % über Dateigrenzgröße.\n"
               "   12 Anfragen  3.456.789 Byte  2 Downloads  3.000.000 Byte über Grenze  10.0.0.1\n"
-              "    1 Anfragen          5 Byte  0 Downloads          0 Byte über Grenze  2001:db8::1\n"
+              "    1 Anfrage           5 Byte  0 Downloads          0 Byte über Grenze  2001:db8::1\n"
+              "    2 Anfragen  1.999.999 Byte  1 Download   1.999.999 Byte über Grenze  10.0.0.2\n"
               "1.000 Anfragen        -20 Byte  0 Downloads          0 Byte über Grenze  \n");
 }
 
@@ -341,7 +294,7 @@ TEST(BerichtFormate, JsonOhneEintraege) {
     stand.grenze = 1000000;
     stand.eintraege = [](const std::function<void(const Download&)>&) {};
     nlohmann::json objekt = nlohmann::json::parse(Geschrieben([&](std::FILE* f) { JsonSchreiben(f, stand); }));
-    EXPECT_EQ(objekt, nlohmann::json::parse(R"({"anfragen":3,"bytes_gesamt":12,"bytes_ueber_grenze":0,
+    EXPECT_EQ(objekt, nlohmann::json::parse(R"({"anfragen":3,"zeilen_ohne_anfrage":0,"bytes_gesamt":12,"bytes_ueber_grenze":0,
                                                "grenze":1000000,"prozent":"0.00 %","eintraege":[]})"));
 }
 
@@ -390,8 +343,8 @@ TEST(BerichtTerminal, SteuerzeichenNurAufDemTerminalMaskiert) {
         {"csv", {"--format=csv", log},
          "groesse,adresse,client\r\n2000000,/\\x1b[31mrot\\x1b[0m\\x7f,\\x1b[2J\r\n3000000,/\\x1b]2;gekapert\\x07titel,h\r\n"},
         {"jeClient", {"--je-client", log},
-         satz + "1 Anfragen  3.000.000 Byte  1 Downloads  3.000.000 Byte über Grenze  h\n"
-                "1 Anfragen  2.000.000 Byte  1 Downloads  2.000.000 Byte über Grenze  \\x1b[2J\n"},
+         satz + "1 Anfrage   3.000.000 Byte  1 Download   3.000.000 Byte über Grenze  h\n"
+                "1 Anfrage   2.000.000 Byte  1 Download   2.000.000 Byte über Grenze  \\x1b[2J\n"},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);

@@ -22,72 +22,6 @@ TEST(Bericht, BeispielLogGenau) {
               "  2.000.000.000 http://downloads.example.org/iso/debian-12.iso\n");
 }
 
-struct GrenzFall {
-    const char* name;
-    std::vector<std::string> argumente;  // "LOG" for klein.log
-    int status;
-    std::string ausgabeBeginn;  // the first line; "" for: nothing on standard output
-    int eintraege;
-    std::string fehlerBeginn;   // "" for: nothing on standard error
-};
-
-// The limit is read strictly: what is not a size is a wrong call, never a
-// limit of 0. The call of old, LOGDATEI GRENZWERT, still works for a plain
-// number; anything else in its place is a second log.
-TEST(Bericht, Grenzwerte) {
-    const std::string satz = "7 WWW-Anfragen, 2.013.347.405 Byte Gesamtdownload, ";
-    auto falsch = [](const std::string& text) { return "netzkamm-bericht: Ungültige Dateigrenzgröße „" + text + "“.\n"; };
-    const GrenzFall faelle[] = {
-        {"alteFormMitPunkten", {"LOG", "1.000.000"}, 0, satz + "99.95 % über Dateigrenzgröße.", 3, ""},
-        {"alteFormGenauGleich", {"LOG", "1000001"}, 0, satz + "99.90 % über Dateigrenzgröße.", 2, ""},
-        {"kurzGetrennt", {"-g", "3.000.000.000", "LOG"}, 0, satz + "0.00 % über Dateigrenzgröße.", 0, ""},
-        {"kurzAngehaengt", {"-g0", "LOG"}, 0, satz + "100.00 % über Dateigrenzgröße.", 5, ""},
-        {"langMitGleich", {"--grenze=1k", "LOG"}, 0, satz + "100.00 % über Dateigrenzgröße.", 5, ""},
-        {"langGetrennt", {"LOG", "--grenze", "1MB"}, 0, satz + "99.95 % über Dateigrenzgröße.", 3, ""},
-        {"einheitKlein", {"--grenze=1m", "LOG"}, 0, satz + "99.95 % über Dateigrenzgröße.", 3, ""},
-        {"mebibyte", {"-g", "1MiB", "LOG"}, 0, satz + "99.90 % über Dateigrenzgröße.", 2, ""},
-        {"gigaMitPunkten", {"-g", "1.000mb", "LOG"}, 0, satz + "99.34 % über Dateigrenzgröße.", 1, ""},
-        // a second log in the old limit's place: here standard input, empty
-        {"alteFormStrich", {"LOG", "-"}, 0, satz + "99.95 % über Dateigrenzgröße.", 3, ""},
-        {"alteFormKeineZahl", {"LOG", "alles"}, 1, "", 0, "alles: Datei nicht gefunden.\n"},
-        {"alteFormNegativ", {"LOG", "-1"}, 1, "", 0, "-1: Datei nicht gefunden.\n"},
-        {"alteFormFalscheGruppen", {"LOG", "1.0000"}, 2, "", 0, falsch("1.0000")},
-        {"alteFormUeberlauf", {"LOG", "99999999999999999999"}, 2, "", 0, falsch("99999999999999999999")},
-        {"negativ", {"-g", "-1", "LOG"}, 2, "", 0, falsch("-1")},
-        {"plus", {"--grenze=+5", "LOG"}, 2, "", 0, falsch("+5")},
-        {"hex", {"-g", "0x10", "LOG"}, 2, "", 0, falsch("0x10")},
-        {"dezimal", {"--grenze", "1.5M", "LOG"}, 2, "", 0, falsch("1.5M")},
-        {"unbekannteEinheit", {"-g", "5PB", "LOG"}, 2, "", 0, falsch("5PB")},
-        {"ueberlaufMitEinheit", {"-g", "9223373TB", "LOG"}, 2, "", 0, falsch("9223373TB")},
-        {"leer", {"--grenze=", "LOG"}, 2, "", 0, falsch("")},
-        {"mitLeerzeichen", {"-g", "10 MB", "LOG"}, 2, "", 0, falsch("10 MB")},
-        {"doppelt", {"-g", "5", "LOG", "--grenze=6"}, 2, "", 0, "netzkamm-bericht: Dateigrenzgröße doppelt angegeben.\n"},
-        {"doppeltMitAlterForm", {"-g", "5", "LOG", "6"}, 2, "", 0, "netzkamm-bericht: Dateigrenzgröße doppelt angegeben.\n"},
-        {"ohneWert", {"LOG", "-g"}, 2, "", 0, "netzkamm-bericht: Option ohne Wert"},
-    };
-    for (const auto& fall : faelle) {
-        SCOPED_TRACE(fall.name);
-        std::vector<std::string> argumente = fall.argumente;
-        std::replace(argumente.begin(), argumente.end(), std::string("LOG"), daten + "/klein.log");
-        const Programmlauf lauf = BerichtAusfuehren(argumente);
-        EXPECT_EQ(lauf.status, fall.status) << lauf.fehler;
-        if (fall.ausgabeBeginn.empty()) {
-            EXPECT_EQ(lauf.ausgabe, "");
-        } else {
-            EXPECT_EQ(lauf.ausgabe.substr(0, lauf.ausgabe.find('\n')), fall.ausgabeBeginn);
-            EXPECT_EQ(std::count(lauf.ausgabe.begin(), lauf.ausgabe.end(), '\n'), fall.eintraege + 1);
-        }
-        if (fall.fehlerBeginn.empty()) {
-            EXPECT_EQ(lauf.fehler, "");
-        } else {
-            EXPECT_EQ(lauf.fehler.substr(0, fall.fehlerBeginn.size()), fall.fehlerBeginn);
-        }
-        if (fall.status == 2) {
-            EXPECT_NE(lauf.fehler.find("Aufruf: netzkamm-bericht [OPTIONEN] LOGDATEI..."), std::string::npos);
-        }
-    }
-}
-
 TEST(Bericht, FehlerAufStandardfehler) {
     TempOrdner ordner;
     const struct {
@@ -148,11 +82,37 @@ TEST(Bericht, Logformate) {
     }
 }
 
-// A report that could not be written whole is a failure, not a success.
+// A report, a help or a version that could not be written whole is a
+// failure, not a success.
 TEST(Bericht, VolleAusgabeIstFehler) {
-    Programmlauf lauf = BerichtAusfuehren({daten + "/klein.log"}, "/dev/full");
-    EXPECT_EQ(lauf.status, 1);
-    EXPECT_EQ(lauf.fehler, "Zu wenig Speicherplatz.\n");
+    for (const std::vector<std::string>& argumente :
+         {std::vector<std::string>{daten + "/klein.log"}, {"--help"}, {"--version"}, {"--format=csv", daten + "/klein.log"}}) {
+        SCOPED_TRACE(argumente.front());
+        Programmlauf lauf = BerichtAusfuehren(argumente, "/dev/full");
+        EXPECT_EQ(lauf.status, 1);
+        EXPECT_EQ(lauf.fehler, "Zu wenig Speicherplatz.\n");
+    }
+}
+
+// Text that is no log is counted as ever, and the user is told which log it
+// was; a log of requests with a few odd lines passes without a word.
+TEST(Bericht, LogOhneAnfragenWirdGemeldet) {
+    TempOrdner ordner;
+    const std::string passwd = ordner.Datei("passwd", "root:x:0:0:root:/root:/bin/bash\n"
+                                                      "daemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n"
+                                                      "h \"GET /a HTTP/1.1\" 200 2000000 -\n")
+                                   .string();
+    const std::string gemischt = ordner.Datei("gemischt.log", "#Fields: date time c-ip\n" + Logzeile(5, "/b") +
+                                                                  Logzeile(7, "/c") + "\n")
+                                     .string();
+    Programmlauf lauf = BerichtAusfuehren({passwd, gemischt});
+    EXPECT_EQ(lauf.status, 0);
+    EXPECT_EQ(lauf.ausgabe, "7 WWW-Anfragen, 2.000.012 Byte Gesamtdownload, 100.00 % über Dateigrenzgröße.\n"
+                            "     2.000.000 /a\n");
+    EXPECT_EQ(lauf.fehler, passwd + ": Mehr als die Hälfte der Zeilen enthält keine WWW-Anfrage (2 von 3); gezählt ist "
+                                    "jede Zeile.\n");
+    const std::string json = BerichtAusfuehren({"--format=json", passwd, gemischt}).ausgabe;
+    EXPECT_NE(json.find("{\"anfragen\":7,\"zeilen_ohne_anfrage\":4,"), std::string::npos) << json;
 }
 
 TEST(Bericht, AufrufOhneArgumente) {
@@ -254,11 +214,11 @@ TEST(Bericht, JeClient) {
     } faelle[] = {
         {"--format=text",
          "6 WWW-Anfragen, 9.000.019 Byte Gesamtdownload, 100.00 % über Dateigrenzgröße.\n"
-         "1 Anfragen  4.000.000 Byte  1 Downloads  4.000.000 Byte über Grenze  2001:db8:85a3::8a2e:370:7334\n"
-         "1 Anfragen  3.000.000 Byte  1 Downloads  3.000.000 Byte über Grenze  10.0.0.2\n"
-         "2 Anfragen  2.000.005 Byte  1 Downloads  2.000.000 Byte über Grenze  2001:db8::1\n"
-         "1 Anfragen          7 Byte  0 Downloads          0 Byte über Grenze  10.0.0.10\n"
-         "1 Anfragen          7 Byte  0 Downloads          0 Byte über Grenze  10.0.0.9\n"},
+         "1 Anfrage   4.000.000 Byte  1 Download   4.000.000 Byte über Grenze  2001:db8:85a3::8a2e:370:7334\n"
+         "1 Anfrage   3.000.000 Byte  1 Download   3.000.000 Byte über Grenze  10.0.0.2\n"
+         "2 Anfragen  2.000.005 Byte  1 Download   2.000.000 Byte über Grenze  2001:db8::1\n"
+         "1 Anfrage           7 Byte  0 Downloads          0 Byte über Grenze  10.0.0.10\n"
+         "1 Anfrage           7 Byte  0 Downloads          0 Byte über Grenze  10.0.0.9\n"},
         {"--format=csv",
          "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n"
          "2001:db8:85a3::8a2e:370:7334,1,4000000,1,4000000\r\n"
@@ -267,7 +227,7 @@ TEST(Bericht, JeClient) {
          "10.0.0.10,1,7,0,0\r\n"
          "10.0.0.9,1,7,0,0\r\n"},
         {"--format=json",
-         "{\"anfragen\":6,\"bytes_gesamt\":9000019,\"bytes_ueber_grenze\":9000000,\"grenze\":1000000,"
+         "{\"anfragen\":6,\"zeilen_ohne_anfrage\":0,\"bytes_gesamt\":9000019,\"bytes_ueber_grenze\":9000000,\"grenze\":1000000,"
          "\"prozent\":\"100.00 %\",\"clients\":[\n"
          "{\"client\":\"2001:db8:85a3::8a2e:370:7334\",\"anfragen\":1,\"bytes_gesamt\":4000000,\"downloads\":1,"
          "\"bytes_ueber_grenze\":4000000},\n"

@@ -389,9 +389,9 @@ TEST(Entpackend, FensterGrenzeAufWunsch) {
     const auto klein = Komprimiert(Kompression::Zstd, log, true);
     if (!gross || !klein || !KompressionLesbar(Kompression::Zstd)) GTEST_SKIP() << "kein zstd in diesem Build";
     const Entpackgrenzen grenzen{std::uint64_t{16} << 20};
-    auto quelle = Entpackend(std::make_unique<Stueckquelle>(*klein, std::vector<std::size_t>{4096}), grenzen);
+    auto quelle = Entpackend(std::make_unique<Speicherquelle>(*klein, std::vector<std::size_t>{4096}, Speicherart{.jederBlockNeu = true}), grenzen);
     EXPECT_TRUE(AllesLesen(*quelle, 100) == log);
-    quelle = Entpackend(std::make_unique<Stueckquelle>(*gross, std::vector<std::size_t>{4096}), grenzen);
+    quelle = Entpackend(std::make_unique<Speicherquelle>(*gross, std::vector<std::size_t>{4096}, Speicherart{.jederBlockNeu = true}), grenzen);
     try {
         AllesLesen(*quelle, 100);
         ADD_FAILURE() << "gelesen";

@@ -217,6 +217,15 @@ void Auswerten(TForm1& f, const QString& log) {
 
 const QString Programm = QStringLiteral("Fenster_tests");
 
+// The boxes' texts, a notice that a stop dropped a half-read line taken off:
+// whether the run had begun that line when the stop came is up to the threads.
+std::vector<QString> OhneAnhaltHinweis(std::vector<QString> texte) {
+    const QString hinweis = QStringLiteral(": ") + QString::fromUtf8(AngehaltenMeldung);
+    for (QString& text : texte)
+        if (text.startsWith(QStringLiteral("Fertig!\n\n")) && text.endsWith(hinweis)) text = QStringLiteral("Fertig!");
+    return texte;
+}
+
 // ---- the window as it starts
 
 struct Platz {
@@ -857,7 +866,8 @@ QByteArray KennzahlLog(std::int64_t zeilen, std::int64_t gesamt, std::int64_t fa
     if (minus != 0)
         log += QByteArray("10.0.0.1 - - [15/Dec/2026:10:00:00 +0100] \"GET /minus HTTP/1.1\" 200 ") +
                QByteArray::number(static_cast<qlonglong>(minus)) + "\r\n";
-    log += QByteArray(static_cast<qsizetype>(zeilen - (minus != 0 ? 2 : 1)), '\n');
+    // the shortest lines that still hold a request, so the log is no text of another kind
+    log += QByteArray("\"G / \"\n").repeated(static_cast<qsizetype>(zeilen - (minus != 0 ? 2 : 1)));
     return log;
 }
 
@@ -978,7 +988,7 @@ TEST(Fenster, SchliessenImStartlaufVerstecktNur) {
     EXPECT_TRUE(f.isVisible());
     QTimer::singleShot(50, &f, [&f] { f.close(); });
     Abwarten(f, antworten);
-    ASSERT_EQ(antworten.Texte(), (std::vector<QString>{"Fertig!"}));
+    ASSERT_EQ(OhneAnhaltHinweis(antworten.Texte()), (std::vector<QString>{"Fertig!"}));
     EXPECT_FALSE(antworten.boxen[0].fensterSichtbar);
     EXPECT_TRUE(f.isVisible());
 }
@@ -1017,7 +1027,7 @@ TEST(Fenster, SchliessenBeendetDasProgramm) {
         QObject::connect(&notbremse, &QTimer::timeout, [] { QCoreApplication::exit(99); });
         notbremse.start(60000);
         EXPECT_EQ(QCoreApplication::exec(), 0);
-        EXPECT_EQ(antworten.Texte(), fall.boxen);
+        EXPECT_EQ(OhneAnhaltHinweis(antworten.Texte()), fall.boxen);
         EXPECT_TRUE(antworten.AlleBeantwortet());
         EXPECT_FALSE(f.isVisible());
     }
@@ -1035,8 +1045,9 @@ TEST(Fenster, SchliessenInEndloserZeile) {
         TForm1 f({log});
         QTimer::singleShot(300, &f, [&f] { f.close(); });
         Abwarten(f, antworten);
-        EXPECT_EQ(antworten.Texte(), (std::vector<QString>{"Fertig!"}));
-        EXPECT_EQ(Anzeige(f).zeilen, "1");
+        // the line begun is dropped, not counted
+        EXPECT_EQ(OhneAnhaltHinweis(antworten.Texte()), (std::vector<QString>{"Fertig!"}));
+        EXPECT_EQ(Anzeige(f).zeilen, "0");
     }
 }
 

@@ -143,13 +143,15 @@ struct InhaltFall {
     std::string log;
     const char* grenzwert;
     std::string ausgabe;
+    std::string hinweis = "";  // on standard error, after the log's name
 };
 
 TEST(SchlechteEingaben, SeltsamerInhaltGibtRichtigeZahlen) {
     const std::string anfrage = "h - - [t] \"GET /a HTTP/1.0\" 200 ";
     const InhaltFall faelle[] = {
         {"leereDatei", "", "1000000", Satz("0", "0", "0.00 %")},
-        {"nurZeilenumbrueche", "\r\n\r\n\n\r\r", "1000000", Satz("5", "0", "0.00 %")},
+        {"nurZeilenumbrueche", "\r\n\r\n\n\r\r", "1000000", Satz("5", "0", "0.00 %"),
+         ": Mehr als die Hälfte der Zeilen enthält keine WWW-Anfrage (5 von 5); gezählt ist jede Zeile.\n"},
         {"nulBytes",
          std::string("\0\0h \"GET /n\0ul HTTP/1.0\" 200 2000000 \0\r\n\0\0\0\r\n", 42), "1000000",
          Satz("2", "2.000.000", "100.00 %") + std::string("     2.000.000 /n\0ul\n", 21)},
@@ -171,10 +173,11 @@ TEST(SchlechteEingaben, SeltsamerInhaltGibtRichtigeZahlen) {
     TempOrdner ordner;
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
-        Lauf lauf({ordner.Datei(fall.name, fall.log).string(), fall.grenzwert});
+        const std::string log = ordner.Datei(fall.name, fall.log).string();
+        Lauf lauf({log, fall.grenzwert});
         ASSERT_EQ(lauf.Warten(), 0) << lauf.Fehler();
         EXPECT_EQ(lauf.Ausgabe(), fall.ausgabe);
-        EXPECT_EQ(lauf.Fehler(), "");
+        EXPECT_EQ(lauf.Fehler(), fall.hinweis.empty() ? "" : log + fall.hinweis);
     }
 }
 

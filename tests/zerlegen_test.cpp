@@ -19,6 +19,7 @@ struct Geschnitten {
     std::int64_t groesse = 0;
     std::string client;
     bool adresseInDerZeile = true;
+    bool erkannt = false;
 };
 
 // The line as the run cuts it: read from a source that holds just this line,
@@ -33,7 +34,7 @@ Geschnitten ImLauf(const std::string& zeile, char polster = '"') {
     const bool drin = anfrage.Adresse.empty() || gelesen.Gestreamt() ||
                       (anfrage.Adresse.data() >= text.data() &&
                        anfrage.Adresse.data() + anfrage.Adresse.size() <= text.data() + text.size());
-    return {std::string(anfrage.Adresse), anfrage.Groesse, std::string(anfrage.Client), drin};
+    return {std::string(anfrage.Adresse), anfrage.Groesse, std::string(anfrage.Client), drin, anfrage.Erkannt};
 }
 
 // The line fed in pieces of the given lengths (the last one takes the rest),
@@ -51,7 +52,7 @@ Geschnitten Gestueckelt(Feldschnitt& schnitt, const std::string& zeile, const st
     }
     const std::string letztes = zeile.substr(pos);
     const Anfrage anfrage = schnitt.Letztes(letztes);
-    return {std::string(anfrage.Adresse), anfrage.Groesse, std::string(anfrage.Client)};
+    return {std::string(anfrage.Adresse), anfrage.Groesse, std::string(anfrage.Client), true, anfrage.Erkannt};
 }
 
 std::vector<std::size_t> Gleich(std::size_t laenge) { return std::vector<std::size_t>(1u << 14, laenge); }
@@ -190,6 +191,7 @@ TEST(Feldschnitt, RegelnAnIhrenGrenzen) {
         EXPECT_EQ(imLauf.adresse, fall.adresse);
         EXPECT_EQ(imLauf.groesse, fall.groesse);
         EXPECT_EQ(imLauf.client, woertlich.Client);
+        EXPECT_EQ(imLauf.erkannt, woertlich.Erkannt);
 
         for (std::size_t laenge : {1, 2, 3, 16, 999, 1000, 4096, 65536}) {
             SCOPED_TRACE(laenge);
@@ -197,6 +199,7 @@ TEST(Feldschnitt, RegelnAnIhrenGrenzen) {
             EXPECT_EQ(stuecke.adresse, fall.adresse);
             EXPECT_EQ(stuecke.groesse, fall.groesse);
             EXPECT_EQ(stuecke.client, woertlich.Client);
+            EXPECT_EQ(stuecke.erkannt, woertlich.Erkannt);
         }
     }
 }
@@ -234,6 +237,7 @@ TEST(Feldschnitt, WieDieWoertlichenRegeln) {
         ASSERT_EQ(imLauf.groesse, woertlich.Groesse) << zeile;
         ASSERT_EQ(imLauf.client, woertlich.Client) << zeile;
         ASSERT_TRUE(imLauf.adresseInDerZeile) << zeile;
+        ASSERT_EQ(imLauf.erkannt, woertlich.Erkannt) << zeile;
 
         std::vector<std::size_t> laengen;
         for (std::size_t summe = 0; summe < zeile.size();) laengen.push_back(1 + zufall() % (i % 3 == 0 ? 4 : 300)), summe += laengen.back();
@@ -241,6 +245,7 @@ TEST(Feldschnitt, WieDieWoertlichenRegeln) {
         ASSERT_EQ(stuecke.adresse, woertlich.Adresse) << zeile;
         ASSERT_EQ(stuecke.groesse, woertlich.Groesse) << zeile;
         ASSERT_EQ(stuecke.client, woertlich.Client) << zeile;
+        ASSERT_EQ(stuecke.erkannt, woertlich.Erkannt) << zeile;
     }
 }
 

@@ -24,6 +24,16 @@ std::array<std::string, 3> KennzahlTexte(const Zaehler& zaehler) {
             ProzentVon(zaehler)};
 }
 
+std::string OhneAnfrageHinweis(std::string_view log, std::int64_t ohneAnfrage, std::int64_t zeilen) {
+    std::string text(log);
+    text += ": Mehr als die Hälfte der Zeilen enthält keine WWW-Anfrage (";
+    text += Tausenderpunkte(GanzzahlText(ohneAnfrage));
+    text += " von ";
+    text += Tausenderpunkte(GanzzahlText(zeilen));
+    text += "); gezählt ist jede Zeile.";
+    return text;
+}
+
 std::string MitSchlusspunkt(std::string meldung) {
     // a log's name after a blank line stays as it was given
     const std::size_t ende = std::min(meldung.find("\n\n"), meldung.size());

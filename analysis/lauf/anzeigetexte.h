@@ -19,6 +19,11 @@ std::string ProzentVon(const Zaehler& zaehler);
 // The three figures: count, total, share ("1.234", "5.678.900", "3.13 %").
 std::array<std::string, 3> KennzahlTexte(const Zaehler& zaehler);
 
+// The notice on a log most of whose lines hold no request, naming it as
+// given: "a.log: Mehr als die Hälfte der Zeilen enthält keine WWW-Anfrage
+// (7 von 9); gezählt ist jede Zeile."
+std::string OhneAnfrageHinweis(std::string_view log, std::int64_t ohneAnfrage, std::int64_t zeilen);
+
 // The text of an error box: the message, with a full stop added when its
 // last byte has a greater code than the full stop. Of a message followed by a
 // blank line and a log's name, the part before the blank line.

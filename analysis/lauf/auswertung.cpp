@@ -3,6 +3,8 @@
 #include <limits>
 #include <optional>
 
+#include "anzeigetexte.h"
+
 namespace {
 
 constexpr std::int64_t Aktualisierungsabstand = 10000;
@@ -12,6 +14,7 @@ constexpr std::int64_t Aktualisierungsabstand = 10000;
 template <bool JedeZeile>
 void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
               Zaehler& zaehler, std::optional<Logdatei>& datei) {
+    const Zaehler vorher = zaehler;
     datei.emplace(log.Oeffnen());  // closed on every way out, a failure included
     senke.DateiGeoeffnet(*datei);
     // a line of gigabytes or a silent pipe must not keep a stop waiting
@@ -29,6 +32,7 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
 
         const Anfrage anfrage = ZeileZerlegen(zeile);
         zaehler.BytesGesamt = Aufsummieren(zaehler.BytesGesamt, anfrage.Groesse);
+        zaehler.ZeilenOhneAnfrage += anfrage.Erkannt ? 0 : 1;
         const Download download{anfrage.Groesse, anfrage.Adresse, anfrage.Client};
         if constexpr (JedeZeile) senke.ZeileGelesen(download, anfrage.Groesse > grenze);
         if (anfrage.Groesse > grenze) {
@@ -43,6 +47,10 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
         senke.Hinweis(log.Name + ": " + GekuerztMeldung);
     else if (datei->ZeileVerworfen())
         senke.Hinweis(log.Name + ": " + AngehaltenMeldung);
+    const std::int64_t zeilen = zaehler.Zeilennummer - vorher.Zeilennummer;
+    const std::int64_t ohneAnfrage = zaehler.ZeilenOhneAnfrage - vorher.ZeilenOhneAnfrage;
+    const bool ganz = !abbruch.load(std::memory_order_relaxed);
+    if (ganz && ohneAnfrage > zeilen - ohneAnfrage) senke.Hinweis(OhneAnfrageHinweis(log.Name, ohneAnfrage, zeilen));
 }
 
 }  // namespace

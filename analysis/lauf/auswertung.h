@@ -6,7 +6,9 @@
 //               Download. The counters go to the sink at every 10000th line
 //               (before that line is counted), after each listed line and at
 //               the end. A sink that asks for every line (JedeZeile) gets
-//               each one too, listed or not, before it is listed.
+//               each one too, listed or not, before it is listed. When more
+//               than half of a log's lines hold no request, the sink is told
+//               so (Hinweis) once that log is read to its end.
 //
 // The run knows no window and makes no text: whoever shows its results is a
 // Senke and turns numbers and bytes into texts itself (anzeigetexte.h). It runs
@@ -29,6 +31,8 @@ struct Zaehler {
     std::int64_t Zeilennummer = 0;
     std::int64_t BytesGesamt = 0;
     std::int64_t BytesUeberGrenze = 0;
+    // lines that hold no request (Anfrage::Erkannt); counted all the same
+    std::int64_t ZeilenOhneAnfrage = 0;
     bool operator==(const Zaehler&) const = default;
 };
 
@@ -60,7 +64,8 @@ public:
     // need not wait for the next line.
     virtual void Zwischendurch() {}
     // Something the user should know about a run that still ended normally
-    // (a log truncated while it was read), in German, once per occasion.
+    // (a log truncated while it was read, a log that holds hardly any
+    // requests), in German, naming the log, once per occasion.
     virtual void Hinweis(std::string_view /*text*/) {}
 };
 

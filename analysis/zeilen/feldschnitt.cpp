@@ -95,6 +95,7 @@ void Feldschnitt::Erfassung<Platz, Zahl>::Anhaengen(std::string_view teil) noexc
 
 void Feldschnitt::Schritte::Neu() noexcept {
     methodeGedroppt_ = false;
+    methodeLeer_ = true;
     adresse_.Verwerfen();
     groesse_.Verwerfen();
 }
@@ -103,7 +104,13 @@ void Feldschnitt::Schritte::Weiter(const char* p, const char* ende) noexcept {
     adresse_.Stueckanfang(p);
     groesse_.Stueckanfang(p);
     if (!methodeGedroppt_) {
-        p = Finde(p, ende, ' ');
+        const char* leer = Finde(p, ende, ' ');
+        if (leer != p) {
+            if (methodeLeer_) methodeAnfang_ = *p;
+            methodeSchluss_ = leer[-1];
+            methodeLeer_ = false;
+        }
+        p = leer;
         if (p == ende) return;
         ++p;
         methodeGedroppt_ = true;
@@ -171,7 +178,11 @@ void Feldschnitt::Schritte::Stueckende(const char* ende) noexcept {
 Anfrage Feldschnitt::Schritte::Ende(const char* ende) noexcept {
     Anfrage anfrage;
     if (!methodeGedroppt_) return anfrage;
-    if (adresseStand_ == Adressstand::Fertig) anfrage.Adresse = adresse_.Ergebnis();
+    if (adresseStand_ == Adressstand::Fertig) {
+        anfrage.Adresse = adresse_.Ergebnis();
+        anfrage.Erkannt = !anfrage.Adresse.empty() && !methodeLeer_ && IstBuchstabe(methodeAnfang_) &&
+                          IstBuchstabe(methodeSchluss_);
+    }
     // a size that ends the line counts once a status was dropped before it
     if (rest_ == Reststand::Groesse) {
         groesse_.Beenden(ende);
@@ -249,7 +260,7 @@ void Feldschnitt::Squidzeile::Stueckende(const char* ende) noexcept {
 
 Anfrage Feldschnitt::Squidzeile::Ende(const char* ende) noexcept {
     adresse_.Beenden(ende);
-    return Anfrage{adresse_.Ergebnis(), ZahlLesen(groesse_.Ergebnis()), client_.Ergebnis()};
+    return Anfrage{adresse_.Ergebnis(), ZahlLesen(groesse_.Ergebnis()), client_.Ergebnis(), true};
 }
 
 // ---------------------------------------------------------------- the line
@@ -299,6 +310,7 @@ Anfrage Feldschnitt::Letztes(std::string_view stueck) noexcept {
     fortsetzung_ = false;
     if (!quoteGesehen_ && squid_.Erkannt()) return squid_.Ende(ende);
     Anfrage anfrage = schritte_.Ende(ende);
+    anfrage.Erkannt = anfrage.Erkannt && quoteGesehen_;  // a request stands in quotes
     client_.Beenden(ende);
     anfrage.Client = client_.Ergebnis();
     return anfrage;

@@ -80,6 +80,8 @@ private:
         void RestWeiter(const char* p, const char* ende) noexcept;
 
         bool methodeGedroppt_ = false;
+        bool methodeLeer_ = true;
+        char methodeAnfang_ = 0, methodeSchluss_ = 0;  // its first and last bytes
         enum class Adressstand { Erfassen, BisLeer, Fertig } adresseStand_ = Adressstand::Erfassen;
         bool quoteGefunden_ = false;
         bool ueberspringen_ = false;  // the byte after the quote, or the address's first

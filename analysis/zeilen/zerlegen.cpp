@@ -113,6 +113,7 @@ bool SquidzeileGanz(std::string_view zeile, Marken& m, Anfrage& anfrage) noexcep
     anfrage.Adresse = zeile.substr(p, std::min(adresseEnde - p, AdresseHoechstens));
     anfrage.Groesse = ZahlLesen(groesse);
     anfrage.Client = client.substr(0, ClientHoechstens);
+    anfrage.Erkannt = true;
     return true;
 }
 
@@ -142,7 +143,12 @@ Anfrage AbQuote(std::string_view zeile, Marken& m) noexcept {
     if ((adresseEnde == npos || anfrageEnde == npos) && !m.Ganz()) return Langsam(zeile);
 
     Anfrage anfrage;
-    if (adresseEnde != npos) anfrage.Adresse = {zeile.data() + rest, std::min(m.Frage(rest, adresseEnde), adresseEnde) - rest};
+    if (adresseEnde != npos) {
+        anfrage.Adresse = {zeile.data() + rest, std::min(m.Frage(rest, adresseEnde), adresseEnde) - rest};
+        // a method's first and last bytes are enough to tell "-" and binary data from it
+        anfrage.Erkannt = !anfrage.Adresse.empty() && methodeEnde > 1 && IstBuchstabe(zeile[1]) &&
+                          IstBuchstabe(zeile[methodeEnde - 1]);
+    }
 
     rest = std::min(zeile.size(), anfrageEnde == npos ? rest + 1 : anfrageEnde + 2);
     const std::size_t statusEnde = m.Leer(rest);

@@ -39,11 +39,15 @@
 #include <string_view>
 
 // The views point into the line they were cut from, or into the Feldschnitt
-// that cut it.
+// that cut it. Erkannt: the line holds a request, being a Squid line or
+// having, from its first double quote on, a method (first and last bytes
+// letters), a space and an address that a space ends ("GET http://a/
+// HTTP/1.1"); the fields are cut the same either way.
 struct Anfrage {
     std::string_view Adresse;
     std::int64_t Groesse = 0;
     std::string_view Client;
+    bool Erkannt = false;
 };
 
 // What the list shows of an address.

@@ -71,6 +71,7 @@ Anfrage ZeileZerlegenWoertlich(std::string_view zeile) {
             anfrage.Adresse = AdresseOhneAbfrage(f[6]);
             anfrage.Groesse = ZahlLesen(f[4]);
             anfrage.Client = Client(f[2]);
+            anfrage.Erkannt = true;
             return anfrage;
         }
     }
@@ -83,10 +84,14 @@ Anfrage ZeileZerlegenWoertlich(std::string_view zeile) {
     std::string_view rest = quote == npos ? zeile : Nach(zeile, quote + 1);
 
     std::size_t leer = rest.find(' ');
+    const std::string_view methode = rest.substr(0, leer);
     if (leer != npos) rest = Nach(rest, leer + 1);  // drops the method
 
     leer = rest.find(' ');
     if (leer != npos) anfrage.Adresse = AdresseOhneAbfrage(rest.substr(0, leer));
+    // a request: in quotes, a method beginning and ending with a letter, an address
+    anfrage.Erkannt = quote != npos && leer != npos && !anfrage.Adresse.empty() && !methode.empty() &&
+                      IstBuchstabe(methode.front()) && IstBuchstabe(methode.back());
 
     quote = rest.find('"');
     rest = quote == npos ? Nach(rest, 1) : Nach(rest, quote + 2);
