@@ -7,6 +7,11 @@
 //               (before that line is counted), after each listed line and at
 //               the end. A sink that asks for every line (JedeZeile) gets
 //               each one too, listed or not, before it is listed.
+//               A line's time is read only where it is used: for a listed
+//               line, for every line in a run with a Zeitraum or for a sink
+//               that asks for it (ZeitJedeZeile). A ranged run reads nothing
+//               of a line outside its range, and leaves out the lines
+//               without a time, counting them.
 //
 // The run knows no window and makes no text: whoever shows its results is a
 // Senke and turns numbers and bytes into texts itself (anzeigetexte.h). It runs
@@ -24,11 +29,14 @@
 #include <string_view>
 
 #include "logleser.h"
+#include "zeit.h"
+#include "zeitraum.h"
 
 struct Zaehler {
     std::int64_t Zeilennummer = 0;
     std::int64_t BytesGesamt = 0;
     std::int64_t BytesUeberGrenze = 0;
+    std::int64_t OhneZeit = 0;  // lines a ranged run left out for want of a time
     bool operator==(const Zaehler&) const = default;
 };
 
@@ -38,6 +46,7 @@ struct Download {
     std::int64_t Groesse = 0;
     std::string_view Adresse;
     std::string_view Client;
+    Zeitpunkt Zeit = {};  // in ZeileGelesen only where the run reads every line's time
 };
 
 class Senke {
@@ -52,6 +61,9 @@ public:
     virtual bool JedeZeile() const { return false; }
     // Every line; gelistet says that Aufnehmen gets it next.
     virtual void ZeileGelesen(const Download& /*zeile*/, bool /*gelistet*/) {}
+    // Asked once before the run, with JedeZeile: whether every line given
+    // to ZeileGelesen is to carry its time (for figures per day or hour).
+    virtual bool ZeitJedeZeile() const { return false; }
     virtual void ZaehlerGeaendert(const Zaehler& zaehler) = 0;
     // The run waits for bytes (a silent pipe) or a long line streams past:
     // called about every tenth of a second then, so that what was handed over
@@ -88,7 +100,10 @@ std::int64_t Aufsummieren(std::int64_t summe, std::int64_t wert) noexcept;
 // size above grenze is listed. Returns early, with what was read, once
 // abbruch is set (tested before every line, and while a long line streams
 // past or a pipe stays silent). A log that cannot be opened or read ends the
-// run with a Logfehler; the sink keeps what it was handed.
+// run with a Logfehler; the sink keeps what it was handed. With a zeitraum
+// set, only the lines within it count, and the lines without a time are
+// told to the sink as a Hinweis at the end.
 Zaehler Auswertung(std::span<const Logquelle> logs, std::int64_t grenze, const std::atomic<bool>& abbruch,
-                   Senke& senke);
-Zaehler Auswertung(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke);
+                   Senke& senke, const Zeitraum& zeitraum = {});
+Zaehler Auswertung(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
+                   const Zeitraum& zeitraum = {});

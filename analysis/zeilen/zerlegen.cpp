@@ -190,6 +190,7 @@ bool SquidzeileGanz(std::string_view zeile, Marken& m, Anfrage& anfrage) noexcep
     anfrage.Adresse = zeile.substr(p, std::min(adresseEnde - p, AdresseHoechstens));
     anfrage.Groesse = ZahlLesen(groesse);
     anfrage.Client = client.substr(0, ClientHoechstens);
+    anfrage.Squid = true;
     return true;
 }
 
@@ -491,7 +492,7 @@ void Feldschnitt::Squidzeile::Stueckende(const char* ende) noexcept {
 
 Anfrage Feldschnitt::Squidzeile::Ende(const char* ende) noexcept {
     adresse_.Beenden(ende);
-    return Anfrage{adresse_.Ergebnis(), ZahlLesen(groesse_.Ergebnis()), client_.Ergebnis()};
+    return Anfrage{adresse_.Ergebnis(), ZahlLesen(groesse_.Ergebnis()), client_.Ergebnis(), true};
 }
 
 // ---------------------------------------------------------------- the line
