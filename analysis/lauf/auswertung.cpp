@@ -44,24 +44,27 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
         }
 
         const Anfrage anfrage = ZeileZerlegen(zeile);
-        Download download{anfrage.Groesse, anfrage.Adresse, anfrage.Client};
+        const bool gelistet = anfrage.Groesse > grenze;
+        Zeitpunkt zeit;
         if constexpr (JedeZeit) {
-            download.Zeit = zeitlauf.leser.Lesen(zeile.Kopf(), anfrage.Squid);
+            zeit = zeitlauf.leser.Lesen(zeile.Kopf(), anfrage.Squid);
             if constexpr (MitZeitraum) {
-                if (!download.Zeit) {
+                if (!zeit) {
                     zaehler.OhneZeit = Aufsummieren(zaehler.OhneZeit, 1);
                     continue;
                 }
-                if (!zeitlauf.raum.Enthaelt(download.Zeit)) continue;
+                if (!zeitlauf.raum.Enthaelt(zeit)) continue;
                 zaehler.Zeilennummer = Aufsummieren(zaehler.Zeilennummer, 1);
             }
-        } else if (anfrage.Groesse > grenze) {
-            download.Zeit = zeitlauf.leser.Lesen(zeile.Kopf(), anfrage.Squid);
         }
         zaehler.BytesGesamt = Aufsummieren(zaehler.BytesGesamt, anfrage.Groesse);
-        if constexpr (JedeZeile) senke.ZeileGelesen(download, anfrage.Groesse > grenze);
-        if (anfrage.Groesse > grenze) {
-            senke.Aufnehmen(download);
+        if constexpr (JedeZeile) {
+            if (!JedeZeit && gelistet) zeit = zeitlauf.leser.Lesen(zeile.Kopf(), anfrage.Squid);
+            senke.ZeileGelesen({anfrage.Groesse, anfrage.Adresse, anfrage.Client, zeit}, gelistet);
+        }
+        if (gelistet) {
+            if (!JedeZeit && !JedeZeile) zeit = zeitlauf.leser.Lesen(zeile.Kopf(), anfrage.Squid);
+            senke.Aufnehmen({anfrage.Groesse, anfrage.Adresse, anfrage.Client, zeit});
             zaehler.BytesUeberGrenze = Aufsummieren(zaehler.BytesUeberGrenze, anfrage.Groesse);
             senke.ZaehlerGeaendert(zaehler);
         }
