@@ -41,26 +41,60 @@ bool VersatzLesen(std::string_view text, bool mitDoppelpunkt, int& minuten) noex
 }
 
 // The calendar tells whether the date exists.
-Zeitpunkt Bilden(int j, int mo, int t, int h, int mi, int s, int versatzMinuten) noexcept {
-    if (j == Falsch || mo == Falsch || t == Falsch || h == Falsch || mi == Falsch || s == Falsch) return {};
+bool TagBilden(int j, int mo, int t, local_days& tag) noexcept {
+    if (j == Falsch || mo == Falsch || t == Falsch) return false;
     const year_month_day datum{year(j), month(static_cast<unsigned>(mo)), day(static_cast<unsigned>(t))};
-    if (!datum.ok() || h > 23 || mi > 59 || s > 59) return {};
-    return Zeitpunkt(local_days(datum) + hours(h) + minutes(mi) + seconds(s), minutes(versatzMinuten));
+    if (!datum.ok()) return false;
+    tag = local_days(datum);
+    return true;
+}
+
+// The day of a date text: dd/Mon/yyyy, or yyyy-mm-dd by its length.
+bool TagLesen(std::string_view text, Letztesdatum* letztes, local_days& tag) noexcept {
+    if (letztes != nullptr && letztes->laenge == text.size() && std::memcmp(letztes->text, text.data(), text.size()) == 0) {
+        tag = letztes->tag;
+        return letztes->gueltig;
+    }
+    const char* d = text.data();
+    const bool gueltig = text.size() == 11
+                             ? d[2] == '/' && d[6] == '/' && TagBilden(Ziffern(d + 7, 4), MonatAusNamen(d + 3), Ziffern(d, 2), tag)
+                             : d[4] == '-' && d[7] == '-' && TagBilden(Ziffern(d, 4), Ziffern(d + 5, 2), Ziffern(d + 8, 2), tag);
+    if (letztes != nullptr) {
+        std::memcpy(letztes->text, text.data(), text.size());
+        letztes->laenge = text.size();
+        letztes->gueltig = gueltig;
+        letztes->tag = tag;
+    }
+    return gueltig;
+}
+
+// Two digits below grenze as a number, else Falsch; read for every line's clock.
+inline int ZweiZiffern(const char* p, unsigned grenze) noexcept {
+    const unsigned zehner = static_cast<unsigned char>(p[0]) - unsigned{'0'};
+    const unsigned einer = static_cast<unsigned char>(p[1]) - unsigned{'0'};
+    const unsigned wert = zehner * 10 + einer;
+    return zehner > 9 || einer > 9 || wert >= grenze ? Falsch : static_cast<int>(wert);
+}
+
+// uhr: "HH:MM:SS"
+inline Zeitpunkt Bilden(local_days tag, const char* uhr, int versatzMinuten) noexcept {
+    const int h = ZweiZiffern(uhr, 24), mi = ZweiZiffern(uhr + 3, 60), s = ZweiZiffern(uhr + 6, 60);
+    if ((h | mi | s) < 0 || uhr[2] != ':' || uhr[5] != ':') return {};
+    return Zeitpunkt(tag + hours(h) + minutes(mi) + seconds(s), minutes(versatzMinuten));
 }
 
 // dd/Mon/yyyy:HH:MM:SS +hhmm
-Zeitpunkt Gemeinsam(std::string_view t) noexcept {
-    if (t.size() != 26 || t[2] != '/' || t[6] != '/' || t[11] != ':' || t[14] != ':' || t[17] != ':' || t[20] != ' ')
-        return {};
+Zeitpunkt Gemeinsam(std::string_view t, Letztesdatum* letztes) noexcept {
+    if (t.size() != 26 || t[11] != ':' || t[20] != ' ') return {};
     int versatz;
-    if (!VersatzLesen(t.substr(21), false, versatz)) return {};
-    return Bilden(Ziffern(&t[7], 4), MonatAusNamen(&t[3]), Ziffern(&t[0], 2), Ziffern(&t[12], 2), Ziffern(&t[15], 2),
-                  Ziffern(&t[18], 2), versatz);
+    local_days tag;
+    if (!VersatzLesen(t.substr(21), false, versatz) || !TagLesen(t.substr(0, 11), letztes, tag)) return {};
+    return Bilden(tag, &t[12], versatz);
 }
 
 // yyyy-mm-ddTHH:MM:SS[.fraction](Z|+hh:mm)
-Zeitpunkt Iso(std::string_view t) noexcept {
-    if (t.size() < 20 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':') return {};
+Zeitpunkt Iso(std::string_view t, Letztesdatum* letztes) noexcept {
+    if (t.size() < 20 || t[10] != 'T') return {};
     std::string_view rest = t.substr(19);
     if (rest[0] == '.') {
         std::size_t n = 1;
@@ -69,9 +103,14 @@ Zeitpunkt Iso(std::string_view t) noexcept {
         rest.remove_prefix(n);
     }
     int versatz = 0;
-    if (rest != "Z" && !VersatzLesen(rest, true, versatz)) return {};
-    return Bilden(Ziffern(&t[0], 4), Ziffern(&t[5], 2), Ziffern(&t[8], 2), Ziffern(&t[11], 2), Ziffern(&t[14], 2),
-                  Ziffern(&t[17], 2), versatz);
+    local_days tag;
+    if ((rest != "Z" && !VersatzLesen(rest, true, versatz)) || !TagLesen(t.substr(0, 10), letztes, tag)) return {};
+    return Bilden(tag, &t[11], versatz);
+}
+
+Zeitpunkt Klammer(std::string_view text, Letztesdatum* letztes) noexcept {
+    if (text.size() >= 3 && text[2] == '/') return Gemeinsam(text, letztes);
+    return Iso(text, letztes);
 }
 
 // 9999-12-31 23:59:59 in the zone farthest east: no later instant has a
@@ -83,10 +122,7 @@ constexpr std::int64_t SpaetesteSekunde =
 
 }  // namespace
 
-Zeitpunkt ZeitAusKlammer(std::string_view text) noexcept {
-    if (text.size() >= 3 && Ziffern(text.data(), 2) != Falsch && text[2] == '/') return Gemeinsam(text);
-    return Iso(text);
-}
+Zeitpunkt ZeitAusKlammer(std::string_view text) noexcept { return Klammer(text, nullptr); }
 
 Zeitpunkt Ortszeitpunkt(sys_seconds augenblick) noexcept {
     std::tm tm{};
@@ -110,14 +146,22 @@ Zeitpunkt Zeitleser::KlammerLesen(std::string_view kopf) noexcept {
     if (auf == nullptr) return {};
     ++auf;
     const std::size_t platz = std::min(static_cast<std::size_t>(kopf.data() + kopf.size() - auf), KlammerHoechstens + 1);
+    // the usual shape with the day and offset of the line before: its clock is all there is to read
+    Gemeinsam& g = gemeinsam_;
+    if (platz > 26 && auf[26] == ']' && std::memcmp(auf, g.datum, sizeof g.datum) == 0 &&
+        std::memcmp(auf + 20, g.versatz, sizeof g.versatz) == 0)
+        return g.gueltig ? Bilden(g.tag, auf + 12, g.versatzMinuten) : Zeitpunkt();
     const auto* zu = static_cast<const char*>(std::memchr(auf, ']', platz));
     if (zu == nullptr) return {};
-    const std::size_t laenge = static_cast<std::size_t>(zu - auf);
-    if (laenge == klammerLaenge_ && std::memcmp(auf, klammer_, laenge) == 0) return klammerZeit_;
-    klammerZeit_ = ZeitAusKlammer({auf, laenge});
-    std::memcpy(klammer_, auf, laenge);
-    klammerLaenge_ = laenge;
-    return klammerZeit_;
+    const std::string_view text(auf, static_cast<std::size_t>(zu - auf));
+    if (text.size() == 26 && text[2] == '/') {
+        std::memcpy(g.datum, auf, sizeof g.datum);
+        std::memcpy(g.versatz, auf + 20, sizeof g.versatz);
+        g.gueltig = text[11] == ':' && text[20] == ' ' && VersatzLesen(text.substr(21), false, g.versatzMinuten) &&
+                    TagLesen(text.substr(0, 11), nullptr, g.tag);
+        return g.gueltig ? Bilden(g.tag, auf + 12, g.versatzMinuten) : Zeitpunkt();
+    }
+    return Klammer(text, &datum_);
 }
 
 Zeitpunkt Zeitleser::SquidLesen(std::string_view kopf) noexcept {

@@ -63,9 +63,19 @@ Zeitpunkt ZeitAusKlammer(std::string_view text) noexcept;
 // where the system cannot tell.
 Zeitpunkt Ortszeitpunkt(std::chrono::sys_seconds augenblick) noexcept;
 
-// Reads the times of a run's lines. It keeps the last bracket text and the
-// last Squid second it read: lines in a row mostly share them, and the zone
-// is asked once per distinct second at most.
+// The day of the last date text read, kept because lines in a row mostly
+// share it: "15/Dec/2026" or "2026-12-15".
+struct Letztesdatum {
+    char text[11];
+    std::size_t laenge = 0;  // nothing kept yet
+    bool gueltig = false;
+    std::chrono::local_days tag;
+};
+
+// Reads the times of a run's lines. Lines in a row mostly share their day
+// and offset, and a Squid log its seconds: it keeps the last of them, so a
+// line of the usual shape costs reading its clock only, and the zone is
+// asked once per distinct second at most.
 class Zeitleser {
 public:
     // kopf: the line from its start up to its first double quote, the whole
@@ -80,9 +90,15 @@ private:
     Zeitpunkt SquidLesen(std::string_view kopf) noexcept;
 
     static constexpr std::size_t KlammerHoechstens = 48;  // ISO with nanoseconds fits
-    char klammer_[KlammerHoechstens];
-    std::size_t klammerLaenge_ = KlammerHoechstens + 1;  // nothing kept yet
-    Zeitpunkt klammerZeit_;
+    // of the usual shape "dd/Mon/yyyy:HH:MM:SS +hhmm": what surrounds the clock
+    struct Gemeinsam {
+        char datum[12] = {};   // "15/Dec/2026:"
+        char versatz[6] = {};  // " +0100"
+        bool gueltig = false;  // nothing kept yet, or no valid day or offset
+        std::chrono::local_days tag;
+        int versatzMinuten = 0;
+    } gemeinsam_;
+    Letztesdatum datum_;
     std::int64_t squidSekunde_ = -1;
     Zeitpunkt squidZeit_;
 };
