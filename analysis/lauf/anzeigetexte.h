@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "auswertung.h"
+#include "zeittabelle.h"
 
 // The list's entry: the size grouped by points, right-aligned in 12 places
 // before grouping, one space, the address ("     1.000.000 /a").
@@ -32,3 +33,20 @@ std::string MitSchlusspunkt(std::string meldung);
 // A failure as the user reads it: out of memory in German, everything else
 // with its own message.
 std::string Fehlertext(const std::exception& fehler);
+
+// A line's time as the log wrote it, to the second, with its offset
+// ("2026-12-14T08:03:12+01:00"); empty for none.
+std::string ZeitText(Zeitpunkt zeit);
+
+// The same wall clock in German form ("14.12.2026, 08:03:12"); empty for none.
+std::string ZeitTextDeutsch(Zeitpunkt zeit);
+
+// A row's day ("2026-12-14") or hour ("2026-12-14T08"); empty for the lines
+// without a time.
+std::string AbschnittText(const ZeitZahlen& zahlen, Zeiteinteilung einteilung);
+
+// What a ranged run tells about the lines it left out for want of a time.
+std::string OhneZeitHinweis(std::int64_t anzahl);
+
+// A time range's text that could not be read.
+std::string UngueltigeZeitangabe(std::string_view text);

@@ -9,11 +9,21 @@ namespace {
 
 constexpr std::int64_t Aktualisierungsabstand = 10000;
 
+// The times of a run's lines, across its logs.
+struct Zeitlauf {
+    const Zeitraum& raum;
+    Zeitleser leser;
+    std::int64_t gelesen = 0;  // lines read, in a ranged run
+};
+
 // One log of the run, read into the counters it continues. It stays in
 // datei, closed, until the next log opens or the run ends, as the sink was told.
-template <bool JedeZeile>
+// JedeZeit: every line's time is read; MitZeitraum: and only those within
+// the range count.
+template <bool JedeZeile, bool JedeZeit, bool MitZeitraum>
 void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
-              Zaehler& zaehler, std::optional<Logdatei>& datei) {
+              Zaehler& zaehler, std::optional<Logdatei>& datei, Zeitlauf& zeitlauf) {
+    static_assert(JedeZeit || !MitZeitraum);
     const Zaehler vorher = zaehler;
     datei.emplace(log.Oeffnen());  // closed on every way out, a failure included
     senke.DateiGeoeffnet(*datei);
@@ -27,16 +37,38 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
         const std::optional<GepolsterteZeile> gelesen = datei->ZeileLesen();
         if (!gelesen) break;  // only a whole line counts
         const GepolsterteZeile& zeile = *gelesen;
-        zaehler.Zeilennummer = Aufsummieren(zaehler.Zeilennummer, 1);
-        if (zaehler.Zeilennummer % Aktualisierungsabstand == 0) senke.ZaehlerGeaendert(zaehler);
+        if constexpr (MitZeitraum) {
+            // paced by the lines read, so a range far into the logs leaves no long silence
+            zeitlauf.gelesen = Aufsummieren(zeitlauf.gelesen, 1);
+            if (zeitlauf.gelesen % Aktualisierungsabstand == 0) senke.ZaehlerGeaendert(zaehler);
+        } else {
+            zaehler.Zeilennummer = Aufsummieren(zaehler.Zeilennummer, 1);
+            if (zaehler.Zeilennummer % Aktualisierungsabstand == 0) senke.ZaehlerGeaendert(zaehler);
+        }
 
         const Anfrage anfrage = ZeileZerlegen(zeile);
+        const bool gelistet = anfrage.Groesse > grenze;
+        Zeitpunkt zeit;
+        if constexpr (JedeZeit) {
+            zeit = zeitlauf.leser.Lesen(zeile.Kopf(), anfrage.Squid);
+            if constexpr (MitZeitraum) {
+                if (!zeit) {
+                    zaehler.OhneZeit = Aufsummieren(zaehler.OhneZeit, 1);
+                    continue;
+                }
+                if (!zeitlauf.raum.Enthaelt(zeit)) continue;
+                zaehler.Zeilennummer = Aufsummieren(zaehler.Zeilennummer, 1);
+            }
+        }
         zaehler.BytesGesamt = Aufsummieren(zaehler.BytesGesamt, anfrage.Groesse);
         zaehler.ZeilenOhneAnfrage += anfrage.Erkannt ? 0 : 1;
-        const Download download{anfrage.Groesse, anfrage.Adresse, anfrage.Client};
-        if constexpr (JedeZeile) senke.ZeileGelesen(download, anfrage.Groesse > grenze);
-        if (anfrage.Groesse > grenze) {
-            senke.Aufnehmen(download);
+        if constexpr (JedeZeile) {
+            if (!JedeZeit && gelistet) zeit = zeitlauf.leser.Lesen(zeile.Kopf(), anfrage.Squid);
+            senke.ZeileGelesen({anfrage.Groesse, anfrage.Adresse, anfrage.Client, zeit}, gelistet);
+        }
+        if (gelistet) {
+            if (!JedeZeit && !JedeZeile) zeit = zeitlauf.leser.Lesen(zeile.Kopf(), anfrage.Squid);
+            senke.Aufnehmen({anfrage.Groesse, anfrage.Adresse, anfrage.Client, zeit});
             zaehler.BytesUeberGrenze = Aufsummieren(zaehler.BytesUeberGrenze, anfrage.Groesse);
             senke.ZaehlerGeaendert(zaehler);
         }
@@ -70,17 +102,30 @@ Logquelle DateiQuelle(const std::filesystem::path& pfad) {
 Logquelle StandardeingabeQuelle() { return {"-", StandardeingabeOeffnen}; }
 
 Zaehler Auswertung(std::span<const Logquelle> logs, std::int64_t grenze, const std::atomic<bool>& abbruch,
-                   Senke& senke) {
+                   Senke& senke, const Zeitraum& zeitraum) {
     Zaehler zaehler;
     std::optional<Logdatei> datei;
+    Zeitlauf zeitlauf{zeitraum, {}};
     const bool jedeZeile = senke.JedeZeile();
+    const bool jedeZeit = jedeZeile && senke.ZeitJedeZeile();
+    auto lesen = [&](const Logquelle& log) {
+        if (zeitraum.Gesetzt()) {
+            if (jedeZeile)
+                LogLesen<true, true, true>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf);
+            else
+                LogLesen<false, true, true>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf);
+        } else if (jedeZeit) {
+            LogLesen<true, true, false>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf);
+        } else if (jedeZeile) {
+            LogLesen<true, false, false>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf);
+        } else {
+            LogLesen<false, false, false>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf);
+        }
+    };
     for (const Logquelle& log : logs) {
         if (abbruch.load(std::memory_order_relaxed)) break;
         try {
-            if (jedeZeile)
-                LogLesen<true>(log, grenze, abbruch, senke, zaehler, datei);
-            else
-                LogLesen<false>(log, grenze, abbruch, senke, zaehler, datei);
+            lesen(log);
         } catch (const Logfehler&) {
             throw;
         } catch (const std::bad_alloc&) {
@@ -90,10 +135,12 @@ Zaehler Auswertung(std::span<const Logquelle> logs, std::int64_t grenze, const s
         }
         if (!abbruch.load(std::memory_order_relaxed)) senke.LogGelesen(zaehler);
     }
+    if (zaehler.OhneZeit != 0) senke.Hinweis(OhneZeitHinweis(zaehler.OhneZeit));
     senke.ZaehlerGeaendert(zaehler);
     return zaehler;
 }
 
-Zaehler Auswertung(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke) {
-    return Auswertung(std::span(&log, 1), grenze, abbruch, senke);
+Zaehler Auswertung(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
+                   const Zeitraum& zeitraum) {
+    return Auswertung(std::span(&log, 1), grenze, abbruch, senke, zeitraum);
 }

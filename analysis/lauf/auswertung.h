@@ -9,6 +9,11 @@
 //               each one too, listed or not, before it is listed. When more
 //               than half of a log's lines hold no request, the sink is told
 //               so (Hinweis) once that log is read to its end.
+//               A line's time is read only where it is used: for a listed
+//               line, for every line in a run with a Zeitraum or for a sink
+//               that asks for it (ZeitJedeZeile). A ranged run reads nothing
+//               of a line outside its range, and leaves out the lines
+//               without a time, counting them.
 //
 // The run knows no window and makes no text: whoever shows its results is a
 // Senke and turns numbers and bytes into texts itself (anzeigetexte.h). It runs
@@ -26,6 +31,8 @@
 #include <string_view>
 
 #include "logleser.h"
+#include "zeit.h"
+#include "zeitraum.h"
 
 struct Zaehler {
     std::int64_t Zeilennummer = 0;
@@ -33,6 +40,7 @@ struct Zaehler {
     std::int64_t BytesUeberGrenze = 0;
     // lines that hold no request (Anfrage::Erkannt); counted all the same
     std::int64_t ZeilenOhneAnfrage = 0;
+    std::int64_t OhneZeit = 0;  // lines a ranged run left out for want of a time
     bool operator==(const Zaehler&) const = default;
 };
 
@@ -42,6 +50,7 @@ struct Download {
     std::int64_t Groesse = 0;
     std::string_view Adresse;
     std::string_view Client;
+    Zeitpunkt Zeit = {};  // in ZeileGelesen only where the run reads every line's time
 };
 
 class Senke {
@@ -56,6 +65,9 @@ public:
     virtual bool JedeZeile() const { return false; }
     // Every line; gelistet says that Aufnehmen gets it next.
     virtual void ZeileGelesen(const Download& /*zeile*/, bool /*gelistet*/) {}
+    // Asked once before the run, with JedeZeile: whether every line given
+    // to ZeileGelesen is to carry its time (for figures per day or hour).
+    virtual bool ZeitJedeZeile() const { return false; }
     virtual void ZaehlerGeaendert(const Zaehler& zaehler) = 0;
     // A log has been read to its end: the counters of the run so far.
     virtual void LogGelesen(const Zaehler& /*zaehler*/) {}
@@ -95,7 +107,10 @@ std::int64_t Aufsummieren(std::int64_t summe, std::int64_t wert) noexcept;
 // size above grenze is listed. Returns early, with what was read, once
 // abbruch is set (tested before every line, and while a long line streams
 // past or a pipe stays silent). A log that cannot be opened or read ends the
-// run with a Logfehler; the sink keeps what it was handed.
+// run with a Logfehler; the sink keeps what it was handed. With a zeitraum
+// set, only the lines within it count, and the lines without a time are
+// told to the sink as a Hinweis at the end.
 Zaehler Auswertung(std::span<const Logquelle> logs, std::int64_t grenze, const std::atomic<bool>& abbruch,
-                   Senke& senke);
-Zaehler Auswertung(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke);
+                   Senke& senke, const Zeitraum& zeitraum = {});
+Zaehler Auswertung(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
+                   const Zeitraum& zeitraum = {});

@@ -100,11 +100,11 @@ std::string_view TextLesen(const char*& p) noexcept {
 
 }  // namespace
 
-std::uint64_t SortierteListe::Arena::Ablegen(std::string_view adresse, std::string_view client) {
+std::uint64_t SortierteListe::Arena::Ablegen(std::string_view adresse, std::string_view client, Zeitpunkt zeit) {
     std::array<char, 3> laengeAdresse{}, laengeClient{};
     const std::size_t na = LaengeSchreiben(laengeAdresse.data(), adresse.size());
     const std::size_t nc = LaengeSchreiben(laengeClient.data(), client.size());
-    const std::size_t gesamt = na + adresse.size() + nc + client.size();
+    const std::size_t gesamt = na + adresse.size() + nc + client.size() + sizeof zeit;
     constexpr std::size_t StueckGroesse = std::size_t{1} << Bits;
     if (belegt + gesamt > StueckGroesse) {
         // a place must fit below the second key of its record
@@ -118,6 +118,7 @@ std::uint64_t SortierteListe::Arena::Ablegen(std::string_view adresse, std::stri
     ziel += na + adresse.size();
     std::memcpy(ziel, laengeClient.data(), nc);
     if (!client.empty()) std::memcpy(ziel + nc, client.data(), client.size());
+    std::memcpy(ziel + nc + client.size(), &zeit, sizeof zeit);
     const std::uint64_t ort = (std::uint64_t{stuecke.size() - 1} << Bits) | belegt;
     belegt += gesamt;
     return ort;
@@ -134,8 +135,12 @@ std::pair<std::string_view, std::string_view> SortierteListe::Arena::Texte(std::
 }
 
 Download SortierteListe::Entschluesseln(const Satz& s) const noexcept {
-    const auto [adresse, client] = texte_.Texte(s.Ort());
-    return {static_cast<std::int64_t>(s.schluessel ^ Vorzeichenbit), adresse, client};
+    const char* p = texte_.Stelle(s.Ort());
+    const std::string_view adresse = TextLesen(p);
+    const std::string_view client = TextLesen(p);
+    Zeitpunkt zeit;
+    std::memcpy(&zeit, p, sizeof zeit);
+    return {static_cast<std::int64_t>(s.schluessel ^ Vorzeichenbit), adresse, client, zeit};
 }
 
 SortierteListe::SortierteListe() = default;
@@ -152,7 +157,7 @@ void SortierteListe::Einfuegen(const Download& eintrag) {
         neu_.bloecke.push_back(std::make_unique_for_overwrite<Satz[]>(Saetze::Groesse));
     const Satz satz{static_cast<std::uint64_t>(eintrag.Groesse) ^ Vorzeichenbit,
                     std::uint64_t{Zweitschluessel(eintrag.Adresse)} << Satz::OrtBits |
-                        texte_.Ablegen(eintrag.Adresse, eintrag.Client)};
+                        texte_.Ablegen(eintrag.Adresse, eintrag.Client, eintrag.Zeit)};
     neu_.Anhaengen(satz);
     neuSortiert_ = false;
 }

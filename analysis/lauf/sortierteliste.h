@@ -3,7 +3,7 @@
 // address bytes, then of their client's, duplicates kept, for window and
 // console alike. Built for millions of entries:
 //
-//   Einfuegen   copies address and client into an arena and notes a 16-byte
+//   Einfuegen   copies address, client and time into an arena and notes a 16-byte
 //               record for them (the size, an order-keeping key of the
 //               address's beginning, and where the bytes lie); nothing is
 //               sorted yet, so a run pays little per entry.
@@ -107,8 +107,8 @@ private:
         static constexpr unsigned Bits = 22;  // an entry never spans two pieces
         std::vector<std::unique_ptr<char[], Freigeben>> stuecke;
         std::size_t belegt = std::size_t{1} << Bits;  // in the last piece
-        // address and client one after the other, each behind its length
-        std::uint64_t Ablegen(std::string_view adresse, std::string_view client);
+        // address and client one after the other, each behind its length, then the time
+        std::uint64_t Ablegen(std::string_view adresse, std::string_view client, Zeitpunkt zeit);
         const char* Stelle(std::uint64_t ort) const noexcept;
         std::pair<std::string_view, std::string_view> Texte(std::uint64_t ort) const noexcept;
     };

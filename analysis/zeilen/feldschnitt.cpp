@@ -260,7 +260,7 @@ void Feldschnitt::Squidzeile::Stueckende(const char* ende) noexcept {
 
 Anfrage Feldschnitt::Squidzeile::Ende(const char* ende) noexcept {
     adresse_.Beenden(ende);
-    return Anfrage{adresse_.Ergebnis(), ZahlLesen(groesse_.Ergebnis()), client_.Ergebnis(), true};
+    return Anfrage{adresse_.Ergebnis(), ZahlLesen(groesse_.Ergebnis()), client_.Ergebnis(), true, true};
 }
 
 // ---------------------------------------------------------------- the line

@@ -114,6 +114,7 @@ bool SquidzeileGanz(std::string_view zeile, Marken& m, Anfrage& anfrage) noexcep
     anfrage.Groesse = ZahlLesen(groesse);
     anfrage.Client = client.substr(0, ClientHoechstens);
     anfrage.Erkannt = true;
+    anfrage.Squid = true;
     return true;
 }
 

@@ -48,6 +48,7 @@ struct Anfrage {
     std::int64_t Groesse = 0;
     std::string_view Client;
     bool Erkannt = false;
+    bool Squid = false;  // a line of Squid's native log
 };
 
 // What the list shows of an address.
@@ -68,6 +69,12 @@ public:
     // Empty for a streamed line.
     std::string_view Text() const noexcept { return text_; }
     bool Gestreamt() const noexcept { return geschnitten_ != nullptr; }
+    // The line from its start up to its first double quote, all of it
+    // without one, where its time stands (zeit.h); empty for a streamed line.
+    std::string_view Kopf() const noexcept {
+        if (!text_.empty() && text_[0] == '"') return {client_.data(), static_cast<std::size_t>(text_.data() - client_.data())};
+        return text_;
+    }
 
 private:
     friend class Logdatei;
