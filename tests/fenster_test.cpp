@@ -809,7 +809,6 @@ TEST(Programmtitel, ErsterBuchstabeGross) {
 // ---- start and end of the program
 
 TEST(Programmparameter, BytesBleibenUnveraendert) {
-#ifndef _WIN32
     std::string umlaut = "/tmp/Ordner mit \xc3\x9cmlaut/Log \xc3\xa4.log";
     std::string latin1 = "/tmp/alt\xe4.log";  // no UTF-8: still reaches the reader byte for byte
     std::string zweites = "zweites";
@@ -820,7 +819,6 @@ TEST(Programmparameter, BytesBleibenUnveraendert) {
     EXPECT_EQ(parameter[0].native(), umlaut);
     EXPECT_EQ(parameter[1].native(), latin1);
     EXPECT_EQ(PfadAusText(QString::fromUtf8(umlaut)).native(), umlaut);
-#endif
 }
 
 struct StartFall {

@@ -11,11 +11,6 @@
 
 #include "anzeigetexte.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#include <shellapi.h>
-#endif
-
 TAnwendung::TAnwendung(int& argc, char** argv) : QApplication(argc, argv) {
     // the window ends the program itself, once a run in progress is done
     setQuitOnLastWindowClosed(false);
@@ -51,25 +46,11 @@ QString Programmtitel(const QString& programmdatei) {
 
 std::vector<std::filesystem::path> Programmparameter(int argc, char** argv) {
     std::vector<std::filesystem::path> parameter;
-#ifdef _WIN32
-    (void)argc;
-    (void)argv;
-    int anzahl = 0;
-    if (wchar_t** argumente = CommandLineToArgvW(GetCommandLineW(), &anzahl)) {
-        for (int i = 1; i < anzahl; ++i) parameter.emplace_back(argumente[i]);
-        LocalFree(argumente);
-    }
-#else
     for (int i = 1; i < argc; ++i) parameter.emplace_back(std::string(argv[i]));
-#endif
     return parameter;
 }
 
 std::filesystem::path PfadAusText(const QString& text) {
-#ifdef _WIN32
-    return std::filesystem::path(text.toStdWString());
-#else
     const QByteArray bytes = QFile::encodeName(text);
     return std::filesystem::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-#endif
 }

@@ -22,8 +22,7 @@ public:
 QString Programmtitel(const QString& programmdatei);
 
 // The command-line arguments after the program's name, as paths taken byte
-// for byte (on Windows from the wide command line). Call before Qt removes
-// its own options from argv.
+// for byte. Call before Qt removes its own options from argv.
 std::vector<std::filesystem::path> Programmparameter(int argc, char** argv);
 
 // A path from the file dialog, unchanged, umlauts and spaces included.
