@@ -560,7 +560,11 @@ void Hauptfenster::DialogOeffnen() {
     dialog.hwndOwner = fenster_;
     dialog.lpstrFile = antwort.data();
     dialog.nMaxFile = static_cast<DWORD>(antwort.size());
-    dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_HIDEREADONLY;
+    dialog.lpstrTitle = L"Logdatei \u00f6ffnen";
+    // logs plain and compressed, and their numbered rotations (access.log.1, access.log.2.gz)
+    dialog.lpstrFilter = L"Logdateien\0*.log;*.log.*;*.gz;*.zst;*.xz;*.bz2\0Alle Dateien\0*.*\0";
+    dialog.nFilterIndex = 1;
+    dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
     // several logs at once, such as a rotated week, are one run
     if (!GetOpenFileNameW(&dialog)) return;
     Analysieren(PfadeAusDialog(antwort.data()));

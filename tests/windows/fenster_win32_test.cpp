@@ -10,6 +10,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <dlgs.h>
 #include <shlobj.h>
 #include <windowsx.h>
 
@@ -471,6 +472,84 @@ TEST(Dialog, GrenzwertUndLogsWieDerBericht) {
     EXPECT_EQ(lauf.Ende(20s), 0);
 }
 
+// The open dialog's own child of this class, if it has one.
+HWND Kind(HWND dialog, const wchar_t* klasse) {
+    struct Suche {
+        const wchar_t* klasse;
+        HWND gefunden;
+    } suche{klasse, nullptr};
+    EnumChildWindows(
+        dialog,
+        [](HWND kind, LPARAM daten) {
+            auto* s = reinterpret_cast<Suche*>(daten);
+            if (!Klasse(kind, s->klasse)) return TRUE;
+            s->gefunden = kind;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&suche));
+    return suche.gefunden;
+}
+
+// The file types offered, the chosen one first; the shown files are counted
+// for each in turn.
+void DateitypWaehlen(HWND dialog, int nummer) {
+    HWND typen = GetDlgItem(dialog, cmb1);
+    SendMessageW(typen, CB_SETCURSEL, static_cast<WPARAM>(nummer), 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(typen));
+}
+
+std::size_t GezeigteDateien(HWND dialog, std::size_t erwartet) {
+    HWND liste = Kind(dialog, WC_LISTVIEWW);
+    if (liste == nullptr) return 0;
+    auto anzahl = [&] { return static_cast<std::size_t>(SendMessageW(liste, LVM_GETITEMCOUNT, 0, 0)); };
+    Warten([&] { return anzahl() == erwartet ? liste : nullptr; }, 3s);
+    return anzahl();
+}
+
+// Titled as its button, logs offered first: plain, compressed and rotated
+// ones, all other files on request. Only files that exist are taken.
+TEST(Dialog, LogdateienUndNurVorhandene) {
+    TempOrdner ordner;
+    const char* logs[] = {"access.log", "access.log.1", "access.log.2.gz", "alt.zst", "b.xz", "c.bz2"};
+    const char* andere[] = {"notiz.txt", "bild.png"};
+    for (const char* name : logs) ordner.Datei(name, Beispiellog(10));
+    for (const char* name : andere) ordner.Datei(name, "x");
+    Fensterprogramm lauf;
+    ASSERT_NE(lauf.Fenster(), nullptr);
+    HWND dialog = DialogOeffnen(lauf);
+    ASSERT_NE(dialog, nullptr) << "kein Dialog";
+    EXPECT_EQ(Text(dialog), L"Logdatei \u00f6ffnen");
+    HWND typen = GetDlgItem(dialog, cmb1);
+    ASSERT_NE(typen, nullptr) << "keine Dateitypen";
+    EXPECT_EQ(SendMessageW(typen, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(Text(typen), L"Logdateien");
+
+    Eingeben(dialog, ordner.Pfad().wstring());  // into the folder
+    EXPECT_EQ(GezeigteDateien(dialog, std::size(logs)), std::size(logs));
+    DateitypWaehlen(dialog, 1);
+    EXPECT_EQ(Text(typen), L"Alle Dateien");
+    EXPECT_EQ(GezeigteDateien(dialog, std::size(logs) + std::size(andere)), std::size(logs) + std::size(andere));
+
+    // a name that is not there: the dialog says so and stays
+    Eingeben(dialog, L"fehlt.log");
+    HWND warnung = Warten([&] {
+        HWND box = ThreadFenster(lauf.Thread(), L"#32770");
+        for (; box != nullptr; box = FindWindowExW(nullptr, box, L"#32770", nullptr))
+            if (GetWindow(box, GW_OWNER) == dialog && IsWindowVisible(box)) return box;
+        return static_cast<HWND>(nullptr);
+    });
+    ASSERT_NE(warnung, nullptr) << "keine Warnung im Dialog";
+    Bestaetigen(warnung);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(IsWindow(dialog)) << "der Dialog nahm eine fehlende Datei";
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(Warten([&] { return IsWindow(dialog) ? nullptr : lauf.Fenster(); }));
+    EXPECT_EQ(Kennzahlsatz(lauf.Fenster()), "0 WWW-Anfragen, 0 Byte Gesamtdownload, 0,00 % über Dateigrenzgröße.");
+    EXPECT_EQ(lauf.Box(Programmtitel(Programm()), 300ms), nullptr) << "ein Lauf auf die fehlende Datei";
+    PostMessageW(lauf.Fenster(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(lauf.Ende(20s), 0);
+}
+
 // Closing during a run stops it: the completion box still comes, with the
 // figures of what was read. During the run at start the window only hides
 // until then; during a later one the program ends after the box.
@@ -613,6 +692,24 @@ void Fallenlassen(HWND fenster, const std::vector<fs::path>& pfade) {
 
 // A named pipe this test writes: a run reading it waits for more until the
 // test writes or closes it.
+// The fonts as drawn, not just as asked for: the figures bold and the link
+// underlined, as the table has them.
+TEST_F(FensterImProzess, SchriftenWieInDerTabelle) {
+    for (const auto& s : Fenster::Steuerelemente) {
+        if (s.kennung == Fenster::Image1 || s.kennung == Fenster::Bevel1) continue;
+        SCOPED_TRACE(s.name);
+        HWND element = GetDlgItem(fenster_.Handle(), s.kennung);
+        HDC dc = GetDC(element);
+        HGDIOBJ alt = SelectObject(dc, GetWindowFont(element));
+        TEXTMETRICW masse{};
+        GetTextMetricsW(dc, &masse);
+        SelectObject(dc, alt);
+        ReleaseDC(element, dc);
+        EXPECT_EQ(masse.tmWeight >= FW_BOLD, s.schrift == Fenster::Schrift::Fett) << masse.tmWeight;
+        EXPECT_EQ(masse.tmUnderlined != 0, s.schrift == Fenster::Schrift::Unterstrichen);
+    }
+}
+
 class Windowsrohr {
 public:
     Windowsrohr()
