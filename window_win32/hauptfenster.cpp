@@ -70,6 +70,19 @@ void Verfolgen(const NMLISTVIEW& aenderung, UINT zustand, std::optional<std::siz
         zeile.reset();
 }
 
+constexpr wchar_t Ersatzschrift[] = L"DejaVu Sans";
+
+// The face the system really draws a font in.
+std::wstring Schriftname(HFONT schrift) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ alt = SelectObject(dc, schrift);
+    wchar_t name[LF_FACESIZE]{};
+    GetTextFaceW(dc, LF_FACESIZE, name);
+    SelectObject(dc, alt);
+    ReleaseDC(nullptr, dc);
+    return name;
+}
+
 // A menu takes "&" for the letter after it.
 std::wstring Menuetext(std::wstring text) {
     for (std::size_t i = 0; (i = text.find(L'&', i)) != std::wstring::npos; i += 2) text.insert(i, 1, L'&');
@@ -181,6 +194,15 @@ void Hauptfenster::SchriftenErstellen() {
         wcscpy_s(muster.lfFaceName, Fenster::Schriftart);
         HFONT alt = schrift;
         schrift = CreateFontIndirectW(&muster);
+        // Windows makes its face bold itself. Where it is missing (Wine), the
+        // stand-in's bold looks regular at this size: DejaVu Sans then, if there.
+        if (const std::wstring gezeichnet = Schriftname(schrift);
+            art == Fenster::Schrift::Fett && gezeichnet != Fenster::Schriftart && gezeichnet != L"Microsoft Sans Serif") {
+            wcscpy_s(muster.lfFaceName, Ersatzschrift);
+            HFONT ersatz = CreateFontIndirectW(&muster);
+            if (Schriftname(ersatz) == Ersatzschrift) std::swap(schrift, ersatz);
+            DeleteObject(ersatz);
+        }
         if (alt != nullptr) DeleteObject(alt);
     }
 }

@@ -490,19 +490,21 @@ HWND Kind(HWND dialog, const wchar_t* klasse) {
     return suche.gefunden;
 }
 
-// The file types offered, the chosen one first; the shown files are counted
-// for each in turn.
 void DateitypWaehlen(HWND dialog, int nummer) {
     HWND typen = GetDlgItem(dialog, cmb1);
     SendMessageW(typen, CB_SETCURSEL, static_cast<WPARAM>(nummer), 0);
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(typen));
+    // as a choice with the mouse ends: a dialog may wait for either
+    for (const int meldung : {CBN_SELCHANGE, CBN_SELENDOK})
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, meldung), reinterpret_cast<LPARAM>(typen));
 }
 
+// The dialog makes its file list anew for every folder and file type.
 std::size_t GezeigteDateien(HWND dialog, std::size_t erwartet) {
-    HWND liste = Kind(dialog, WC_LISTVIEWW);
-    if (liste == nullptr) return 0;
-    auto anzahl = [&] { return static_cast<std::size_t>(SendMessageW(liste, LVM_GETITEMCOUNT, 0, 0)); };
-    Warten([&] { return anzahl() == erwartet ? liste : nullptr; }, 3s);
+    auto anzahl = [&] {
+        HWND liste = Kind(dialog, WC_LISTVIEWW);
+        return liste != nullptr ? static_cast<std::size_t>(SendMessageW(liste, LVM_GETITEMCOUNT, 0, 0)) : 0;
+    };
+    Warten([&] { return anzahl() == erwartet ? dialog : nullptr; });
     return anzahl();
 }
 
@@ -692,9 +694,43 @@ void Fallenlassen(HWND fenster, const std::vector<fs::path>& pfade) {
 
 // A named pipe this test writes: a run reading it waits for more until the
 // test writes or closes it.
-// The fonts as drawn, not just as asked for: the figures bold and the link
+// How many pixels this text leaves dark in this font, drawn black on white.
+int Tinte(HFONT schrift, const std::wstring& text, std::wstring* schriftname = nullptr) {
+    constexpr int Breite = 200, Hoehe = 30;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), Breite, -Hoehe, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* punkte = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bild = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &punkte, nullptr, 0);
+    HGDIOBJ altesBild = SelectObject(dc, bild);
+    HGDIOBJ alteSchrift = SelectObject(dc, schrift);
+    if (schriftname != nullptr) {
+        wchar_t name[LF_FACESIZE]{};
+        GetTextFaceW(dc, LF_FACESIZE, name);
+        *schriftname = name;
+    }
+    RECT flaeche{0, 0, Breite, Hoehe};
+    FillRect(dc, &flaeche, GetStockBrush(WHITE_BRUSH));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &flaeche, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    GdiFlush();
+    int dunkel = 0;
+    const auto* p = static_cast<const std::uint32_t*>(punkte);
+    for (int i = 0; i < Breite * Hoehe; ++i) dunkel += (p[i] & 0xFF) < 128;
+    SelectObject(dc, alteSchrift);
+    SelectObject(dc, altesBild);
+    DeleteObject(bild);
+    DeleteDC(dc);
+    return dunkel;
+}
+
+// The fonts as drawn, not just as asked for: the figures bold, the link
 // underlined, as the table has them.
 TEST_F(FensterImProzess, SchriftenWieInDerTabelle) {
+    const auto schrift = [&](Fenster::Kennung kennung) { return GetWindowFont(GetDlgItem(fenster_.Handle(), kennung)); };
+    const std::wstring ziffern = L"1.234.567.890";
+    const int normal = Tinte(schrift(Fenster::Label2), ziffern);
     for (const auto& s : Fenster::Steuerelemente) {
         if (s.kennung == Fenster::Image1 || s.kennung == Fenster::Bevel1) continue;
         SCOPED_TRACE(s.name);
@@ -705,8 +741,12 @@ TEST_F(FensterImProzess, SchriftenWieInDerTabelle) {
         GetTextMetricsW(dc, &masse);
         SelectObject(dc, alt);
         ReleaseDC(element, dc);
-        EXPECT_EQ(masse.tmWeight >= FW_BOLD, s.schrift == Fenster::Schrift::Fett) << masse.tmWeight;
         EXPECT_EQ(masse.tmUnderlined != 0, s.schrift == Fenster::Schrift::Unterstrichen);
+        if (s.schrift != Fenster::Schrift::Fett) continue;
+        // bold strokes: clearly more ink than the captions' font leaves
+        std::wstring name;
+        const int fett = Tinte(schrift(s.kennung), ziffern, &name);
+        EXPECT_GE(fett * 4, normal * 5) << Schmal(name) << ": " << fett << " gegen " << normal << " Punkte";
     }
 }
 
