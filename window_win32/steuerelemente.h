@@ -91,8 +91,9 @@ inline constexpr std::array<Steuerelement, 14> Steuerelemente{{
      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_OWNERDATA | LVS_OWNERDRAWFIXED |
          LVS_SINGLESEL | LVS_SHOWSELALWAYS,
      WS_EX_CLIENTEDGE, Schrift::Normal, Systemfarbe, false},
-    {Label6, "Label6", WC_STATICW, Einstellungen::Homepage, 0, 442, 210, 13, Beschriftung | SS_NOTIFY, 0,
-     Schrift::Unterstrichen, Linkfarbe, true},
+    // drawn by the window, so that the underline ends with the text
+    {Label6, "Label6", WC_STATICW, Einstellungen::Homepage, 0, 442, 210, 13,
+     WS_CHILD | WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY, 0, Schrift::Unterstrichen, Linkfarbe, true},
     {Label5, "Label5", WC_STATICW, Einstellungen::Hinweis, 336, 442, 331, 13,
      WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_NOPREFIX, 0, Schrift::Klein, Systemfarbe, false},
 }};

@@ -750,6 +750,45 @@ TEST_F(FensterImProzess, SchriftenWieInDerTabelle) {
     }
 }
 
+// The link as drawn: its underline ends where the ink of its last letter does.
+TEST_F(FensterImProzess, LinkUnterstreichungEndetMitDemText) {
+    HWND link = GetDlgItem(fenster_.Handle(), Fenster::Label6);
+    RECT flaeche;
+    GetClientRect(link, &flaeche);
+    const int breite = flaeche.right, hoehe = flaeche.bottom;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), breite, -hoehe, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* punkte = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bild = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &punkte, nullptr, 0);
+    HGDIOBJ alt = SelectObject(dc, bild);
+    FillRect(dc, &flaeche, GetSysColorBrush(COLOR_BTNFACE));
+    SendMessageW(link, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    GdiFlush();
+    const auto* punkt = static_cast<const std::uint32_t*>(punkte);
+    const std::uint32_t grund = punkt[static_cast<std::size_t>(breite) * static_cast<std::size_t>(hoehe) - 1] & 0xFFFFFF;
+    auto gefaerbt = [&](int x, int y) {
+        return (punkt[static_cast<std::size_t>(y) * static_cast<std::size_t>(breite) + static_cast<std::size_t>(x)] & 0xFFFFFF) != grund;
+    };
+    // the underline: the row with the longest run of colour from the left
+    int linie = -1, linienende = 0;
+    for (int y = 0; y < hoehe; ++y) {
+        int x = 0;
+        while (x < breite && gefaerbt(x, y)) ++x;
+        if (x > linienende) linie = y, linienende = x;
+    }
+    int tintenende = 0;
+    for (int y = 0; y < linie; ++y)
+        for (int x = 0; x < breite; ++x)
+            if (gefaerbt(x, y)) tintenende = std::max(tintenende, x + 1);
+    SelectObject(dc, alt);
+    DeleteObject(bild);
+    DeleteDC(dc);
+    ASSERT_GE(linie, 0) << "keine Unterstreichung";
+    EXPECT_GT(tintenende, 100) << "kein Text über der Linie";
+    EXPECT_EQ(linienende, tintenende);
+}
+
 class Windowsrohr {
 public:
     Windowsrohr()
