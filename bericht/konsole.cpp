@@ -8,6 +8,8 @@
 
 #include <optional>
 
+#include "plattform.h"
+
 namespace {
 
 constexpr std::string_view BisZeilenende = "\033[K";
@@ -70,10 +72,7 @@ void Konsolenschreiber::Schreiben(std::string_view utf8) {
 
 void Konsolenschreiber::Text(std::string_view utf8) {
     if (utf8.empty()) return;
-    const int laenge = static_cast<int>(utf8.size());
-    std::vector<wchar_t> breit(
-        static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), laenge, nullptr, 0)));
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), laenge, breit.data(), static_cast<int>(breit.size()));
+    const std::wstring breit = Breit(utf8);
     DWORD geschrieben = 0;
     WriteConsoleW(konsole_, breit.data(), static_cast<DWORD>(breit.size()), &geschrieben, nullptr);
 }

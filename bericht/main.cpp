@@ -27,6 +27,7 @@
 #include "eafehler.h"
 #include "konsole.h"
 #include "konsolensenke.h"
+#include "plattform.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -134,18 +135,6 @@ int Ausfuehren(std::vector<std::string> argumente) {
 
 #ifdef _WIN32
 namespace {
-std::string Umwandeln(UINT codeseite, const std::wstring& text) {
-    int n = WideCharToMultiByte(codeseite, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string ergebnis(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
-    if (n > 1) WideCharToMultiByte(codeseite, 0, text.c_str(), -1, ergebnis.data(), n, nullptr, nullptr);
-    return ergebnis;
-}
-std::wstring Breit(const std::string& utf8) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    std::wstring ergebnis(static_cast<std::size_t>(n > 0 ? n - 1 : 0), L'\0');
-    if (n > 1) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, ergebnis.data(), n);
-    return ergebnis;
-}
 std::filesystem::path LogPfad(const std::string& name) { return std::filesystem::path(Breit(name)); }
 }  // namespace
 
@@ -155,7 +144,7 @@ int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stderr), _O_BINARY);
     KonsoleEinrichten();
     std::vector<std::string> argumente;
-    for (int i = 1; i < argc; ++i) argumente.push_back(Umwandeln(CP_UTF8, argv[i]));
+    for (int i = 1; i < argc; ++i) argumente.push_back(Schmal(argv[i]));
     return Ausfuehren(std::move(argumente));
 }
 #else

@@ -33,6 +33,12 @@ if(WIN32)
   set(CPACK_NSIS_URL_INFO_ABOUT "${PROJECT_HOMEPAGE_URL}")
   set(CPACK_NSIS_CONTACT "netzkamm@example.org")
   set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+  # CPack names the Start menu's entry for removal "Uninstall": renamed to German
+  # once it is made, and deleted under that name again
+  set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS
+    "Delete '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\Netzkamm deinstallieren.lnk'
+  Rename '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\Uninstall.lnk' '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\Netzkamm deinstallieren.lnk'")
+  set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\Netzkamm deinstallieren.lnk'")
 else()
   set(CPACK_GENERATOR DEB)
   # the long description below the summary line

@@ -1,18 +1,10 @@
 #include "sitzung.h"
 
 #include <cstring>
-#include <ctime>
 
 #include "anzeigetexte.h"
+#include "plattform.h"
 #include "zahltext.h"
-
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -22,20 +14,6 @@ constexpr std::size_t HoechstensUebergeben = 16384;
 // much time has gone by, so that the figures move while little is listed.
 constexpr std::size_t Buendel = 1024;
 constexpr std::uint64_t Weitergabeabstand = 8'000'000;  // ns
-
-// A clock that is cheap to read but moves only every few milliseconds: the
-// worker asks it for every listed line.
-std::uint64_t GrobeZeit() noexcept {
-#if defined(__linux__)
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-    return static_cast<std::uint64_t>(t.tv_sec) * 1000000000u + static_cast<std::uint64_t>(t.tv_nsec);
-#elif defined(_WIN32)
-    return GetTickCount64() * 1000000u;
-#else
-    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-#endif
-}
 
 struct Kopf {
     std::int64_t groesse;

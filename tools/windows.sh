@@ -68,9 +68,10 @@ programme="$WINEPREFIX/drive_c/Program Files/Netzkamm"
 menue="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Netzkamm"
 "$wine" "$installer" /S
 for datei in "$programme/bin/netzkamm-auswertung.exe" "$programme/bin/netzkamm-bericht.exe" \
-  "$programme/Uninstall.exe" "$menue/Netzkamm Logdateiauswertung.lnk"; do
+  "$programme/Uninstall.exe" "$menue/Netzkamm Logdateiauswertung.lnk" "$menue/Netzkamm deinstallieren.lnk"; do
   [ -f "$datei" ] || { echo "windows: nicht installiert: $datei"; exit 1; }
 done
+[ ! -e "$menue/Uninstall.lnk" ] || { echo "windows: englischer Eintrag im Startmenü: $menue/Uninstall.lnk"; exit 1; }
 installiert='C:\Program Files\Netzkamm\bin'
 "$wine" "$installiert\\netzkamm-bericht.exe" "$wurzel/beispiel/beispiel.log" >"$bau/installiert.txt"
 "$wine" bericht/netzkamm-bericht.exe "$wurzel/beispiel/beispiel.log" | cmp - "$bau/installiert.txt"

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -68,6 +69,54 @@ void Verfolgen(const NMLISTVIEW& aenderung, UINT zustand, std::optional<std::siz
     else if ((aenderung.uOldState & zustand) != 0 &&
              (aenderung.iItem < 0 || zeile == static_cast<std::size_t>(aenderung.iItem)))
         zeile.reset();
+}
+
+constexpr wchar_t Ersatzschrift[] = L"DejaVu Sans";
+
+// The face the system really draws a font in.
+std::wstring Schriftname(HFONT schrift) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ alt = SelectObject(dc, schrift);
+    wchar_t name[LF_FACESIZE]{};
+    GetTextFaceW(dc, LF_FACESIZE, name);
+    SelectObject(dc, alt);
+    ReleaseDC(nullptr, dc);
+    return name;
+}
+
+// How far a text's ink reaches from its start, in pixels: its extent ends with
+// the last letter's room after it, where an underline has no business.
+int Tintenbreite(HDC vorlage, HFONT schrift, const std::wstring& text) {
+    HDC dc = CreateCompatibleDC(vorlage);
+    HGDIOBJ alteSchrift = SelectObject(dc, schrift);
+    SIZE ausmass{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &ausmass);
+    int breite = ausmass.cx;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), ausmass.cx, -ausmass.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* punkte = nullptr;
+    if (HBITMAP bild = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &punkte, nullptr, 0); bild != nullptr) {
+        HGDIOBJ altesBild = SelectObject(dc, bild);
+        RECT flaeche{0, 0, ausmass.cx, ausmass.cy};
+        FillRect(dc, &flaeche, GetStockBrush(WHITE_BRUSH));
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkMode(dc, TRANSPARENT);
+        TextOutW(dc, 0, 0, text.c_str(), static_cast<int>(text.size()));
+        GdiFlush();
+        const auto* punkt = static_cast<const std::uint32_t*>(punkte);
+        auto tinte = [&](int x) {
+            for (int y = 0; y < ausmass.cy; ++y)
+                if ((punkt[static_cast<std::size_t>(y) * static_cast<std::size_t>(ausmass.cx) + static_cast<std::size_t>(x)] & 0xFFFFFFu) != 0xFFFFFFu)
+                    return true;
+            return false;
+        };
+        while (breite > 0 && !tinte(breite - 1)) --breite;
+        SelectObject(dc, altesBild);
+        DeleteObject(bild);
+    }
+    SelectObject(dc, alteSchrift);
+    DeleteDC(dc);
+    return breite;
 }
 
 // A menu takes "&" for the letter after it.
@@ -181,6 +230,15 @@ void Hauptfenster::SchriftenErstellen() {
         wcscpy_s(muster.lfFaceName, Fenster::Schriftart);
         HFONT alt = schrift;
         schrift = CreateFontIndirectW(&muster);
+        // Windows makes its face bold itself. Where it is missing (Wine), the
+        // stand-in's bold looks regular at this size: DejaVu Sans then, if there.
+        if (const std::wstring gezeichnet = Schriftname(schrift);
+            art == Fenster::Schrift::Fett && gezeichnet != Fenster::Schriftart && gezeichnet != L"Microsoft Sans Serif") {
+            wcscpy_s(muster.lfFaceName, Ersatzschrift);
+            HFONT ersatz = CreateFontIndirectW(&muster);
+            if (Schriftname(ersatz) == Ersatzschrift) std::swap(schrift, ersatz);
+            DeleteObject(ersatz);
+        }
         if (alt != nullptr) DeleteObject(alt);
     }
 }
@@ -554,7 +612,11 @@ void Hauptfenster::DialogOeffnen() {
     dialog.hwndOwner = fenster_;
     dialog.lpstrFile = antwort.data();
     dialog.nMaxFile = static_cast<DWORD>(antwort.size());
-    dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_HIDEREADONLY;
+    dialog.lpstrTitle = L"Logdatei \u00f6ffnen";
+    // logs plain and compressed, and their numbered rotations (access.log.1, access.log.2.gz)
+    dialog.lpstrFilter = L"Logdateien\0*.log;*.log.*;*.gz;*.zst;*.xz;*.bz2\0Alle Dateien\0*.*\0";
+    dialog.nFilterIndex = 1;
+    dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
     // several logs at once, such as a rotated week, are one run
     if (!GetOpenFileNameW(&dialog)) return;
     Analysieren(PfadeAusDialog(antwort.data()));
@@ -596,12 +658,34 @@ void Hauptfenster::BeiZeichnen(HWND, const DRAWITEMSTRUCT* zeichnung) {
             DeleteDC(quelle);
             break;
         }
+        case Fenster::Label6: LinkZeichnen(*zeichnung); break;
         case Fenster::Bevel1:
             // the bottom line only: shadow above light
             DrawEdge(dc, &flaeche, EDGE_ETCHED, BF_BOTTOM);
             break;
         default: break;
     }
+}
+
+// The link's text underlined, the line cut where the ink ends.
+void Hauptfenster::LinkZeichnen(const DRAWITEMSTRUCT& zeichnung) {
+    HDC dc = zeichnung.hDC;
+    RECT flaeche = zeichnung.rcItem;
+    FillRect(dc, &flaeche, GetSysColorBrush(COLOR_BTNFACE));
+    const int laenge = GetWindowTextLengthW(zeichnung.hwndItem);
+    std::wstring text(static_cast<std::size_t>(laenge) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(zeichnung.hwndItem, text.data(), laenge + 1)));
+    const auto* s = Beschreibung(Fenster::Label6);
+    RECT textflaeche = flaeche;
+    textflaeche.right = std::min(flaeche.right,
+                                 flaeche.left + Tintenbreite(dc, schriften_[static_cast<std::size_t>(Fenster::Schrift::Normal)], text));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, s->farbe);
+    const int gesichert = SaveDC(dc);
+    SelectObject(dc, schriften_[static_cast<std::size_t>(s->schrift)]);
+    IntersectClipRect(dc, textflaeche.left, textflaeche.top, textflaeche.right, textflaeche.bottom);
+    TextOutW(dc, textflaeche.left, textflaeche.top, text.c_str(), static_cast<int>(text.size()));
+    RestoreDC(dc, gesichert);
 }
 
 void Hauptfenster::ZeileZeichnen(const DRAWITEMSTRUCT& zeichnung) {

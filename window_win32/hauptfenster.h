@@ -83,6 +83,7 @@ private:
     void Anordnen();
     void SpalteAnpassen();
     void ZeileZeichnen(const DRAWITEMSTRUCT& zeichnung);
+    void LinkZeichnen(const DRAWITEMSTRUCT& zeichnung);
     void DialogOeffnen();
     // The session's news, taken at the pace of the screen.
     void Abholen();

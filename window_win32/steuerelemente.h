@@ -107,7 +107,8 @@ inline constexpr std::array<Steuerelement, 14> Steuerelemente{{
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_OWNERDATA | LVS_OWNERDRAWFIXED |
             LVS_SINGLESEL | LVS_SHOWSELALWAYS,
         WS_EX_CLIENTEDGE),
-    Aus(Formular::Label6, Label6, WC_STATICW, Beschriftung | SS_NOTIFY),
+    // drawn by the window, so that the underline ends with the text
+    Aus(Formular::Label6, Label6, WC_STATICW, WS_CHILD | WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY),
     Aus(Formular::Label5, Label5, WC_STATICW, WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_NOPREFIX),
 }};
 

@@ -4,24 +4,6 @@
 
 #include "anzeigetexte.h"
 
-std::wstring Breit(std::string_view text, UINT codeseite) {
-    if (text.empty()) return {};
-    const int laenge = static_cast<int>(text.size());
-    const int n = MultiByteToWideChar(codeseite, 0, text.data(), laenge, nullptr, 0);
-    std::wstring breit(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(codeseite, 0, text.data(), laenge, breit.data(), n);
-    return breit;
-}
-
-std::string Schmal(std::wstring_view text, UINT codeseite) {
-    if (text.empty()) return {};
-    const int laenge = static_cast<int>(text.size());
-    const int n = WideCharToMultiByte(codeseite, 0, text.data(), laenge, nullptr, 0, nullptr, nullptr);
-    std::string schmal(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(codeseite, 0, text.data(), laenge, schmal.data(), n, nullptr, nullptr);
-    return schmal;
-}
-
 std::wstring Programmtitel(std::wstring_view programmdatei) {
     std::wstring name = std::filesystem::path(programmdatei).stem().wstring();
     if (name.empty()) return name;

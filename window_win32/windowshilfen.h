@@ -1,6 +1,6 @@
 #pragma once
-// Text and paths between the program's bytes and Windows' UTF-16, and the
-// error box.
+// Paths as Windows hands them over, the program's title and the error box.
+// Text to and from UTF-16 (Breit, Schmal) comes from plattform.h.
 
 #include <windows.h>
 
@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "befehlszeile.h"  // PfadeAusBefehlszeile
-
-std::wstring Breit(std::string_view text, UINT codeseite = CP_UTF8);
-std::string Schmal(std::wstring_view text, UINT codeseite = CP_UTF8);
+#include "plattform.h"
 
 // The program's file name without folder and extension, the first letter
 // upper case, the rest lower case: "C:\...\NETZKAMM-Auswertung.exe" gives

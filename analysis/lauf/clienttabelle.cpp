@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "auswertung.h"
-#include "grossseiten.h"
+#include "plattform.h"
 
 static_assert(std::endian::native == std::endian::little, "the length lies in the key's last byte");
 

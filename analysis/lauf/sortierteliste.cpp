@@ -10,7 +10,7 @@
 #include <system_error>
 #include <thread>
 
-#include "grossseiten.h"
+#include "plattform.h"
 
 namespace {
 

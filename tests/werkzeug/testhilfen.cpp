@@ -1,5 +1,6 @@
 #include "testhilfen.h"
 
+#include "plattform.h"
 #include "sortierteliste.h"
 
 #ifdef _WIN32
@@ -104,10 +105,6 @@ std::string Lesen(const std::filesystem::path& datei) {
 #ifdef _WIN32
 
 namespace {
-std::wstring Breit(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
-}
-
 // One argument as the C runtime of the child splits it again.
 std::wstring Gequotet(const std::wstring& argument) {
     std::wstring text = L"\"";

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <dlgs.h>
 #include <shlobj.h>
 #include <windowsx.h>
 
@@ -471,6 +472,86 @@ TEST(Dialog, GrenzwertUndLogsWieDerBericht) {
     EXPECT_EQ(lauf.Ende(20s), 0);
 }
 
+// The open dialog's own child of this class, if it has one.
+HWND Kind(HWND dialog, const wchar_t* klasse) {
+    struct Suche {
+        const wchar_t* klasse;
+        HWND gefunden;
+    } suche{klasse, nullptr};
+    EnumChildWindows(
+        dialog,
+        [](HWND kind, LPARAM daten) {
+            auto* s = reinterpret_cast<Suche*>(daten);
+            if (!Klasse(kind, s->klasse)) return TRUE;
+            s->gefunden = kind;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&suche));
+    return suche.gefunden;
+}
+
+void DateitypWaehlen(HWND dialog, int nummer) {
+    HWND typen = GetDlgItem(dialog, cmb1);
+    SendMessageW(typen, CB_SETCURSEL, static_cast<WPARAM>(nummer), 0);
+    // as a choice with the mouse ends: a dialog may wait for either
+    for (const int meldung : {CBN_SELCHANGE, CBN_SELENDOK})
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, meldung), reinterpret_cast<LPARAM>(typen));
+}
+
+// The dialog makes its file list anew for every folder and file type.
+std::size_t GezeigteDateien(HWND dialog, std::size_t erwartet) {
+    auto anzahl = [&] {
+        HWND liste = Kind(dialog, WC_LISTVIEWW);
+        return liste != nullptr ? static_cast<std::size_t>(SendMessageW(liste, LVM_GETITEMCOUNT, 0, 0)) : 0;
+    };
+    Warten([&] { return anzahl() == erwartet ? dialog : nullptr; });
+    return anzahl();
+}
+
+// Titled as its button, logs offered first: plain, compressed and rotated
+// ones, all other files on request. Only files that exist are taken.
+TEST(Dialog, LogdateienUndNurVorhandene) {
+    TempOrdner ordner;
+    const char* logs[] = {"access.log", "access.log.1", "access.log.2.gz", "alt.zst", "b.xz", "c.bz2"};
+    const char* andere[] = {"notiz.txt", "bild.png"};
+    for (const char* name : logs) ordner.Datei(name, Beispiellog(10));
+    for (const char* name : andere) ordner.Datei(name, "x");
+    Fensterprogramm lauf;
+    ASSERT_NE(lauf.Fenster(), nullptr);
+    HWND dialog = DialogOeffnen(lauf);
+    ASSERT_NE(dialog, nullptr) << "kein Dialog";
+    EXPECT_EQ(Text(dialog), L"Logdatei \u00f6ffnen");
+    HWND typen = GetDlgItem(dialog, cmb1);
+    ASSERT_NE(typen, nullptr) << "keine Dateitypen";
+    EXPECT_EQ(SendMessageW(typen, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(Text(typen), L"Logdateien");
+
+    Eingeben(dialog, ordner.Pfad().wstring());  // into the folder
+    EXPECT_EQ(GezeigteDateien(dialog, std::size(logs)), std::size(logs));
+    DateitypWaehlen(dialog, 1);
+    EXPECT_EQ(Text(typen), L"Alle Dateien");
+    EXPECT_EQ(GezeigteDateien(dialog, std::size(logs) + std::size(andere)), std::size(logs) + std::size(andere));
+
+    // a name that is not there: the dialog says so and stays
+    Eingeben(dialog, L"fehlt.log");
+    HWND warnung = Warten([&] {
+        HWND box = ThreadFenster(lauf.Thread(), L"#32770");
+        for (; box != nullptr; box = FindWindowExW(nullptr, box, L"#32770", nullptr))
+            if (GetWindow(box, GW_OWNER) == dialog && IsWindowVisible(box)) return box;
+        return static_cast<HWND>(nullptr);
+    });
+    ASSERT_NE(warnung, nullptr) << "keine Warnung im Dialog";
+    Bestaetigen(warnung);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(IsWindow(dialog)) << "der Dialog nahm eine fehlende Datei";
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(Warten([&] { return IsWindow(dialog) ? nullptr : lauf.Fenster(); }));
+    EXPECT_EQ(Kennzahlsatz(lauf.Fenster()), "0 WWW-Anfragen, 0 Byte Gesamtdownload, 0,00 % über Dateigrenzgröße.");
+    EXPECT_EQ(lauf.Box(Programmtitel(Programm()), 300ms), nullptr) << "ein Lauf auf die fehlende Datei";
+    PostMessageW(lauf.Fenster(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(lauf.Ende(20s), 0);
+}
+
 // Closing during a run stops it: the completion box still comes, with the
 // figures of what was read. During the run at start the window only hides
 // until then; during a later one the program ends after the box.
@@ -613,6 +694,101 @@ void Fallenlassen(HWND fenster, const std::vector<fs::path>& pfade) {
 
 // A named pipe this test writes: a run reading it waits for more until the
 // test writes or closes it.
+// How many pixels this text leaves dark in this font, drawn black on white.
+int Tinte(HFONT schrift, const std::wstring& text, std::wstring* schriftname = nullptr) {
+    constexpr int Breite = 200, Hoehe = 30;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), Breite, -Hoehe, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* punkte = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bild = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &punkte, nullptr, 0);
+    HGDIOBJ altesBild = SelectObject(dc, bild);
+    HGDIOBJ alteSchrift = SelectObject(dc, schrift);
+    if (schriftname != nullptr) {
+        wchar_t name[LF_FACESIZE]{};
+        GetTextFaceW(dc, LF_FACESIZE, name);
+        *schriftname = name;
+    }
+    RECT flaeche{0, 0, Breite, Hoehe};
+    FillRect(dc, &flaeche, GetStockBrush(WHITE_BRUSH));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &flaeche, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    GdiFlush();
+    int dunkel = 0;
+    const auto* p = static_cast<const std::uint32_t*>(punkte);
+    for (int i = 0; i < Breite * Hoehe; ++i) dunkel += (p[i] & 0xFF) < 128;
+    SelectObject(dc, alteSchrift);
+    SelectObject(dc, altesBild);
+    DeleteObject(bild);
+    DeleteDC(dc);
+    return dunkel;
+}
+
+// The fonts as drawn, not just as asked for: the figures bold, the link
+// underlined, as the table has them.
+TEST_F(FensterImProzess, SchriftenWieInDerTabelle) {
+    const auto schrift = [&](Fenster::Kennung kennung) { return GetWindowFont(GetDlgItem(fenster_.Handle(), kennung)); };
+    const std::wstring ziffern = L"1.234.567.890";
+    const int normal = Tinte(schrift(Fenster::Label2), ziffern);
+    for (const auto& s : Fenster::Steuerelemente) {
+        if (s.kennung == Fenster::Image1 || s.kennung == Fenster::Bevel1) continue;
+        SCOPED_TRACE(s.name);
+        HWND element = GetDlgItem(fenster_.Handle(), s.kennung);
+        HDC dc = GetDC(element);
+        HGDIOBJ alt = SelectObject(dc, GetWindowFont(element));
+        TEXTMETRICW masse{};
+        GetTextMetricsW(dc, &masse);
+        SelectObject(dc, alt);
+        ReleaseDC(element, dc);
+        EXPECT_EQ(masse.tmUnderlined != 0, s.schrift == Fenster::Schrift::Unterstrichen);
+        if (s.schrift != Fenster::Schrift::Fett) continue;
+        // bold strokes: clearly more ink than the captions' font leaves
+        std::wstring name;
+        const int fett = Tinte(schrift(s.kennung), ziffern, &name);
+        EXPECT_GE(fett * 4, normal * 5) << Schmal(name) << ": " << fett << " gegen " << normal << " Punkte";
+    }
+}
+
+// The link as drawn: its underline ends where the ink of its last letter does.
+TEST_F(FensterImProzess, LinkUnterstreichungEndetMitDemText) {
+    HWND link = GetDlgItem(fenster_.Handle(), Fenster::Label6);
+    RECT flaeche;
+    GetClientRect(link, &flaeche);
+    const int breite = flaeche.right, hoehe = flaeche.bottom;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), breite, -hoehe, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* punkte = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bild = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &punkte, nullptr, 0);
+    HGDIOBJ alt = SelectObject(dc, bild);
+    FillRect(dc, &flaeche, GetSysColorBrush(COLOR_BTNFACE));
+    SendMessageW(link, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    GdiFlush();
+    const auto* punkt = static_cast<const std::uint32_t*>(punkte);
+    const std::uint32_t grund = punkt[static_cast<std::size_t>(breite) * static_cast<std::size_t>(hoehe) - 1] & 0xFFFFFF;
+    auto gefaerbt = [&](int x, int y) {
+        return (punkt[static_cast<std::size_t>(y) * static_cast<std::size_t>(breite) + static_cast<std::size_t>(x)] & 0xFFFFFF) != grund;
+    };
+    // the underline: the row with the longest run of colour from the left
+    int linie = -1, linienende = 0;
+    for (int y = 0; y < hoehe; ++y) {
+        int x = 0;
+        while (x < breite && gefaerbt(x, y)) ++x;
+        if (x > linienende) linie = y, linienende = x;
+    }
+    int tintenende = 0;
+    for (int y = 0; y < linie; ++y)
+        for (int x = 0; x < breite; ++x)
+            if (gefaerbt(x, y)) tintenende = std::max(tintenende, x + 1);
+    SelectObject(dc, alt);
+    DeleteObject(bild);
+    DeleteDC(dc);
+    ASSERT_GE(linie, 0) << "keine Unterstreichung";
+    EXPECT_GT(tintenende, 100) << "kein Text über der Linie";
+    EXPECT_EQ(linienende, tintenende);
+}
+
 class Windowsrohr {
 public:
     Windowsrohr()

@@ -1,15 +1,23 @@
-#include "grossseiten.h"
+#include "plattform.h"
+
+#include <sys/mman.h>
+#include <time.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 
-#ifdef __linux__
-#include <sys/mman.h>
+std::uint64_t GrobeZeit() noexcept {
+#ifdef CLOCK_MONOTONIC_COARSE
+    constexpr clockid_t uhr = CLOCK_MONOTONIC_COARSE;
+#else
+    constexpr clockid_t uhr = CLOCK_MONOTONIC;
 #endif
+    timespec t{};
+    clock_gettime(uhr, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000000u + static_cast<std::uint64_t>(t.tv_nsec);
+}
 
 void* GrossseitenHolen(std::size_t groesse) {
-#ifdef __linux__
     // mapped with room to align it, then trimmed to itself
     constexpr std::size_t GrosseSeite = std::size_t{2} << 20;
     void* roh = ::mmap(nullptr, groesse + GrosseSeite, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -24,19 +32,10 @@ void* GrossseitenHolen(std::size_t groesse) {
     const std::size_t vorne = (GrosseSeite - adresse % GrosseSeite) % GrosseSeite;
     if (vorne != 0) ::munmap(anfang, vorne);
     if (GrosseSeite - vorne != 0) ::munmap(anfang + vorne + groesse, GrosseSeite - vorne);
+#ifdef MADV_HUGEPAGE
     ::madvise(anfang + vorne, groesse, MADV_HUGEPAGE);
-    return anfang + vorne;
-#else
-    void* p = std::malloc(groesse);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
 #endif
+    return anfang + vorne;
 }
 
-void GrossseitenFreigeben(void* speicher, [[maybe_unused]] std::size_t groesse) noexcept {
-#ifdef __linux__
-    ::munmap(speicher, groesse);
-#else
-    std::free(speicher);
-#endif
-}
+void GrossseitenFreigeben(void* speicher, std::size_t groesse) noexcept { ::munmap(speicher, groesse); }

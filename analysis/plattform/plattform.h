@@ -1,0 +1,29 @@
+#pragma once
+// What the systems do each their own way, below everything else: one source
+// file per system (plattform_posix.cpp, plattform_windows.cpp), the build
+// takes the one of its target.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A clock that is cheap to read but moves only every few milliseconds, in
+// nanoseconds from some fixed start: the session asks it for every listed line.
+std::uint64_t GrobeZeit() noexcept;
+
+// Memory that is read all over, in sorted order or through a hash: on large
+// pages where the system has them, so that the address translation for those
+// reads stays cached. It takes no more address space than it holds, so under
+// a limit on that space a list or table can fill all of it.
+// Throws std::bad_alloc. Freed with the same size.
+void* GrossseitenHolen(std::size_t groesse);
+void GrossseitenFreigeben(void* speicher, std::size_t groesse) noexcept;
+
+#ifdef _WIN32
+// Text between the program's bytes and Windows' UTF-16: UTF-8 unless another
+// code page is named, such as CP_ACP for log bytes shown in the window.
+inline constexpr unsigned int CodeseiteUtf8 = 65001;  // CP_UTF8
+std::wstring Breit(std::string_view text, unsigned int codeseite = CodeseiteUtf8);
+std::string Schmal(std::wstring_view text, unsigned int codeseite = CodeseiteUtf8);
+#endif

@@ -1,0 +1,41 @@
+#include "plattform.h"
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdlib>
+#include <new>
+
+static_assert(CodeseiteUtf8 == CP_UTF8);
+
+std::uint64_t GrobeZeit() noexcept { return GetTickCount64() * 1000000u; }
+
+// Large pages want a privilege a user rarely holds: ordinary memory.
+void* GrossseitenHolen(std::size_t groesse) {
+    void* speicher = std::malloc(groesse);
+    if (speicher == nullptr) throw std::bad_alloc();
+    return speicher;
+}
+
+void GrossseitenFreigeben(void* speicher, std::size_t) noexcept { std::free(speicher); }
+
+std::wstring Breit(std::string_view text, unsigned int codeseite) {
+    if (text.empty()) return {};
+    const int laenge = static_cast<int>(text.size());
+    const int n = MultiByteToWideChar(codeseite, 0, text.data(), laenge, nullptr, 0);
+    std::wstring breit(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(codeseite, 0, text.data(), laenge, breit.data(), n);
+    return breit;
+}
+
+std::string Schmal(std::wstring_view text, unsigned int codeseite) {
+    if (text.empty()) return {};
+    const int laenge = static_cast<int>(text.size());
+    const int n = WideCharToMultiByte(codeseite, 0, text.data(), laenge, nullptr, 0, nullptr, nullptr);
+    std::string schmal(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(codeseite, 0, text.data(), laenge, schmal.data(), n, nullptr, nullptr);
+    return schmal;
+}
