@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "auswertung.h"
@@ -183,6 +185,8 @@ std::uint64_t Absteigend(std::int64_t wert) noexcept { return ~(static_cast<std:
 
 // Below this many clients a part is sorted by comparing them.
 constexpr std::size_t Vergleichsgrenze = 48;
+// From this many clients on, a second thread shares the ordering.
+constexpr std::size_t ZweiterFaden = std::size_t{1} << 16;
 
 }  // namespace
 
@@ -202,7 +206,8 @@ bool ClientTabelle::SummenVor(const Platz& a, const Platz& b) const noexcept {
 
 // In place, a byte of the turned sum a pass from the highest: the slots
 // themselves are moved, so the ordering needs no memory beside the table.
-void ClientTabelle::NachSummenOrdnen(Platz* anfang, std::size_t anzahl, int stelle) const {
+// teilen: the parts of a large range go to two threads.
+void ClientTabelle::NachSummenOrdnen(Platz* anfang, std::size_t anzahl, int stelle, bool teilen) const {
     const auto ziffer = [](const Platz& p, int byte) {
         return static_cast<std::size_t>(Absteigend(p.bytes) >> (8 * byte) & 0xFF);
     };
@@ -240,8 +245,33 @@ void ClientTabelle::NachSummenOrdnen(Platz* anfang, std::size_t anzahl, int stel
                 std::swap(platz, anfang[von[ziel]++]);
         }
     }
-    for (std::size_t z = 0; z < 256; ++z)
-        if (zahlen[z] > 1) NachSummenOrdnen(anfang + teile[z], zahlen[z], stelle - 1);
+    const auto teilOrdnen = [&](std::size_t vonZiffer, std::size_t bisZiffer, bool weiterTeilen) {
+        for (std::size_t z = vonZiffer; z < bisZiffer; ++z)
+            if (zahlen[z] > 1) NachSummenOrdnen(anfang + teile[z], zahlen[z], stelle - 1, weiterTeilen);
+    };
+    if (!teilen) {
+        teilOrdnen(0, 256, false);
+        return;
+    }
+    // one part holding nearly all: split further down, inside it
+    const auto groesster = static_cast<std::size_t>(std::max_element(zahlen.begin(), zahlen.end()) - zahlen.begin());
+    if (zahlen[groesster] * 4 > anzahl * 3) {
+        teilOrdnen(0, groesster, false);
+        teilOrdnen(groesster, groesster + 1, true);
+        teilOrdnen(groesster + 1, 256, false);
+        return;
+    }
+    // the parts in two halves of about as many clients, the first on a second thread
+    std::size_t mitte = 0;
+    while (mitte < 256 && 2 * teile[mitte] < anzahl) ++mitte;
+    std::thread helfer;
+    try {
+        helfer = std::thread(teilOrdnen, 0, mitte, false);
+    } catch (const std::system_error&) {
+        teilOrdnen(0, mitte, false);  // no second thread: all on this one
+    }
+    teilOrdnen(mitte, 256, false);
+    if (helfer.joinable()) helfer.join();
 }
 
 void ClientTabelle::Ordnen() {
@@ -285,7 +315,8 @@ void ClientTabelle::Ordnen() {
     }
     std::copy(gelisteteGeordnet.begin(), gelisteteGeordnet.end(), plaetze_.get());
 
-    NachSummenOrdnen(plaetze_.get() + gelistet.size(), belegt - gelistet.size(), 7);
+    const std::size_t andere = belegt - gelistet.size();
+    NachSummenOrdnen(plaetze_.get() + gelistet.size(), andere, 7, andere >= ZweiterFaden);
 }
 
 void ClientTabelle::FuerJeden(const std::function<void(const ClientZahlen&)>& f) const {

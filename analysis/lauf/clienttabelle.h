@@ -90,7 +90,7 @@ private:
     std::string_view Text(const Platz& platz) const noexcept;
     bool ClientVor(const Platz& a, const Platz& b) const noexcept;
     bool SummenVor(const Platz& a, const Platz& b) const noexcept;
-    void NachSummenOrdnen(Platz* anfang, std::size_t anzahl, int stelle) const;
+    void NachSummenOrdnen(Platz* anfang, std::size_t anzahl, int stelle, bool teilen) const;
 
     Plaetze plaetze_;
     unsigned bits_;
