@@ -4,7 +4,7 @@
 # of a few runs with the page cache warm.
 #   bash bench/bericht.sh [ZEILEN]    (default 5000000, about 750 MB)
 # NETZKAMM_VERGLEICH names the build folder of an older report, timed and
-# measured beside this one in the same run (its figures per client are not).
+# measured beside this one in the same run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/abhaengigkeiten.sh --bench
@@ -18,7 +18,6 @@ vergleich=${NETZKAMM_VERGLEICH:+$NETZKAMM_VERGLEICH/bericht/netzkamm-bericht}
 cat "$log" >/dev/null  # warm the page cache
 t_wc=$(bestzeit wc -l "$log")
 t_bericht=$(bestzeit "$bericht" "$log")
-t_clients=$(bestzeit "$bericht" --je-client "$log")
 [ -z "$vergleich" ] || t_vergleich=$(bestzeit "$vergleich" "$log")
 awkprogramm='{ split($3, f, " "); s += f[2]; if (f[2] > 1000000) print f[2], $2 } END { print NR, s > "/dev/stderr" }'
 t_awk=$(bestzeit sh -c "mawk -F'\"' '$awkprogramm' '$log' | sort -n")
@@ -40,12 +39,9 @@ if [ -n "$vergleich" ]; then
   echo "Vergleich $vergleich: $t_vergleich s"
   awk -v b="$t_vergleich" -v w="$t_wc" 'BEGIN { printf "Verhaeltnis Vergleich/wc:  %.2f\n", b / w }'
 fi
-# Figures per client. The generator's clients are nearly all different, so
+# Figures per client: the generator's clients are nearly all different, so
 # this writes some four million lines; an office's log has its thousand.
-/usr/bin/time -o "$logs/zeit" -f "%M" "$bericht" --je-client "$log" >"$logs/clients.txt"
-clients=$(($(wc -l <"$logs/clients.txt") - 1))
-echo "netzkamm-bericht --je-client: $t_clients s, $clients Clients, Spitzenspeicher $(($(tail -1 "$logs/zeit") / 1024)) MB"
-awk -v c="$t_clients" -v b="$t_bericht" 'BEGIN { printf "Verhaeltnis je-client/bericht: %.2f (Ziel <= 1.3)\n", c / b }'
+NETZKAMM_GEBAUT=1 bash bench/clients.sh "$zeilen"
 buero=$logs/mklog-$zeilen-clients-1000.log
 [ -s "$buero" ] || python3 tools/mklog.py "$zeilen" "$buero" --clients 1000
 cat "$buero" >/dev/null

@@ -17,6 +17,15 @@ namespace {
 
 void Schreiben(std::FILE* aus, std::string_view text) { Ausgeben(aus, text); }
 
+// Millions of client rows go out in blocks of this size, not one by one.
+constexpr std::size_t Ausgabeblock = std::size_t{1} << 16;
+
+void BlockVoll(std::FILE* aus, std::string& block) {
+    if (block.size() < Ausgabeblock) return;
+    Schreiben(aus, block);
+    block.clear();
+}
+
 bool IstSteuerzeichen(unsigned char c) { return c < 32 || c == 127; }
 
 void MaskiertAnhaengen(std::string& ziel, std::string_view bytes) {
@@ -145,8 +154,8 @@ void ClientsTextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool termi
     for (std::size_t s = 0; s < spalten.size(); ++s)
         breiten[s] = std::max(GruppiertBreite(kleinste[s]), GruppiertBreite(groesste[s]));
     std::string zeile;
+    zeile.reserve(2 * Ausgabeblock);
     stand.clients([&](const ClientZahlen& client) {
-        zeile.clear();
         for (std::size_t s = 0; s < spalten.size(); ++s) {
             GruppiertAnhaengen(zeile, client.*spalten[s], breiten[s]);
             zeile += client.*spalten[s] == 1 ? einzahl[s] : namen[s];
@@ -156,8 +165,9 @@ void ClientsTextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool termi
         else
             zeile += client.Client;
         zeile.push_back('\n');
-        Schreiben(aus, zeile);
+        BlockVoll(aus, zeile);
     });
+    Schreiben(aus, zeile);
 }
 
 }  // namespace
@@ -189,17 +199,18 @@ void TextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
 void CsvSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
     std::string zeile;
     if (stand.clients) {
-        Schreiben(aus, "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n");
+        zeile = "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n";
+        zeile.reserve(2 * Ausgabeblock);
         stand.clients([&](const ClientZahlen& client) {
-            zeile.clear();
             CsvFeldAnhaengen(zeile, client.Client, terminal);
             for (std::int64_t zahl : {client.Anfragen, client.BytesGesamt, client.Downloads, client.BytesUeberGrenze}) {
                 zeile.push_back(',');
                 ZahlAnhaengen(zeile, zahl);
             }
             zeile += "\r\n";
-            Schreiben(aus, zeile);
+            BlockVoll(aus, zeile);
         });
+        Schreiben(aus, zeile);
         return;
     }
     Schreiben(aus, "groesse,adresse,client\r\n");
@@ -237,15 +248,19 @@ void JsonSchreiben(std::FILE* aus, const Berichtsstand& stand) {
         erster = false;
     };
     if (stand.clients) {
+        zeile.clear();
+        zeile.reserve(2 * Ausgabeblock);
         stand.clients([&](const ClientZahlen& client) {
-            anfangen();
+            zeile += erster ? "\n" : ",\n";
+            erster = false;
             JsonObjektAnhaengen(zeile, {{"client", client.Client},
                                         {"anfragen", client.Anfragen},
                                         {"bytes_gesamt", client.BytesGesamt},
                                         {"downloads", client.Downloads},
                                         {"bytes_ueber_grenze", client.BytesUeberGrenze}});
-            Schreiben(aus, zeile);
+            BlockVoll(aus, zeile);
         });
+        Schreiben(aus, zeile);
     } else {
         stand.eintraege([&](const Download& download) {
             anfangen();

@@ -142,4 +142,52 @@ TEST(ClientTabelle, VieleClientsWieEineMap) {
     for (std::size_t i = 0; i < ist.size(); ++i) ASSERT_EQ(ist[i], erwartet[i]) << "Rang " << i;
 }
 
+// More clients than one thread orders, and few different sums, so that long
+// runs of equal sums are ordered by the client's bytes; listed clients whose
+// bytes above the limit are 0 or below meet the unlisted ones among them.
+TEST(ClientTabelle, GrosseOrdnungWieVerglichen) {
+    struct Fall {
+        const char* name;
+        int clients;
+        std::uint64_t summen;  // sizes drawn from this many
+        bool nichtsUeber;      // listed lines of size 0 and below
+    };
+    const Fall faelle[] = {
+        {"gleicheSummen", 150000, 4, false},
+        {"breiteSummen", 150000, 1u << 20, false},
+        {"gelistetOhneBytes", 20000, 3, true},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        std::mt19937_64 zufall(7);
+        std::map<std::string, Gezaehlt> modell;
+        ClientTabelle tabelle;
+        for (int i = 0; i < fall.clients; ++i) {
+            const auto n = static_cast<std::uint64_t>(i) * 2654435761u % 1000003u;
+            std::string client = n % 7 == 0 ? "2001:db8::" + std::to_string(n) : std::to_string(n % 251) + "." + std::to_string(n);
+            const int zeilen = 1 + static_cast<int>(zufall() % 2);
+            for (int z = 0; z < zeilen; ++z) {
+                const bool gelistet = zufall() % 50 == 0;
+                auto groesse = static_cast<std::int64_t>(zufall() % fall.summen);
+                if (gelistet && fall.nichtsUeber) groesse = -groesse;
+                tabelle.Zeile(client, groesse, gelistet);
+                Gezaehlt& c = modell[client];
+                c.client = client;
+                ++c.anfragen;
+                c.bytes += groesse;
+                c.downloads += gelistet;
+                c.ueber += gelistet ? groesse : 0;
+            }
+        }
+        std::vector<Gezaehlt> erwartet;
+        for (const auto& [client, c] : modell) erwartet.push_back(c);
+        std::stable_sort(erwartet.begin(), erwartet.end(), [](const Gezaehlt& a, const Gezaehlt& b) {
+            return a.ueber != b.ueber ? a.ueber > b.ueber : a.bytes > b.bytes;
+        });
+        const std::vector<Gezaehlt> ist = Geordnet(tabelle);
+        ASSERT_EQ(ist.size(), erwartet.size());
+        for (std::size_t i = 0; i < ist.size(); ++i) ASSERT_EQ(ist[i], erwartet[i]) << "Rang " << i;
+    }
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "auswertung.h"
@@ -177,101 +179,166 @@ void ClientTabelle::Wachsen() {
 
 namespace {
 
-constexpr std::uint32_t KeineGelisteten = ~std::uint32_t{0};
-
-std::pair<std::uint64_t, std::uint64_t> Ordnungsworte(std::string_view client) noexcept {
-    unsigned char bytes[16] = {};
-    std::memcpy(bytes, client.data(), std::min(client.size(), Kurz));
-    bytes[15] = static_cast<unsigned char>(std::min(client.size(), Kurz + 1));
-    std::uint64_t kopf, rumpf;
-    std::memcpy(&kopf, bytes, 8);
-    std::memcpy(&rumpf, bytes + 8, 8);
-    return {__builtin_bswap64(kopf), __builtin_bswap64(rumpf)};
-}
-
 constexpr std::uint64_t Vorzeichenbit = std::uint64_t{1} << 63;
+// the larger sum first in ascending unsigned order
 std::uint64_t Absteigend(std::int64_t wert) noexcept { return ~(static_cast<std::uint64_t>(wert) ^ Vorzeichenbit); }
-std::int64_t Zurueck(std::uint64_t schluessel) noexcept { return static_cast<std::int64_t>(~schluessel ^ Vorzeichenbit); }
 
-// Sorted by both sums, 16 bits a pass from the lowest, leaving out the
-// passes in which all ranks agree: a million clients sort in a few passes
-// over them, where comparing them would take twenty.
-template <class Rang>
-void NachSummenSortieren(std::vector<Rang>& raenge) {
-    constexpr unsigned Stellen = 8;
-    auto ziffer = [](const Rang& r, unsigned stelle) {
-        const std::uint64_t wert = stelle < 4 ? r.gesamt : r.ueber;
-        return static_cast<std::size_t>(wert >> (16 * (stelle % 4)) & 0xFFFF);
-    };
-    std::vector<std::array<std::size_t, 1 << 16>> haeufig(Stellen);
-    for (const Rang& r : raenge)
-        for (unsigned stelle = 0; stelle < Stellen; ++stelle) ++haeufig[stelle][ziffer(r, stelle)];
-    std::vector<Rang> ziel(raenge.size());
-    for (unsigned stelle = 0; stelle < Stellen; ++stelle) {
-        auto& zahlen = haeufig[stelle];
-        if (raenge.empty() || zahlen[ziffer(raenge[0], stelle)] == raenge.size()) continue;
-        std::size_t summe = 0;
-        for (std::size_t& z : zahlen) summe += std::exchange(z, summe);
-        for (const Rang& r : raenge) ziel[zahlen[ziffer(r, stelle)]++] = r;
-        raenge.swap(ziel);
-    }
-}
+// Below this many clients a part is sorted by comparing them.
+constexpr std::size_t Vergleichsgrenze = 48;
+// From this many clients on, a second thread shares the ordering.
+constexpr std::size_t ZweiterFaden = std::size_t{1} << 16;
 
 }  // namespace
 
+// A short client's words, turned, order as its bytes: 15 bytes zero-filled,
+// then its length.
+bool ClientTabelle::ClientVor(const Platz& a, const Platz& b) const noexcept {
+    const Schluessel &x = a.schluessel, &y = b.schluessel;
+    if (x.Lang() || y.Lang()) return Text(a) < Text(b);
+    if (x.vorne != y.vorne) return __builtin_bswap64(x.vorne) < __builtin_bswap64(y.vorne);
+    return __builtin_bswap64(x.hinten) < __builtin_bswap64(y.hinten);
+}
+
+bool ClientTabelle::SummenVor(const Platz& a, const Platz& b) const noexcept {
+    if (a.bytes != b.bytes) return a.bytes > b.bytes;
+    return ClientVor(a, b);
+}
+
+// In place, a byte of the turned sum a pass from the highest: the slots
+// themselves are moved, so the ordering needs no memory beside the table.
+// teilen: the parts of a large range go to two threads.
+void ClientTabelle::NachSummenOrdnen(Platz* anfang, std::size_t anzahl, int stelle, bool teilen) const {
+    const auto ziffer = [](const Platz& p, int byte) {
+        return static_cast<std::size_t>(Absteigend(p.bytes) >> (8 * byte) & 0xFF);
+    };
+    std::array<std::size_t, 256> zahlen;
+    for (;; --stelle) {
+        if (anzahl < Vergleichsgrenze) {
+            std::sort(anfang, anfang + anzahl, [this](const Platz& a, const Platz& b) { return SummenVor(a, b); });
+            return;
+        }
+        if (stelle < 0) {
+            // equal sums: the client's bytes decide
+            std::sort(anfang, anfang + anzahl, [this](const Platz& a, const Platz& b) { return ClientVor(a, b); });
+            return;
+        }
+        zahlen.fill(0);
+        for (std::size_t i = 0; i < anzahl; ++i) ++zahlen[ziffer(anfang[i], stelle)];
+        // all alike in this byte: on to the next without moving any
+        if (zahlen[ziffer(anfang[0], stelle)] != anzahl) break;
+    }
+    std::array<std::size_t, 256> von, bis;
+    std::size_t summe = 0;
+    for (std::size_t z = 0; z < 256; ++z) {
+        von[z] = summe;
+        summe += zahlen[z];
+        bis[z] = summe;
+    }
+    const std::array<std::size_t, 256> teile = von;
+    for (std::size_t z = 0; z < 256; ++z) {
+        while (von[z] < bis[z]) {
+            Platz& platz = anfang[von[z]];
+            const std::size_t ziel = ziffer(platz, stelle);
+            if (ziel == z)
+                ++von[z];
+            else
+                std::swap(platz, anfang[von[ziel]++]);
+        }
+    }
+    const auto teilOrdnen = [&](std::size_t vonZiffer, std::size_t bisZiffer, bool weiterTeilen) {
+        for (std::size_t z = vonZiffer; z < bisZiffer; ++z)
+            if (zahlen[z] > 1) NachSummenOrdnen(anfang + teile[z], zahlen[z], stelle - 1, weiterTeilen);
+    };
+    if (!teilen) {
+        teilOrdnen(0, 256, false);
+        return;
+    }
+    // one part holding nearly all: split further down, inside it
+    const auto groesster = static_cast<std::size_t>(std::max_element(zahlen.begin(), zahlen.end()) - zahlen.begin());
+    if (zahlen[groesster] * 4 > anzahl * 3) {
+        teilOrdnen(0, groesster, false);
+        teilOrdnen(groesster, groesster + 1, true);
+        teilOrdnen(groesster + 1, 256, false);
+        return;
+    }
+    // the parts in two halves of about as many clients, the first on a second thread
+    std::size_t mitte = 0;
+    while (mitte < 256 && 2 * teile[mitte] < anzahl) ++mitte;
+    std::thread helfer;
+    try {
+        helfer = std::thread(teilOrdnen, 0, mitte, false);
+    } catch (const std::system_error&) {
+        teilOrdnen(0, mitte, false);  // no second thread: all on this one
+    }
+    teilOrdnen(mitte, 256, false);
+    if (helfer.joinable()) helfer.join();
+}
+
 void ClientTabelle::Ordnen() {
     Abarbeiten();
+    const std::size_t plaetze = std::size_t{1} << bits_;
     // the few listed clients by slot, to be met on the way through the slots
     std::vector<std::pair<std::size_t, Gelistet>> gelistet;
+    gelistet.reserve(gelistet_.size());
     for (const auto& [schluessel, zahlen] : gelistet_) {
         std::size_t i = Stelle(HashVon(schluessel));
-        while (!(plaetze_[i].schluessel == schluessel)) i = (i + 1) & ((std::size_t{1} << bits_) - 1);
+        while (!(plaetze_[i].schluessel == schluessel)) i = (i + 1) & (plaetze - 1);
         gelistet.emplace_back(i, zahlen);
     }
     std::sort(gelistet.begin(), gelistet.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    gelistetGeordnet_.clear();
-    for (const auto& [platz, zahlen] : gelistet) gelistetGeordnet_.push_back(zahlen);
+    decltype(gelistet_)().swap(gelistet_);
 
-    raenge_.clear();
-    raenge_.reserve(belegt_);
+    // every client packed in front, in the order of the slots
+    std::size_t belegt = 0;
     auto naechster = gelistet.begin();
-    for (std::size_t i = 0; i < std::size_t{1} << bits_; ++i) {
-        const Platz& platz = plaetze_[i];
-        if (platz.schluessel.Leer()) continue;
-        const auto [kopf, rumpf] = Ordnungsworte(Text(platz));
-        Rang rang{Absteigend(0), Absteigend(platz.bytes), kopf, rumpf, platz.anfragen, static_cast<std::uint32_t>(i),
-                  KeineGelisteten};
-        if (naechster != gelistet.end() && naechster->first == i) {
-            rang.ueber = Absteigend(naechster->second.bytes);
-            rang.gelistet = static_cast<std::uint32_t>(naechster - gelistet.begin());
-            ++naechster;
-        }
-        raenge_.push_back(rang);
+    for (std::size_t i = 0; i < plaetze; ++i) {
+        if (plaetze_[i].schluessel.Leer()) continue;
+        if (naechster != gelistet.end() && naechster->first == i) (naechster++)->first = belegt;
+        plaetze_[belegt++] = plaetze_[i];
     }
-    NachSummenSortieren(raenge_);
-    // equal sums: the client's bytes decide, mostly by the words in the rank
-    for (auto von = raenge_.begin(); von != raenge_.end();) {
-        const auto bis = std::find_if(von + 1, raenge_.end(), [&](const Rang& r) {
-            return r.ueber != von->ueber || r.gesamt != von->gesamt;
-        });
-        if (bis - von > 1)
-            std::sort(von, bis, [this](const Rang& a, const Rang& b) {
-                if (a.kopf != b.kopf) return a.kopf < b.kopf;
-                if (a.rumpf != b.rumpf) return a.rumpf < b.rumpf;
-                return (a.rumpf & 0xFF) > Kurz && Text(plaetze_[a.platz]) < Text(plaetze_[b.platz]);
-            });
-        von = bis;
+    // the listed ones before the others; each moves forward to a place an
+    // unlisted one held, as both go up
+    for (std::size_t k = 0; k < gelistet.size(); ++k) std::swap(plaetze_[k], plaetze_[gelistet[k].first]);
+
+    std::vector<std::size_t> folge(gelistet.size());
+    for (std::size_t k = 0; k < folge.size(); ++k) folge[k] = k;
+    std::sort(folge.begin(), folge.end(), [&](std::size_t a, std::size_t b) {
+        const std::int64_t ueberA = gelistet[a].second.bytes, ueberB = gelistet[b].second.bytes;
+        if (ueberA != ueberB) return ueberA > ueberB;
+        return SummenVor(plaetze_[a], plaetze_[b]);
+    });
+    std::vector<Platz> gelisteteGeordnet(folge.size());
+    gelistetGeordnet_.resize(folge.size());
+    for (std::size_t k = 0; k < folge.size(); ++k) {
+        gelisteteGeordnet[k] = plaetze_[folge[k]];
+        gelistetGeordnet_[k] = gelistet[folge[k]].second;
     }
+    std::copy(gelisteteGeordnet.begin(), gelisteteGeordnet.end(), plaetze_.get());
+
+    const std::size_t andere = belegt - gelistet.size();
+    NachSummenOrdnen(plaetze_.get() + gelistet.size(), andere, 7, andere >= ZweiterFaden);
 }
 
 void ClientTabelle::FuerJeden(const std::function<void(const ClientZahlen&)>& f) const {
-    for (const Rang& r : raenge_) {
-        // a short client is whole in its rank's words
-        const std::uint64_t worte[2] = {__builtin_bswap64(r.kopf), __builtin_bswap64(r.rumpf)};
-        const std::size_t laenge = r.rumpf & 0xFF;
-        const std::string_view client =
-            laenge <= Kurz ? std::string_view(reinterpret_cast<const char*>(worte), laenge) : Text(plaetze_[r.platz]);
-        const std::int64_t downloads = r.gelistet == KeineGelisteten ? 0 : gelistetGeordnet_[r.gelistet].downloads;
-        f({client, r.anfragen, Zurueck(r.gesamt), downloads, Zurueck(r.ueber)});
+    const Platz* gelistet = plaetze_.get();
+    const Platz* const gelistetEnde = gelistet + gelistetGeordnet_.size();
+    const Platz* andere = gelistetEnde;
+    const Platz* const ende = plaetze_.get() + belegt_;
+    // the others have nothing above the limit
+    const std::uint64_t null = Absteigend(0);
+    while (gelistet != gelistetEnde || andere != ende) {
+        bool nimmGelistet = andere == ende;
+        if (!nimmGelistet && gelistet != gelistetEnde) {
+            const std::uint64_t ueber = Absteigend(gelistetGeordnet_[gelistet - plaetze_.get()].bytes);
+            nimmGelistet = ueber != null ? ueber < null : SummenVor(*gelistet, *andere);
+        }
+        if (nimmGelistet) {
+            const Gelistet& g = gelistetGeordnet_[gelistet - plaetze_.get()];
+            f({Text(*gelistet), gelistet->anfragen, gelistet->bytes, g.downloads, g.bytes});
+            ++gelistet;
+        } else {
+            f({Text(*andere), andere->anfragen, andere->bytes, 0, 0});
+            ++andere;
+        }
     }
 }

@@ -40,7 +40,7 @@ public:
     // descending, then all bytes descending, then the client's bytes
     // (unsigned, a prefix first). The table takes no more lines.
     void Ordnen();
-    std::size_t Anzahl() const noexcept { return raenge_.size(); }
+    std::size_t Anzahl() const noexcept { return belegt_; }
     // Every client once, in that order (after Ordnen); the view of its bytes
     // lives during the call.
     void FuerJeden(const std::function<void(const ClientZahlen&)>& f) const;
@@ -78,16 +78,6 @@ private:
         std::int64_t groesse;
         bool gelistet;
     };
-    // A client on its way into the report's order: both sums turned so that
-    // the larger comes first in ascending unsigned order, then its first 15
-    // bytes and its length (16 for any longer), which order as its bytes do
-    // unless both are longer and agree on those 15; then what else it shows.
-    struct Rang {
-        std::uint64_t ueber, gesamt, kopf, rumpf;
-        std::int64_t anfragen;
-        std::uint32_t platz;
-        std::uint32_t gelistet;  // its place in gelistetGeordnet_, or none
-    };
     static constexpr std::size_t Vorholabstand = 8;  // lines between asking for a slot and using it
 
     static std::uint64_t HashVon(const Schluessel& schluessel) noexcept;
@@ -98,6 +88,9 @@ private:
     void Wachsen();
     void Abarbeiten();
     std::string_view Text(const Platz& platz) const noexcept;
+    bool ClientVor(const Platz& a, const Platz& b) const noexcept;
+    bool SummenVor(const Platz& a, const Platz& b) const noexcept;
+    void NachSummenOrdnen(Platz* anfang, std::size_t anzahl, int stelle, bool teilen) const;
 
     Plaetze plaetze_;
     unsigned bits_;
@@ -106,6 +99,8 @@ private:
     std::unordered_map<Schluessel, Gelistet, SchluesselHash> gelistet_;
     Wartend wartend_[Vorholabstand];
     std::size_t angekommen_ = 0;  // lines put in wartend_ since it was last worked off
-    std::vector<Rang> raenge_;
+    // After Ordnen the slots are packed in front: the clients with listed
+    // downloads first, in order, their figures alike in gelistetGeordnet_,
+    // then all others in order; the two are merged on the way out.
     std::vector<Gelistet> gelistetGeordnet_;
 };
