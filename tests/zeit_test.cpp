@@ -123,15 +123,21 @@ TEST(Zeitleser, ErsteKlammerVorDemQuote) {
 class MitZone : public testing::Test {
 protected:
     void SetUp() override {
+#ifdef _WIN32
+        // the C library of Windows knows no TZ rules of this form
+        GTEST_SKIP() << "TZ-Regeln nur unter POSIX";
+#endif
         if (const char* alt = std::getenv("TZ")) alt_ = alt;
         Setzen("CET-1CEST,M3.5.0,M10.5.0/3");  // a rule, no zone database needed
     }
     void TearDown() override {
+        if (IsSkipped()) return;
         if (alt_)
             Setzen(alt_->c_str());
         else
             Aufheben();
     }
+#ifndef _WIN32
     static void Setzen(const char* zone) {
         setenv("TZ", zone, 1);
         tzset();
@@ -140,6 +146,10 @@ protected:
         unsetenv("TZ");
         tzset();
     }
+#else
+    static void Setzen(const char*) {}
+    static void Aufheben() {}
+#endif
 
 private:
     std::optional<std::string> alt_;
