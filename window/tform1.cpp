@@ -49,8 +49,9 @@ TForm1::TForm1(std::vector<std::filesystem::path> parameter, QWidget* eltern)
       liste_(MaxZeilen),
       sitzung_(liste_, [this] { QMetaObject::invokeMethod(this, &TForm1::Abholen, Qt::QueuedConnection); }) {
     formular_->setupUi(this);
+    // the logs named are read while the rest of the window is made
+    const bool startlauf = Parameterauswertung();
     AussehenEinrichten();
-    DialogEinrichten();
     // queued, so that the dialog opens from the event loop, not inside the
     // button's own mouse handling
     connect(formular_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click, Qt::QueuedConnection);
@@ -60,7 +61,7 @@ TForm1::TForm1(std::vector<std::filesystem::path> parameter, QWidget* eltern)
     listenaktionen_ = std::make_unique<TListenaktionen>(*formular_, liste_, this, [this] { TitelSetzen(); });
     uhr_.setSingleShot(true);
     connect(&uhr_, &QTimer::timeout, this, &TForm1::Abholen);
-    Parameterauswertung();
+    if (startlauf) Zeigen();
 }
 
 void TForm1::AussehenEinrichten() {
@@ -83,7 +84,10 @@ void TForm1::AussehenEinrichten() {
     kennzahlLabel_ = {formular_->AnzeigeZeilenNummer, formular_->AnzeigeBytesGesamt, formular_->Prozent};
 }
 
-void TForm1::DialogEinrichten() {
+QFileDialog& TForm1::Dialog() {
+    // made when first wanted: a file dialog reads its folder and looks up an
+    // icon for every file in it as soon as it exists
+    if (OpenDialog1 != nullptr) return *OpenDialog1;
     OpenDialog1 = new QFileDialog(this, QString::fromUtf8(Formular::DialogTitel));
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     // several logs at once, such as a rotated week, are one run
@@ -95,6 +99,7 @@ void TForm1::DialogEinrichten() {
     OpenDialog1->setNameFilters({QString::fromUtf8(Formular::LogdateienFilter) + QStringLiteral(" (") +
                                      muster.join(QLatin1Char(' ')) + QLatin1Char(')'),
                                  QString::fromUtf8(Formular::AlleDateienFilter) + QStringLiteral(" (*)")});
+    return *OpenDialog1;
 }
 
 TForm1::~TForm1() = default;
@@ -141,9 +146,10 @@ void TForm1::TitelSetzen() {
 }
 
 void TForm1::Button1Click() {
-    if (OpenDialog1->exec() != QDialog::Accepted) return;
+    QFileDialog& dialog = Dialog();
+    if (dialog.exec() != QDialog::Accepted) return;
     std::vector<std::filesystem::path> logs;
-    for (const QString& datei : OpenDialog1->selectedFiles())
+    for (const QString& datei : dialog.selectedFiles())
         if (!datei.isEmpty()) logs.push_back(PfadAusText(datei));
     if (logs.empty()) return;
     Analysieren(std::move(logs));
@@ -159,8 +165,9 @@ void TForm1::closeEvent(QCloseEvent* ereignis) {
     FormCloseQuery();
 }
 
-void TForm1::Parameterauswertung() {
-    if (!sitzung_.Starten(parameter_, GrenzwertText())) return;
+bool TForm1::Parameterauswertung() { return sitzung_.Starten(parameter_, GrenzwertText()); }
+
+void TForm1::Zeigen() {
     // a run at start shows the window at once and fills it while it reads
     show();
     raise();

@@ -38,7 +38,8 @@ public:
 
     void Button1Click();
     void FormCloseQuery();
-    void Parameterauswertung();
+    // Starts the run over the logs named, if any; whether it did.
+    bool Parameterauswertung();
     void startehomepage();
     void startelogopage();
 
@@ -47,6 +48,8 @@ public:
 
     const TListenModell& ListenModell() const noexcept { return listenaktionen_->Modell(); }
     const Sitzung& Lauf() const noexcept { return sitzung_; }
+    // The open button's dialog, made when first wanted.
+    QFileDialog& Dialog();
 
 protected:
     void closeEvent(QCloseEvent* ereignis) override;
@@ -69,7 +72,8 @@ private:
     void EndeZeigen(const Sitzung::Neues& ende);
     void BildAusSvg();
     void AussehenEinrichten();
-    void DialogEinrichten();
+    // the run at start: the window at once, filled while it reads
+    void Zeigen();
 
     std::unique_ptr<Ui::TForm1> formular_;
     std::vector<std::filesystem::path> parameter_;
