@@ -175,16 +175,28 @@ void TForm1::Zeigen() {
     uhr_.start(0);
 }
 
+bool TForm1::event(QEvent* ereignis) {
+    if (ereignis->type() != QEvent::UpdateRequest) return QWidget::event(ereignis);
+    const auto beginn = Takt::Uhr::now();
+    const bool erledigt = QWidget::event(ereignis);
+    zeichnen_ = Takt::Uhr::now() - beginn;
+    return erledigt;
+}
+
 void TForm1::Abholen() {
     if (endeZeigen_) return;  // a late wake-up while the box is up
+    const auto beginn = Takt::Uhr::now();
     const Sitzung::Neues neues = sitzung_.Abholen();
     if (neues.kennzahlen) KennzahlenZeigen();
     if (neues.ende != Sitzung::Neues::Ende::Keins) {
         EndeZeigen(neues);
         return;
     }
-    if (sitzung_.Aktiv())
-        uhr_.start(neues.mehr ? std::chrono::milliseconds(0) : std::chrono::milliseconds(Sitzung::Abholabstand));
+    if (!sitzung_.Aktiv()) return;
+    // what is new is drawn once this returns: its cost is the last repaint's
+    const auto kosten = Takt::Uhr::now() - beginn + zeichnen_;
+    uhr_.start(neues.mehr ? std::chrono::milliseconds(0)
+                          : std::chrono::ceil<std::chrono::milliseconds>(sitzung_.NaechstesAbholen(kosten)));
 }
 
 void TForm1::KennzahlenZeigen() {

@@ -52,6 +52,7 @@ public:
     QFileDialog& Dialog();
 
 protected:
+    bool event(QEvent* ereignis) override;
     void closeEvent(QCloseEvent* ereignis) override;
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
     // Local files or folders dropped on the window are analysed as if they had
@@ -84,4 +85,5 @@ private:
     Sitzung sitzung_;  // after the list it fills, so that its worker stops first
     QTimer uhr_;
     bool endeZeigen_ = false;  // the completion or error box is up
+    Takt::Uhr::duration zeichnen_{};  // what the window's last repaint cost
 };
