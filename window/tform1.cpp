@@ -224,6 +224,17 @@ void TForm1::EndeZeigen(const Sitzung::Neues& ende) {
     }
 }
 
+void TForm1::showEvent(QShowEvent* ereignis) {
+    QWidget::showEvent(ereignis);
+    // The boxes' button icon is looked up in the desktop's icon theme once,
+    // when the window shows, not when a run ends and its box is waited for:
+    // the first lookup reads the theme's folders.
+    if (!knopfbildGeladen_) {
+        knopfbildGeladen_ = true;
+        QTimer::singleShot(0, this, [this] { style()->standardIcon(QStyle::SP_DialogOkButton, nullptr, this); });
+    }
+}
+
 void TForm1::startehomepage() { ImBrowserOeffnen(QUrl(QString::fromUtf8(Einstellungen::Homepage))); }
 
 void TForm1::startelogopage() { ImBrowserOeffnen(QUrl(QString::fromUtf8(Einstellungen::Logoseite))); }

@@ -54,6 +54,7 @@ public:
 protected:
     bool event(QEvent* ereignis) override;
     void closeEvent(QCloseEvent* ereignis) override;
+    void showEvent(QShowEvent* ereignis) override;
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
     // Local files or folders dropped on the window are analysed as if they had
     // been chosen with the open button; anything else is refused.
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<Ui::TForm1> formular_;
     std::vector<std::filesystem::path> parameter_;
     QFileDialog* OpenDialog1 = nullptr;
+    bool knopfbildGeladen_ = false;
     std::array<QLabel*, 3> kennzahlLabel_{};
     Listenstand liste_;
     std::unique_ptr<TListenaktionen> listenaktionen_;
