@@ -144,7 +144,7 @@ void Sitzung::Laufen(std::vector<std::filesystem::path> logs, std::string_view g
     // the list is cleared once a log is open: a log that cannot be opened
     // leaves the last run's rows with its figures
     leeren_ = true;
-    takt_.Neubeginn();
+    takt_.Neubeginn(Takt::Uhr::now());
     aktiv_ = true;
     startlauf_ = false;
     endeGemeldet_ = false;
@@ -213,6 +213,7 @@ Sitzung::Neues Sitzung::Abholen() {
     Neues neues;
     if (!aktiv_ || endeGemeldet_) return neues;
     Holen();
+    takt_.Abgeholt(Takt::Uhr::now(), geholt_.anzahl);
     if (geholt_.zaehler) {
         zaehler_ = *geholt_.zaehler;
         neues.kennzahlen = true;
@@ -287,6 +288,10 @@ void Sitzung::Abschliessen(Neues& neues, std::string listenfehler) {
         neues.meldung = "Fertig!" + meldungHinweise_;
     }
     meldungHinweise_.clear();
+}
+
+Takt::Uhr::duration Sitzung::NaechstesAbholen(Takt::Uhr::duration kosten) const noexcept {
+    return takt_.Abholabstand(kosten, HoechstensUebergeben);
 }
 
 std::array<std::string, 3> Sitzung::Kennzahlen() const { return KennzahlTexte(zaehler_); }

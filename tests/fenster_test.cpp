@@ -637,8 +637,8 @@ TEST(Fenster, EnterImGrenzwertfeld) {
 // first, all files beside them.
 TEST(Fenster, DialogNurFuerLogdateien) {
     TForm1 f;
-    auto* dialog = f.findChild<QFileDialog*>(QStringLiteral("OpenDialog1"));
-    ASSERT_NE(dialog, nullptr);
+    auto* dialog = &f.Dialog();
+    EXPECT_EQ(f.findChild<QFileDialog*>(QStringLiteral("OpenDialog1")), dialog);
     EXPECT_EQ(dialog->windowTitle(), "Logdatei öffnen");
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
     EXPECT_EQ(dialog->nameFilters(),

@@ -21,6 +21,7 @@
 #include "formular.h"
 #include "listenstand.h"
 #include "sitzung.h"
+#include "takt.h"
 #include "testhilfen.h"
 
 namespace {
@@ -464,6 +465,38 @@ TEST(Sitzung, NeuerLaufLoestDenLaufendenAb) {
 }
 
 #endif
+
+// The face's pace during a run: once a frame while a frame is cheap; where
+// it is not, so that the frames take a twentieth of the time, at least ten
+// a second; and never so late that the worker, at the pace it had, would fill
+// its hand-over meanwhile.
+TEST(Takt, AbholabstandFolgtDenKostenUndDemArbeiter) {
+    struct Fall {
+        const char* name;
+        std::chrono::microseconds kosten;
+        std::size_t eintraege;          // taken by the last call
+        std::chrono::milliseconds seit;  // since the call before
+        std::chrono::milliseconds abstand;
+    };
+    constexpr std::size_t Platz = 16384;
+    const Fall faelle[] = {
+        {"billig", 300us, 100, 16ms, 16ms},
+        {"nichts geholt", 300us, 0, 16ms, 16ms},
+        {"teuer", 2500us, 100, 16ms, 50ms},
+        {"sehr teuer", 20000us, 100, 50ms, 100ms},
+        {"Arbeiter fuellt bald", 2500us, 4096, 16ms, 32ms},
+        {"Arbeiter fuellt sofort", 2500us, Platz, 16ms, 16ms},
+        {"erster Aufruf", 2500us, 0, 0ms, 50ms},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        const Takt::Uhr::time_point beginn{};
+        Takt takt;
+        takt.Neubeginn(beginn);
+        if (fall.seit > 0ms) takt.Abgeholt(beginn + fall.seit, fall.eintraege);
+        EXPECT_EQ(std::chrono::round<std::chrono::milliseconds>(takt.Abholabstand(fall.kosten, Platz)), fall.abstand);
+    }
+}
 
 // ---- the list's rows
 

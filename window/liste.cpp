@@ -4,12 +4,48 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <algorithm>
 #include <mutex>
+#include <tuple>
 
 #include "listenzugang.h"
 
+namespace {
+
+// A bar drawn again only when what it shows changes: while a run fills the
+// list its range grows every frame, but its handle soon is as small as it
+// gets and stays at the top.
+class Rollbalken final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange aenderung) override {
+        if (aenderung == SliderRangeChange && Anblick() == gezeichnet_) return;
+        QScrollBar::sliderChange(aenderung);
+    }
+    void paintEvent(QPaintEvent* ereignis) override {
+        gezeichnet_ = Anblick();
+        QScrollBar::paintEvent(ereignis);
+    }
+
+private:
+    // the handle, and the arrows at either end that a style may grey out
+    using Bild = std::tuple<QRect, bool, bool, bool>;
+    Bild Anblick() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() == minimum(), value() == maximum(), minimum() == maximum()};
+    }
+    Bild gezeichnet_;
+};
+
+}  // namespace
+
 TListe::TListe(QWidget* eltern) : QAbstractItemView(eltern) {
+    setVerticalScrollBar(new Rollbalken(Qt::Vertical, this));
     static std::once_flag zugang;
     std::call_once(zugang, [] { QAccessible::installFactory(ListenZugang); });
     setVerticalScrollMode(ScrollPerItem);

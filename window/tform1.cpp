@@ -49,8 +49,9 @@ TForm1::TForm1(std::vector<std::filesystem::path> parameter, QWidget* eltern)
       liste_(MaxZeilen),
       sitzung_(liste_, [this] { QMetaObject::invokeMethod(this, &TForm1::Abholen, Qt::QueuedConnection); }) {
     formular_->setupUi(this);
+    // the logs named are read while the rest of the window is made
+    const bool startlauf = Parameterauswertung();
     AussehenEinrichten();
-    DialogEinrichten();
     // queued, so that the dialog opens from the event loop, not inside the
     // button's own mouse handling
     connect(formular_->Button1, &QPushButton::clicked, this, &TForm1::Button1Click, Qt::QueuedConnection);
@@ -60,7 +61,7 @@ TForm1::TForm1(std::vector<std::filesystem::path> parameter, QWidget* eltern)
     listenaktionen_ = std::make_unique<TListenaktionen>(*formular_, liste_, this, [this] { TitelSetzen(); });
     uhr_.setSingleShot(true);
     connect(&uhr_, &QTimer::timeout, this, &TForm1::Abholen);
-    Parameterauswertung();
+    if (startlauf) Zeigen();
 }
 
 void TForm1::AussehenEinrichten() {
@@ -83,7 +84,10 @@ void TForm1::AussehenEinrichten() {
     kennzahlLabel_ = {formular_->AnzeigeZeilenNummer, formular_->AnzeigeBytesGesamt, formular_->Prozent};
 }
 
-void TForm1::DialogEinrichten() {
+QFileDialog& TForm1::Dialog() {
+    // made when first wanted: a file dialog reads its folder and looks up an
+    // icon for every file in it as soon as it exists
+    if (OpenDialog1 != nullptr) return *OpenDialog1;
     OpenDialog1 = new QFileDialog(this, QString::fromUtf8(Formular::DialogTitel));
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     // several logs at once, such as a rotated week, are one run
@@ -95,6 +99,7 @@ void TForm1::DialogEinrichten() {
     OpenDialog1->setNameFilters({QString::fromUtf8(Formular::LogdateienFilter) + QStringLiteral(" (") +
                                      muster.join(QLatin1Char(' ')) + QLatin1Char(')'),
                                  QString::fromUtf8(Formular::AlleDateienFilter) + QStringLiteral(" (*)")});
+    return *OpenDialog1;
 }
 
 TForm1::~TForm1() = default;
@@ -141,9 +146,10 @@ void TForm1::TitelSetzen() {
 }
 
 void TForm1::Button1Click() {
-    if (OpenDialog1->exec() != QDialog::Accepted) return;
+    QFileDialog& dialog = Dialog();
+    if (dialog.exec() != QDialog::Accepted) return;
     std::vector<std::filesystem::path> logs;
-    for (const QString& datei : OpenDialog1->selectedFiles())
+    for (const QString& datei : dialog.selectedFiles())
         if (!datei.isEmpty()) logs.push_back(PfadAusText(datei));
     if (logs.empty()) return;
     Analysieren(std::move(logs));
@@ -159,8 +165,9 @@ void TForm1::closeEvent(QCloseEvent* ereignis) {
     FormCloseQuery();
 }
 
-void TForm1::Parameterauswertung() {
-    if (!sitzung_.Starten(parameter_, GrenzwertText())) return;
+bool TForm1::Parameterauswertung() { return sitzung_.Starten(parameter_, GrenzwertText()); }
+
+void TForm1::Zeigen() {
     // a run at start shows the window at once and fills it while it reads
     show();
     raise();
@@ -168,16 +175,28 @@ void TForm1::Parameterauswertung() {
     uhr_.start(0);
 }
 
+bool TForm1::event(QEvent* ereignis) {
+    if (ereignis->type() != QEvent::UpdateRequest) return QWidget::event(ereignis);
+    const auto beginn = Takt::Uhr::now();
+    const bool erledigt = QWidget::event(ereignis);
+    zeichnen_ = Takt::Uhr::now() - beginn;
+    return erledigt;
+}
+
 void TForm1::Abholen() {
     if (endeZeigen_) return;  // a late wake-up while the box is up
+    const auto beginn = Takt::Uhr::now();
     const Sitzung::Neues neues = sitzung_.Abholen();
     if (neues.kennzahlen) KennzahlenZeigen();
     if (neues.ende != Sitzung::Neues::Ende::Keins) {
         EndeZeigen(neues);
         return;
     }
-    if (sitzung_.Aktiv())
-        uhr_.start(neues.mehr ? std::chrono::milliseconds(0) : std::chrono::milliseconds(Sitzung::Abholabstand));
+    if (!sitzung_.Aktiv()) return;
+    // what is new is drawn once this returns: its cost is the last repaint's
+    const auto kosten = Takt::Uhr::now() - beginn + zeichnen_;
+    uhr_.start(neues.mehr ? std::chrono::milliseconds(0)
+                          : std::chrono::ceil<std::chrono::milliseconds>(sitzung_.NaechstesAbholen(kosten)));
 }
 
 void TForm1::KennzahlenZeigen() {
@@ -202,6 +221,17 @@ void TForm1::EndeZeigen(const Sitzung::Neues& ende) {
         case Sitzung::NachDemEnde::Weiter: break;
         case Sitzung::NachDemEnde::WiederZeigen: show(); break;
         case Sitzung::NachDemEnde::Beenden: QCoreApplication::quit(); break;
+    }
+}
+
+void TForm1::showEvent(QShowEvent* ereignis) {
+    QWidget::showEvent(ereignis);
+    // The boxes' button icon is looked up in the desktop's icon theme once,
+    // when the window shows, not when a run ends and its box is waited for:
+    // the first lookup reads the theme's folders.
+    if (!knopfbildGeladen_) {
+        knopfbildGeladen_ = true;
+        QTimer::singleShot(0, this, [this] { style()->standardIcon(QStyle::SP_DialogOkButton, nullptr, this); });
     }
 }
 

@@ -38,7 +38,8 @@ public:
 
     void Button1Click();
     void FormCloseQuery();
-    void Parameterauswertung();
+    // Starts the run over the logs named, if any; whether it did.
+    bool Parameterauswertung();
     void startehomepage();
     void startelogopage();
 
@@ -47,9 +48,13 @@ public:
 
     const TListenModell& ListenModell() const noexcept { return listenaktionen_->Modell(); }
     const Sitzung& Lauf() const noexcept { return sitzung_; }
+    // The open button's dialog, made when first wanted.
+    QFileDialog& Dialog();
 
 protected:
+    bool event(QEvent* ereignis) override;
     void closeEvent(QCloseEvent* ereignis) override;
+    void showEvent(QShowEvent* ereignis) override;
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
     // Local files or folders dropped on the window are analysed as if they had
     // been chosen with the open button; anything else is refused.
@@ -69,15 +74,18 @@ private:
     void EndeZeigen(const Sitzung::Neues& ende);
     void BildAusSvg();
     void AussehenEinrichten();
-    void DialogEinrichten();
+    // the run at start: the window at once, filled while it reads
+    void Zeigen();
 
     std::unique_ptr<Ui::TForm1> formular_;
     std::vector<std::filesystem::path> parameter_;
     QFileDialog* OpenDialog1 = nullptr;
+    bool knopfbildGeladen_ = false;
     std::array<QLabel*, 3> kennzahlLabel_{};
     Listenstand liste_;
     std::unique_ptr<TListenaktionen> listenaktionen_;
     Sitzung sitzung_;  // after the list it fills, so that its worker stops first
     QTimer uhr_;
     bool endeZeigen_ = false;  // the completion or error box is up
+    Takt::Uhr::duration zeichnen_{};  // what the window's last repaint cost
 };
