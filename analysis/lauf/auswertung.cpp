@@ -61,7 +61,7 @@ bool StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<bool>&
         }
     };
     auto aeltestesNachspielen = [&] {
-        nachspielen(arbeit.Aeltestes());
+        nachspielen(arbeit.Aeltestes(leser));
         arbeit.Freigeben();
     };
 
@@ -212,7 +212,7 @@ Zaehler Auswertung(std::span<const Logquelle> logs, std::int64_t grenze, const s
     const bool jedeZeit = jedeZeile && senke.ZeitJedeZeile();
     const unsigned faeden = FaedenFuer(verteilung);
     std::optional<Stueckarbeit> arbeit;
-    if (faeden > 1 && !jedeZeile && !zeitraum.Gesetzt()) arbeit.emplace(faeden, 3 * std::size_t{faeden} + 2, grenze);
+    if (faeden > 1 && !jedeZeile && !zeitraum.Gesetzt()) arbeit.emplace(faeden - 1, 3 * std::size_t{faeden} + 2, grenze);
     Stueckarbeit* const stuecke = arbeit ? &*arbeit : nullptr;
     const std::size_t stueckgroesse = std::max<std::size_t>(verteilung.Stueckgroesse, 1);
     auto lesen = [&](const Logquelle& log) {

@@ -84,9 +84,21 @@ bool Stueckarbeit::AeltestesFertig() {
     return fertig_[aeltestes_];
 }
 
-Stueck& Stueckarbeit::Aeltestes() {
+Stueck& Stueckarbeit::Aeltestes(Zeitleser& leser) {
     std::unique_lock sperre(mutex_);
-    erledigt_.wait(sperre, [this] { return fertig_[aeltestes_]; });
+    while (!fertig_[aeltestes_]) {
+        // rather than wait, the run's thread cuts a piece no thread has taken yet
+        if (!wartend_.empty()) {
+            const std::size_t platz = wartend_.front();
+            wartend_.pop_front();
+            sperre.unlock();
+            Schneiden(ring_[platz], leser);
+            sperre.lock();
+            fertig_[platz] = true;
+            continue;
+        }
+        erledigt_.wait(sperre);
+    }
     return ring_[aeltestes_];
 }
 
@@ -105,16 +117,19 @@ void Stueckarbeit::Arbeiten() {
         const std::size_t platz = wartend_.front();
         wartend_.pop_front();
         sperre.unlock();
-        Stueck& stueck = ring_[platz];
-        try {
-            Logdatei::StueckZeilen({stueck.Text.get(), stueck.Laenge},
-                                   [&](const GepolsterteZeile& zeile) { Aufnehmen(stueck, zeile, leser); });
-        } catch (...) {
-            stueck.Fehler = std::current_exception();  // memory short: the run fails where it stands
-        }
+        Schneiden(ring_[platz], leser);
         sperre.lock();
         fertig_[platz] = true;
         erledigt_.notify_all();
+    }
+}
+
+void Stueckarbeit::Schneiden(Stueck& stueck, Zeitleser& leser) const noexcept {
+    try {
+        Logdatei::StueckZeilen({stueck.Text.get(), stueck.Laenge},
+                               [&](const GepolsterteZeile& zeile) { Aufnehmen(stueck, zeile, leser); });
+    } catch (...) {
+        stueck.Fehler = std::current_exception();  // memory short: the run fails where it stands
     }
 }
 

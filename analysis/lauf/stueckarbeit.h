@@ -64,7 +64,7 @@ struct Stueck {
 
 class Stueckarbeit {
 public:
-    // faeden threads (at least one), at most ringgroesse pieces in flight.
+    // faeden threads (at least one) beside the run's own, at most ringgroesse pieces in flight.
     Stueckarbeit(unsigned faeden, std::size_t ringgroesse, std::int64_t grenze);
     ~Stueckarbeit();
     Stueckarbeit(const Stueckarbeit&) = delete;
@@ -79,8 +79,9 @@ public:
     void FertigAbgeben();
 
     bool AeltestesFertig();
-    // The oldest piece in flight, waited for; Freigeben returns it to the ring.
-    Stueck& Aeltestes();
+    // The oldest piece in flight, waited for (cutting pieces meanwhile with
+    // leser); Freigeben returns it to the ring.
+    Stueck& Aeltestes(Zeitleser& leser);
     void Freigeben() noexcept;
 
     // One line cut, into the piece's records.
@@ -88,6 +89,7 @@ public:
 
 private:
     void Arbeiten();
+    void Schneiden(Stueck& stueck, Zeitleser& leser) const noexcept;
 
     std::vector<Stueck> ring_;
     std::unique_ptr<bool[]> fertig_;  // under mutex_
