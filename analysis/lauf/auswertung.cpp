@@ -1,5 +1,7 @@
 #include "auswertung.h"
 
+#include <algorithm>
+#include <exception>
 #include <limits>
 #include <optional>
 
@@ -16,13 +18,106 @@ struct Zeitlauf {
     std::int64_t gelesen = 0;  // lines read, in a ranged run
 };
 
+// A plain run's file read through the ring of pieces: the lines are cut on
+// the ring's threads and replayed here in the log's order, each line as the
+// single thread would count it. Returns whether a stop cut the replay short
+// of lines already read.
+bool StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
+                  Zaehler& zaehler, Zeitleser& leser, Stueckarbeit& arbeit, std::size_t stueckgroesse) {
+    bool abgeschnitten = false;
+    auto nachspielen = [&](const Stueck& stueck) {
+        if (stueck.Fehler) std::rethrow_exception(stueck.Fehler);
+        if (abgeschnitten) return;
+        const std::size_t n = stueck.Groessen.size();
+        const auto bisMarke =
+            static_cast<std::size_t>(Aktualisierungsabstand - zaehler.Zeilennummer % Aktualisierungsabstand);
+        // most pieces hold no mark and nothing listed
+        if (stueck.Eintraege.empty() && !stueck.Negativ && n < bisMarke &&
+            zaehler.Zeilennummer < std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(n) &&
+            !abbruch.load(std::memory_order_relaxed)) {
+            zaehler.Zeilennummer += static_cast<std::int64_t>(n);
+            zaehler.BytesGesamt = Aufsummieren(zaehler.BytesGesamt, stueck.Summe);
+            zaehler.ZeilenOhneAnfrage += stueck.OhneAnfrage;
+            return;
+        }
+        std::size_t eintrag = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (abbruch.load(std::memory_order_relaxed)) {
+                abgeschnitten = true;
+                return;
+            }
+            zaehler.Zeilennummer = Aufsummieren(zaehler.Zeilennummer, 1);
+            if (zaehler.Zeilennummer % Aktualisierungsabstand == 0) senke.ZaehlerGeaendert(zaehler);
+            const std::int64_t groesse = stueck.Groessen[i];
+            zaehler.BytesGesamt = Aufsummieren(zaehler.BytesGesamt, groesse);
+            zaehler.ZeilenOhneAnfrage += stueck.Erkannt[i] ? 0 : 1;
+            if (groesse > grenze) {
+                const Stueck::Eintrag& e = stueck.Eintraege[eintrag++];
+                senke.Aufnehmen({groesse, std::string_view(stueck.Texte).substr(e.AdresseAb, e.AdresseLaenge),
+                                 std::string_view(stueck.Texte).substr(e.ClientAb, e.ClientLaenge), e.Zeit});
+                zaehler.BytesUeberGrenze = Aufsummieren(zaehler.BytesUeberGrenze, groesse);
+                senke.ZaehlerGeaendert(zaehler);
+            }
+        }
+    };
+    auto aeltestesNachspielen = [&] {
+        nachspielen(arbeit.Aeltestes(leser));
+        arbeit.Freigeben();
+    };
+
+    bool gelesen = false;
+    std::exception_ptr lesefehler;
+    for (;;) {
+        while (!arbeit.Leer() && arbeit.AeltestesFertig()) aeltestesNachspielen();
+        if (!gelesen && !arbeit.Voll()) {
+            try {
+                if (abbruch.load(std::memory_order_relaxed) || datei.AmEnde()) {
+                    gelesen = true;
+                    continue;
+                }
+                const std::string_view zeilen = datei.StueckLesen(stueckgroesse);
+                if (!zeilen.empty()) {
+                    arbeit.Naechstes().Fassen(zeilen);
+                    arbeit.Abgeben();
+                } else if (!datei.AmEnde()) {
+                    // a line too long for a piece streams past here, with the
+                    // lines before it given to the sink first, as a stop
+                    // while it streams must find them
+                    while (!arbeit.Leer()) aeltestesNachspielen();
+                    if (abgeschnitten) {
+                        gelesen = true;
+                        continue;
+                    }
+                    const std::optional<GepolsterteZeile> zeile = datei.ZeileLesen();
+                    if (!zeile) {
+                        gelesen = true;
+                        continue;
+                    }
+                    arbeit.Aufnehmen(arbeit.Naechstes(), *zeile, leser);
+                    arbeit.FertigAbgeben();
+                }
+            } catch (...) {
+                // the lines read before the failure still count
+                lesefehler = std::current_exception();
+                gelesen = true;
+            }
+            continue;
+        }
+        if (arbeit.Leer()) break;
+        aeltestesNachspielen();
+    }
+    if (lesefehler) std::rethrow_exception(lesefehler);
+    return abgeschnitten;
+}
+
 // One log of the run, read into the counters it continues. It stays in
 // datei, closed, until the next log opens or the run ends, as the sink was told.
 // JedeZeit: every line's time is read; MitZeitraum: and only those within
 // the range count.
 template <bool JedeZeile, bool JedeZeit, bool MitZeitraum>
 void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
-              Zaehler& zaehler, std::optional<Logdatei>& datei, Zeitlauf& zeitlauf) {
+              Zaehler& zaehler, std::optional<Logdatei>& datei, Zeitlauf& zeitlauf, Stueckarbeit* arbeit,
+              std::size_t stueckgroesse) {
     static_assert(JedeZeit || !MitZeitraum);
     const Zaehler vorher = zaehler;
     datei.emplace(log.Oeffnen());  // closed on every way out, a failure included
@@ -33,7 +128,12 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
         return !abbruch.load(std::memory_order_relaxed);
     });
 
-    while (!abbruch.load(std::memory_order_relaxed) && !datei->AmEnde()) {
+    bool abgeschnitten = false;
+    // a pipe stays on this thread: what came must reach the sink while it is silent
+    const bool inStuecken = !JedeZeile && !JedeZeit && arbeit != nullptr && datei->Dateigroesse() != 0;
+    if (inStuecken)
+        abgeschnitten = StueckeLesen(*datei, grenze, abbruch, senke, zaehler, zeitlauf.leser, *arbeit, stueckgroesse);
+    while (!inStuecken && !abbruch.load(std::memory_order_relaxed) && !datei->AmEnde()) {
         const std::optional<GepolsterteZeile> gelesen = datei->ZeileLesen();
         if (!gelesen) break;  // only a whole line counts
         const GepolsterteZeile& zeile = *gelesen;
@@ -75,7 +175,9 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
     }
     datei->Schliessen();
     // the figures are those of the whole lines read; the user learns it was not all
-    if (datei->Gekuerzt())
+    // (a replay stopped before the lines read ran out never got where the file ended)
+    if (abgeschnitten) {
+    } else if (datei->Gekuerzt())
         senke.Hinweis(log.Name + ": " + GekuerztMeldung);
     else if (datei->ZeileVerworfen())
         senke.Hinweis(log.Name + ": " + AngehaltenMeldung);
@@ -102,24 +204,29 @@ Logquelle DateiQuelle(const std::filesystem::path& pfad) {
 Logquelle StandardeingabeQuelle() { return {"-", StandardeingabeOeffnen}; }
 
 Zaehler Auswertung(std::span<const Logquelle> logs, std::int64_t grenze, const std::atomic<bool>& abbruch,
-                   Senke& senke, const Zeitraum& zeitraum) {
+                   Senke& senke, const Zeitraum& zeitraum, const Verteilung& verteilung) {
     Zaehler zaehler;
     std::optional<Logdatei> datei;
     Zeitlauf zeitlauf{zeitraum, {}};
     const bool jedeZeile = senke.JedeZeile();
     const bool jedeZeit = jedeZeile && senke.ZeitJedeZeile();
+    const unsigned faeden = FaedenFuer(verteilung);
+    std::optional<Stueckarbeit> arbeit;
+    if (faeden > 1 && !jedeZeile && !zeitraum.Gesetzt()) arbeit.emplace(faeden - 1, 3 * std::size_t{faeden} + 2, grenze);
+    Stueckarbeit* const stuecke = arbeit ? &*arbeit : nullptr;
+    const std::size_t stueckgroesse = std::max<std::size_t>(verteilung.Stueckgroesse, 1);
     auto lesen = [&](const Logquelle& log) {
         if (zeitraum.Gesetzt()) {
             if (jedeZeile)
-                LogLesen<true, true, true>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf);
+                LogLesen<true, true, true>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf, stuecke, stueckgroesse);
             else
-                LogLesen<false, true, true>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf);
+                LogLesen<false, true, true>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf, stuecke, stueckgroesse);
         } else if (jedeZeit) {
-            LogLesen<true, true, false>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf);
+            LogLesen<true, true, false>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf, stuecke, stueckgroesse);
         } else if (jedeZeile) {
-            LogLesen<true, false, false>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf);
+            LogLesen<true, false, false>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf, stuecke, stueckgroesse);
         } else {
-            LogLesen<false, false, false>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf);
+            LogLesen<false, false, false>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf, stuecke, stueckgroesse);
         }
     };
     for (const Logquelle& log : logs) {
@@ -141,6 +248,6 @@ Zaehler Auswertung(std::span<const Logquelle> logs, std::int64_t grenze, const s
 }
 
 Zaehler Auswertung(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
-                   const Zeitraum& zeitraum) {
-    return Auswertung(std::span(&log, 1), grenze, abbruch, senke, zeitraum);
+                   const Zeitraum& zeitraum, const Verteilung& verteilung) {
+    return Auswertung(std::span(&log, 1), grenze, abbruch, senke, zeitraum, verteilung);
 }

@@ -31,6 +31,7 @@
 #include <string_view>
 
 #include "logleser.h"
+#include "stueckarbeit.h"
 #include "zeit.h"
 #include "zeitraum.h"
 
@@ -109,8 +110,10 @@ std::int64_t Aufsummieren(std::int64_t summe, std::int64_t wert) noexcept;
 // past or a pipe stays silent). A log that cannot be opened or read ends the
 // run with a Logfehler; the sink keeps what it was handed. With a zeitraum
 // set, only the lines within it count, and the lines without a time are
-// told to the sink as a Hinweis at the end.
+// told to the sink as a Hinweis at the end. The cut of a file's lines is
+// spread over the threads verteilung gives; the sink gets the same calls in
+// the same order either way, all on the calling thread.
 Zaehler Auswertung(std::span<const Logquelle> logs, std::int64_t grenze, const std::atomic<bool>& abbruch,
-                   Senke& senke, const Zeitraum& zeitraum = {});
+                   Senke& senke, const Zeitraum& zeitraum = {}, const Verteilung& verteilung = {});
 Zaehler Auswertung(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
-                   const Zeitraum& zeitraum = {});
+                   const Zeitraum& zeitraum = {}, const Verteilung& verteilung = {});

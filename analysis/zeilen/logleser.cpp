@@ -121,6 +121,41 @@ std::optional<GepolsterteZeile> Logdatei::ZeileLesen() {
                             quote == std::string_view::npos ? zeile : zeile.substr(quote));
 }
 
+std::string_view Logdatei::StueckLesen(std::size_t hoechstens) {
+    OffenesCrAufloesen();
+    if (pos_ == fuellstand_) Nachfuellen();
+    for (;;) {
+        const char* const anfang = puffer_ + pos_;
+        const char* const ende = puffer_ + fuellstand_;
+        const char* const grenze = anfang + std::min(hoechstens, fuellstand_ - pos_);
+        // up to a Ctrl-Z, which ends the file and the line before it
+        const char* umbruch = static_cast<const char*>(std::memchr(anfang, CtrlZ, static_cast<std::size_t>(grenze - anfang)));
+        if (umbruch == nullptr && grenze == ende && dateiende_) umbruch = ende;
+        if (umbruch == nullptr) {
+            for (const char* p = grenze; p != anfang; --p)
+                if (p[-1] == LF || p[-1] == CR) {
+                    umbruch = p - 1;
+                    break;
+                }
+        }
+        if (umbruch == nullptr) {
+            umbruch = ZeilenendeSuchen(grenze, ende);
+            if (umbruch == ende && !dateiende_) {
+                // one line reaches past the block
+                if (fuellstand_ - pos_ > Vorlauf) return {};
+                if (!Nachfuellen() && ZeileVerwerfen()) return {};
+                continue;
+            }
+        }
+        if (umbruch == ende || *umbruch == CtrlZ) {
+            pos_ = static_cast<std::size_t>(umbruch - puffer_);
+            return {anfang, static_cast<std::size_t>(umbruch - anfang)};
+        }
+        UmbruchUeberspringen(umbruch);
+        return {anfang, static_cast<std::size_t>(umbruch + 1 - anfang)};
+    }
+}
+
 std::optional<GepolsterteZeile> Logdatei::LangeZeileSchneiden() {
     std::uint64_t naechstesZwischendurch = geliefert_ + ZwischendurchAlle;
     for (;;) {

@@ -1,0 +1,105 @@
+#pragma once
+// The cut of a log spread over threads, as a ring of pieces:
+//
+//   the run's thread  takes whole lines from the log in pieces (a copy each,
+//                     Logdatei::StueckLesen) and hands them to the ring
+//   Stueckarbeit      cuts the pieces on its threads, in any order, and
+//                     keeps per line what the run needs to give its sink
+//                     the calls a single thread gives: the size, whether
+//                     the line holds a request, and each listed entry copied
+//   the run's thread  takes the pieces back strictly in the log's order and
+//                     replays them line by line into its counters and sink
+//
+// The ring holds a bounded number of pieces, each of bounded size, so the
+// memory stays the same however long the log.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "zeit.h"
+#include "zerlegen.h"
+
+// How a run spreads its cut. Faeden 0: as many threads as the machine has
+// cores for the process, at most 16; 1: everything on the run's own thread.
+struct Verteilung {
+    unsigned Faeden = 0;
+    std::size_t Stueckgroesse = std::size_t{256} << 10;
+};
+
+// The threads a Verteilung asks for.
+unsigned FaedenFuer(const Verteilung& verteilung);
+
+struct Stueck {
+    struct Eintrag {
+        std::size_t AdresseAb = 0, AdresseLaenge = 0, ClientAb = 0, ClientLaenge = 0;  // in Texte
+        Zeitpunkt Zeit = {};
+    };
+
+    std::unique_ptr<char[]> Text;  // the lines, ZeilenPolster zero bytes after them
+    std::size_t Platz = 0;
+    std::size_t Laenge = 0;
+
+    std::vector<std::int64_t> Groessen;  // per line
+    std::vector<std::uint8_t> Erkannt;   // per line
+    std::vector<Eintrag> Eintraege;
+    std::string Texte;
+    std::int64_t Summe = 0;          // of the sizes, held at the bound
+    std::int64_t OhneAnfrage = 0;
+    bool Negativ = false;  // a size below zero: no shortcut for the sum
+    std::exception_ptr Fehler;
+
+    // A copy of zeilen, with the padding behind.
+    void Fassen(std::string_view zeilen);
+    void Leeren() noexcept;
+};
+
+class Stueckarbeit {
+public:
+    // faeden threads (at least one) beside the run's own, at most ringgroesse pieces in flight.
+    Stueckarbeit(unsigned faeden, std::size_t ringgroesse, std::int64_t grenze);
+    ~Stueckarbeit();
+    Stueckarbeit(const Stueckarbeit&) = delete;
+    Stueckarbeit& operator=(const Stueckarbeit&) = delete;
+
+    bool Voll() const noexcept { return unterwegs_ == ring_.size(); }
+    bool Leer() const noexcept { return unterwegs_ == 0; }
+    // The next piece to fill; Abgeben hands it to the threads.
+    Stueck& Naechstes() noexcept { return ring_[(aeltestes_ + unterwegs_) % ring_.size()]; }
+    void Abgeben();
+    // The same piece, already cut by the run's thread (a line it streamed).
+    void FertigAbgeben();
+
+    bool AeltestesFertig();
+    // The oldest piece in flight, waited for (cutting pieces meanwhile with
+    // leser); Freigeben returns it to the ring.
+    Stueck& Aeltestes(Zeitleser& leser);
+    void Freigeben() noexcept;
+
+    // One line cut, into the piece's records.
+    void Aufnehmen(Stueck& stueck, const GepolsterteZeile& zeile, Zeitleser& leser) const;
+
+private:
+    void Arbeiten();
+    void Schneiden(Stueck& stueck, Zeitleser& leser) const noexcept;
+
+    std::vector<Stueck> ring_;
+    std::unique_ptr<bool[]> fertig_;  // under mutex_
+    std::size_t aeltestes_ = 0;
+    std::size_t unterwegs_ = 0;
+    const std::int64_t grenze_;
+
+    std::mutex mutex_;
+    std::condition_variable arbeit_, erledigt_;
+    std::deque<std::size_t> wartend_;
+    bool ende_ = false;
+    std::vector<std::thread> faeden_;
+};
