@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <exception>
 #include <limits>
+#include <stdexcept>
 
 #include "anwendung.h"
 #include "anzeigetexte.h"
@@ -136,7 +137,8 @@ void TForm1::GrenzwertBestaetigt() {
 
 void TForm1::TitelSetzen() {
     QString titel = QString::fromUtf8(Formular::Titel);
-    if (const auto& filter = liste_.Filter()) titel += QString::fromUtf8(Formular::TitelTrenner) + AusBytes(*filter);
+    if (const auto& filter = liste_.Filter())
+        titel += QString::fromUtf8(Formular::TitelTrenner) + AusBytes(filter->Text());
     setWindowTitle(titel);
 }
 
@@ -160,7 +162,12 @@ void TForm1::closeEvent(QCloseEvent* ereignis) {
 }
 
 void TForm1::Parameterauswertung() {
-    if (!sitzung_.Starten(parameter_, GrenzwertText())) return;
+    try {
+        if (!sitzung_.Starten(parameter_, GrenzwertText())) return;
+    } catch (const std::invalid_argument& fehler) {
+        TAnwendung::FehlerZeigen(fehler.what());
+        return;
+    }
     // a run at start shows the window at once and fills it while it reads
     show();
     raise();

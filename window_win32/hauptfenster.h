@@ -85,6 +85,8 @@ private:
     void ZeileZeichnen(const DRAWITEMSTRUCT& zeichnung);
     void LinkZeichnen(const DRAWITEMSTRUCT& zeichnung);
     void DialogOeffnen();
+    // Enter in the limit field.
+    void GrenzwertBestaetigt();
     // The session's news, taken at the pace of the screen.
     void Abholen();
     void Weiterholen(bool sofort);
