@@ -165,6 +165,8 @@ void TForm1::Parameterauswertung() {
     try {
         if (!sitzung_.Starten(parameter_, GrenzwertText())) return;
     } catch (const std::invalid_argument& fehler) {
+        // a wrong call is said over the window, as a log that is missing
+        show();
         TAnwendung::FehlerZeigen(fehler.what());
         return;
     }
