@@ -427,18 +427,21 @@ void Hauptfenster::ZeileAuswaehlen(std::size_t zeile) {
     ListView_EnsureVisible(liste_, nummer, FALSE);
 }
 
-bool Hauptfenster::Vorverarbeiten(MSG& nachricht) const {
-    return fenster_ != nullptr && IsDialogMessageW(fenster_, &nachricht);
+bool Hauptfenster::Vorverarbeiten(MSG& nachricht) {
+    if (fenster_ == nullptr) return false;
+    // the dialog handling would make Enter a click on no button
+    if (nachricht.message == WM_KEYDOWN && nachricht.wParam == VK_RETURN &&
+        nachricht.hwnd == GetDlgItem(fenster_, Fenster::Grenzwert)) {
+        GrenzwertBestaetigt();
+        return true;
+    }
+    return IsDialogMessageW(fenster_, &nachricht);
 }
 
 void Hauptfenster::BeiBefehl(HWND, int kennung, HWND, UINT meldung) {
     switch (kennung) {
         case Fenster::Button1:
             if (meldung == BN_CLICKED) DialogOeffnen();
-            break;
-        case IDOK:
-            // Enter, as the message loop's dialog handling passes it on
-            if (GetFocus() == GetDlgItem(fenster_, Fenster::Grenzwert)) GrenzwertBestaetigt();
             break;
         case Fenster::Image1:
             if (meldung == STN_CLICKED) Oeffnen(Einstellungen::Logoseite);

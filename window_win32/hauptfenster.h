@@ -48,8 +48,9 @@ public:
     Listenstand& Liste() noexcept { return stand_; }
     const Sitzung& Lauf() const noexcept { return sitzung_; }
 
-    // For the message loop: Tab and Shift+Tab between the controls.
-    bool Vorverarbeiten(MSG& nachricht) const;
+    // For the message loop: Tab and Shift+Tab between the controls, Enter
+    // in the limit field.
+    bool Vorverarbeiten(MSG& nachricht);
 
     std::vector<std::size_t> GehalteneZeilen() override;
     void ZeilenEingeordnet(std::size_t vorher, std::size_t jetzt, const std::vector<std::size_t>& gehalten) override;
