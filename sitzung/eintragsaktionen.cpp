@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "anzeigetexte.h"
 #include "kleinbuchstaben.h"
 
 namespace {
@@ -47,17 +48,32 @@ std::vector<std::filesystem::path> GezogeneLogs(const std::vector<std::filesyste
     return logs;
 }
 
+std::string TagTextDeutsch(std::chrono::local_days tag) {
+    const std::string text = ZeitTextDeutsch(Zeitpunkt(tag, {}));
+    return text.substr(0, text.find(','));
+}
+
+std::string Tooltiptext(const Download& eintrag) {
+    std::string text(eintrag.Client);
+    if (eintrag.Zeit) text += (text.empty() ? "" : ", ") + ZeitTextDeutsch(eintrag.Zeit);
+    return text;
+}
+
 std::vector<Menuepunkt> Kontextmenue(const Download& eintrag, bool gefiltert) {
     const bool client = !eintrag.Client.empty();
-    std::vector<Menuepunkt> punkte = {
-        {Befehl::EintragKopieren, "Eintrag kopieren", {}, "Strg+C", true, false},
-        {Befehl::AdresseKopieren, "Adresse kopieren", {}, nullptr, true, false},
-        {Befehl::AdresseOeffnen, "Adresse im Browser öffnen", {}, nullptr, ImBrowserOeffenbar(eintrag.Adresse), false},
-        {Befehl::ClientKopieren, "Client kopieren", {}, nullptr, client, true},
-    };
-    if (gefiltert)
+    std::vector<Menuepunkt> punkte;
+    punkte.push_back({Befehl::EintragKopieren, "Eintrag kopieren", {}, "Strg+C", true, false});
+    punkte.push_back({Befehl::AdresseKopieren, "Adresse kopieren", {}, nullptr, true, false});
+    punkte.push_back(
+        {Befehl::AdresseOeffnen, "Adresse im Browser öffnen", {}, nullptr, ImBrowserOeffenbar(eintrag.Adresse), false});
+    punkte.push_back({Befehl::ClientKopieren, "Client kopieren", {}, nullptr, client, true});
+    if (gefiltert) {
         punkte.push_back({Befehl::AlleZeigen, "Alle Downloads zeigen", {}, nullptr, true, false});
-    else
-        punkte.push_back({Befehl::NurClient, "Nur Downloads von ", eintrag.Client, nullptr, client, false});
+        return punkte;
+    }
+    punkte.push_back({Befehl::NurClient, "Nur Downloads von ", std::string(eintrag.Client), nullptr, client, false});
+    std::string tag;
+    if (eintrag.Zeit) tag = TagTextDeutsch(std::chrono::floor<std::chrono::days>(eintrag.Zeit.Wanduhr()));
+    punkte.push_back({Befehl::NurTag, "Nur Downloads vom ", std::move(tag), nullptr, eintrag.Zeit.Vorhanden(), false});
     return punkte;
 }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "anzeigetexte.h"
+#include "eintragsaktionen.h"
 #include "kleinbuchstaben.h"
 
 namespace {
@@ -31,12 +32,19 @@ constexpr std::int64_t TextGeordnetBis = 1000000000000;
 
 }  // namespace
 
+bool Listenfilter::Passt(const Download& eintrag) const noexcept {
+    if (!tag_) return eintrag.Client == client_;
+    return eintrag.Zeit && std::chrono::floor<std::chrono::days>(eintrag.Zeit.Wanduhr()) == *tag_;
+}
+
+std::string Listenfilter::Text() const { return tag_ ? TagTextDeutsch(*tag_) : client_; }
+
 void Listenstand::Aufnehmen(const Download& eintrag) {
     if (eintraege_.Anzahl() >= hoechstens_) Ablehnen();
     // the store's own refusals become the list's one message to the user
     try {
         eintraege_.Einfuegen(eintrag);
-        if (filter_ && eintrag.Client == *filter_) gefiltert_.Einfuegen(eintrag);
+        if (filter_ && filter_->Passt(eintrag)) gefiltert_.Einfuegen(eintrag);
     } catch (const std::length_error&) {
         Ablehnen();
     } catch (const std::bad_alloc&) {
@@ -78,11 +86,11 @@ void Listenstand::Leeren() {
     });
 }
 
-void Listenstand::Filtern(std::string_view client) {
+void Listenstand::Filtern(Listenfilter filter) {
     SortierteListe gefiltert;
     try {
         eintraege_.FuerJeden([&](const Download& e) {
-            if (e.Client == client) gefiltert.Einfuegen(e);
+            if (filter.Passt(e)) gefiltert.Einfuegen(e);
         });
         gefiltert.Einordnen();
     } catch (const std::bad_alloc&) {
@@ -90,7 +98,7 @@ void Listenstand::Filtern(std::string_view client) {
     }
     Zuruecksetzen([&] {
         gefiltert_ = std::move(gefiltert);
-        filter_ = std::string(client);
+        filter_ = std::move(filter);
     });
 }
 
@@ -112,7 +120,7 @@ std::int64_t Listenstand::Eingrenzen(std::int64_t grenze) {
             if (e.Groesse <= grenze) return;
             alle.Einfuegen(e);
             summe = Aufsummieren(summe, e.Groesse);
-            if (filter_ && e.Client == *filter_) gefiltert.Einfuegen(e);
+            if (filter_ && filter_->Passt(e)) gefiltert.Einfuegen(e);
         });
         alle.Einordnen();
         gefiltert.Einordnen();

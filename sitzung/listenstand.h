@@ -7,6 +7,7 @@
 // row) move with their entries. Typing finds the rows that begin with the
 // typed text by halving, as they stand together in the sorted rows.
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -14,6 +15,25 @@
 #include <vector>
 
 #include "sortierteliste.h"
+
+// What the rows are narrowed to: one client's entries, or one day's, by the
+// wall clock as the log wrote it.
+class Listenfilter {
+public:
+    static Listenfilter Client(std::string_view client) { return Listenfilter(std::string(client), std::nullopt); }
+    static Listenfilter Tag(std::chrono::local_days tag) { return Listenfilter({}, tag); }
+
+    bool Passt(const Download& eintrag) const noexcept;
+    // What the title names: the client's bytes, or the day ("14.12.2026").
+    std::string Text() const;
+    bool operator==(const Listenfilter&) const = default;
+
+private:
+    Listenfilter(std::string client, std::optional<std::chrono::local_days> tag)
+        : client_(std::move(client)), tag_(tag) {}
+    std::string client_;
+    std::optional<std::chrono::local_days> tag_;
+};
 
 // What a face does when its rows change.
 class Listenbeobachter {
@@ -24,7 +44,7 @@ public:
     // Rows were merged in: there are now `jetzt` rows, and the held rows
     // (in the order GehalteneZeilen gave them) stand at `gehalten`.
     virtual void ZeilenEingeordnet(std::size_t vorher, std::size_t jetzt, const std::vector<std::size_t>& gehalten) = 0;
-    // The rows are replaced as a whole (cleared, or narrowed to a client);
+    // The rows are replaced as a whole (cleared, narrowed or widened again);
     // afterwards there are Zeilen() of them, already in order.
     virtual void VorDemLeeren() = 0;
     virtual void NachDemLeeren() = 0;
@@ -62,16 +82,16 @@ public:
     // Every entry of the run, whatever the rows show.
     const SortierteListe& Eintraege() const noexcept { return eintraege_; }
 
-    // Only the entries of this client from now on, until AlleZeigen or the
-    // next Leeren.
-    void Filtern(std::string_view client);
+    // Only the entries the filter lets pass from now on, until AlleZeigen or
+    // the next Leeren.
+    void Filtern(Listenfilter filter);
     void AlleZeigen();
 
     // Only the entries above this limit from now on, in the whole list and
     // in the filtered one; returns the sum of their sizes. Nothing changes
     // when it throws.
     std::int64_t Eingrenzen(std::int64_t grenze);
-    const std::optional<std::string>& Filter() const noexcept { return filter_; }
+    const std::optional<Listenfilter>& Filter() const noexcept { return filter_; }
 
 private:
     const SortierteListe& Gezeigt() const noexcept { return filter_ ? gefiltert_ : eintraege_; }
@@ -80,8 +100,8 @@ private:
     std::optional<std::size_t> SuchenZeilenweise(std::string_view text, std::size_t ab) const;
 
     SortierteListe eintraege_;
-    SortierteListe gefiltert_;  // the filter's client's entries, when there is a filter
-    std::optional<std::string> filter_;
+    SortierteListe gefiltert_;  // the entries the filter lets pass, when there is one
+    std::optional<Listenfilter> filter_;
     std::size_t hoechstens_;
     Listenbeobachter* beobachter_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "anzeigetexte.h"
+#include "befehlszeile.h"
 #include "plattform.h"
 #include "zahltext.h"
 
@@ -17,11 +18,13 @@ constexpr std::uint64_t Weitergabeabstand = 8'000'000;  // ns
 
 struct Kopf {
     std::int64_t groesse;
+    Zeitpunkt zeit;
     std::uint32_t adresse, client;
 };
 
 void Packen(std::vector<char>& ziel, const Download& d) {
-    const Kopf kopf{d.Groesse, static_cast<std::uint32_t>(d.Adresse.size()), static_cast<std::uint32_t>(d.Client.size())};
+    const Kopf kopf{d.Groesse, d.Zeit, static_cast<std::uint32_t>(d.Adresse.size()),
+                    static_cast<std::uint32_t>(d.Client.size())};
     const std::size_t vorher = ziel.size();
     ziel.resize(vorher + sizeof kopf + d.Adresse.size() + d.Client.size());
     char* p = ziel.data() + vorher;
@@ -118,8 +121,11 @@ Sitzung::Sitzung(Listenstand& liste, std::function<void()> wecken) : liste_(list
 Sitzung::~Sitzung() { Anhalten(); }
 
 bool Sitzung::Starten(const std::vector<std::filesystem::path>& parameter, std::string_view grenzwertText) {
-    if (parameter.empty()) return false;
-    Laufen(parameter, grenzwertText);
+    Fensteraufruf aufruf = FensteraufrufLesen(parameter, std::chrono::time_point_cast<std::chrono::seconds>(
+                                                             std::chrono::system_clock::now()));
+    zeitraum_ = aufruf.zeitraum;
+    if (aufruf.logs.empty()) return false;
+    Laufen(std::move(aufruf.logs), grenzwertText);
     startlauf_ = true;
     return true;
 }
@@ -155,7 +161,7 @@ void Sitzung::Laufen(std::vector<std::filesystem::path> logs, std::string_view g
     letzteLogs_ = std::move(logs);
     letzteGrenze_ = grenze;
     letzterGanz_ = false;
-    arbeiter_ = std::thread(&Sitzung::Arbeiten, this, std::move(quellen), grenze);
+    arbeiter_ = std::thread(&Sitzung::Arbeiten, this, std::move(quellen), grenze, zeitraum_);
 }
 
 Sitzung::Neuwert Sitzung::GrenzeGeaendert(std::string_view grenzwertText) {
@@ -171,11 +177,11 @@ Sitzung::Neuwert Sitzung::GrenzeGeaendert(std::string_view grenzwertText) {
     return Neuwert::Eingegrenzt;
 }
 
-void Sitzung::Arbeiten(std::vector<Logquelle> logs, std::int64_t grenze) {
+void Sitzung::Arbeiten(std::vector<Logquelle> logs, std::int64_t grenze, Zeitraum zeitraum) {
     Uebergabe uebergabe(*this);
     std::string fehler;
     try {
-        Auswertung(logs, grenze, abbruch_, uebergabe);
+        Auswertung(logs, grenze, abbruch_, uebergabe, zeitraum);
     } catch (const std::exception& f) {
         fehler = MitSchlusspunkt(Fehlertext(f));
         // with several logs, the box says which one
@@ -203,7 +209,7 @@ void Sitzung::Uebernehmen(std::vector<char>& eintraege) {
         Kopf kopf;
         std::memcpy(&kopf, p, sizeof kopf);
         p += sizeof kopf;
-        liste_.Aufnehmen({kopf.groesse, {p, kopf.adresse}, {p + kopf.adresse, kopf.client}});
+        liste_.Aufnehmen({kopf.groesse, {p, kopf.adresse}, {p + kopf.adresse, kopf.client}, kopf.zeit});
         p += kopf.adresse + kopf.client;
     }
     eintraege.clear();

@@ -48,7 +48,9 @@ public:
     Sitzung& operator=(const Sitzung&) = delete;
 
     // The logs named on the command line, analysed at start; none: nothing.
-    // Returns whether a run started.
+    // Returns whether a run started. Its time range (--von, --bis) holds for
+    // every run of the window; a wrong one throws std::invalid_argument with
+    // the error box's text, and nothing starts.
     bool Starten(const std::vector<std::filesystem::path>& parameter, std::string_view grenzwertText);
     // The limit is read from the field's text once (GrenzwertLesen).
     void Laufen(std::vector<std::filesystem::path> logs, std::string_view grenzwertText);
@@ -102,7 +104,7 @@ private:
         void Leeren() noexcept;          // keeps the buffers
     };
     void Anhalten();
-    void Arbeiten(std::vector<Logquelle> logs, std::int64_t grenze);
+    void Arbeiten(std::vector<Logquelle> logs, std::int64_t grenze, Zeitraum zeitraum);
     // the steps of Abholen
     void Holen();
     std::string ListeFuellen(Neues& neues);
@@ -128,6 +130,7 @@ private:
     bool startlauf_ = false;
     bool schliessen_ = false;
     bool endeGemeldet_ = false;
+    Zeitraum zeitraum_;  // of the command line
     bool leeren_ = false;  // the list waits to be cleared for the new run
     std::string meldungHinweise_;  // notices for the completion box
     // the last run, for a new limit

@@ -957,6 +957,9 @@ TEST(Fenster, Parameterauswertung) {
         {"ein Log", {KurzLog}, {"Fertig!"}, KurzKennzahlen},
         {"zwei Logs, ein Lauf", {InnenLog, KurzLog}, {"Fertig!"}, BeideKennzahlen},
         {"fehlt", {Daten + "/fenster_fehlt.log"}, {"Datei nicht gefunden."}, {"0", "0", "0,00 %"}},
+        {"Zeitraum", {"--von", "2026-12-15T10:00:02", KurzLog, "--bis=2026-12-15 10:00:03"}, {"Fertig!"},
+         {"2", "26.000.001", "100.00 %"}},
+        {"falsche Zeitangabe", {KurzLog, "--bis", "morgen"}, {"Ungültige Zeitangabe „morgen“."}, {"0", "0", "0,00 %"}},
     };
     for (const StartFall& fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -1193,8 +1196,8 @@ TEST(Fenster, DownloadsEinesClients) {
     Auswerten(f, log.fileName());
     const Kennzahlen ganz = Anzeige(f);
     auto* liste = Teil<QAbstractItemView>(f, "Liste");
-    EXPECT_EQ(liste->model()->index(0, 0).data(Qt::ToolTipRole).toString(), "2001:db8::5");
-    EXPECT_EQ(liste->model()->index(1, 0).data(Qt::ToolTipRole).toString(), "10.0.0.7");
+    EXPECT_EQ(liste->model()->index(0, 0).data(Qt::ToolTipRole).toString(), "2001:db8::5, 15.12.2026, 10:00:00");
+    EXPECT_EQ(liste->model()->index(1, 0).data(Qt::ToolTipRole).toString(), "10.0.0.7, 15.12.2026, 10:00:00");
 
     MenueWaehlen(liste, 1, "Client kopieren");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "10.0.0.7");
@@ -1206,6 +1209,44 @@ TEST(Fenster, DownloadsEinesClients) {
     EXPECT_EQ(Anzeige(f), ganz);
 
     MenueWaehlen(liste, 0, "Alle Downloads zeigen");
+    EXPECT_EQ(Zeilen(f).size(), 4u);
+    EXPECT_EQ(f.windowTitle(), "Netzkamm Logdateiauswertung");
+}
+
+// When: the tool tip says the wall clock as the log wrote it, the menu offers
+// that day's downloads alone (named in the title) and all again; a line
+// without a time has no day to offer.
+TEST(Fenster, DownloadsEinesTages) {
+    TForm1 f;
+    f.show();
+    QTemporaryDir ordner;
+    QFile log(ordner.filePath(QStringLiteral("tage.log")));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    const std::string inhalt =
+        "10.0.0.1 - - [14/Dec/2026:23:59:59 -0500] \"GET /d5000000 HTTP/1.1\" 200 5000000\n"
+        "10.0.0.1 - - [2026-12-15T00:00:00+01:00] \"GET /d4000000 HTTP/1.1\" 200 4000000\n"
+        "10.0.0.1 - - [14/Dec/2026:08:03:12 +0100] \"GET /d3000000 HTTP/1.1\" 200 3000000\n"
+        "10.0.0.2 - - \"GET /d2000000 HTTP/1.1\" 200 2000000\n";
+    log.write(QByteArray::fromStdString(inhalt));
+    log.close();
+    Auswerten(f, log.fileName());
+    const Kennzahlen ganz = Anzeige(f);
+    auto* liste = Teil<QAbstractItemView>(f, "Liste");
+    auto tipp = [&](int zeile) { return liste->model()->index(zeile, 0).data(Qt::ToolTipRole).toString(); };
+    EXPECT_EQ(tipp(0), "10.0.0.2");
+    EXPECT_EQ(tipp(1), "10.0.0.1, 14.12.2026, 08:03:12");
+    EXPECT_EQ(tipp(3), "10.0.0.1, 14.12.2026, 23:59:59");
+
+    auto angebot = MenueWaehlen(liste, 0, "Nur Downloads vom ");
+    EXPECT_EQ(angebot.back(), (std::pair<QString, bool>{"Nur Downloads vom ", false}));
+    EXPECT_EQ(Zeilen(f).size(), 4u);
+    angebot = MenueWaehlen(liste, 3, "Nur Downloads vom 14.12.2026");
+    EXPECT_EQ(angebot.back(), (std::pair<QString, bool>{"Nur Downloads vom 14.12.2026", true}));
+    EXPECT_EQ(Zeilen(f), (std::vector<QString>{"     3.000.000 /d3000000", "     5.000.000 /d5000000"}));
+    EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Netzkamm Logdateiauswertung \u2013 14.12.2026"));
+    EXPECT_EQ(Anzeige(f), ganz);
+    angebot = MenueWaehlen(liste, 0, "Alle Downloads zeigen");
+    EXPECT_EQ(angebot.back(), (std::pair<QString, bool>{"Alle Downloads zeigen", true}));
     EXPECT_EQ(Zeilen(f).size(), 4u);
     EXPECT_EQ(f.windowTitle(), "Netzkamm Logdateiauswertung");
 }

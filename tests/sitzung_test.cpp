@@ -568,23 +568,61 @@ TEST(Listenstand, NurEinClient) {
     aufnehmen(3, "10.0.0.70");
     aufnehmen(4, "");
     liste.Einordnen();
-    liste.Filtern("10.0.0.7");
+    liste.Filtern(Listenfilter::Client("10.0.0.7"));
     EXPECT_EQ(beobachter.gehoert.back(), "nach dem Leeren 1");
     aufnehmen(1, "10.0.0.7");
     aufnehmen(2, "10.0.0.70");
     aufnehmen(9, "10.0.0.7");
     liste.Einordnen();
     EXPECT_EQ(Zeilen(liste), (std::vector<std::string>{"           1 /d1", "           5 /d5", "           9 /d9"}));
-    EXPECT_EQ(liste.Filter(), std::optional<std::string>("10.0.0.7"));
+    ASSERT_TRUE(liste.Filter());
+    EXPECT_EQ(liste.Filter()->Text(), "10.0.0.7");
     EXPECT_EQ(liste.Eintraege().Anzahl(), 6u);
     liste.AlleZeigen();
     EXPECT_EQ(beobachter.gehoert.back(), "nach dem Leeren 6");
     EXPECT_EQ(liste.Zeilen(), 6u);
     EXPECT_FALSE(liste.Filter());
-    liste.Filtern("");
+    liste.Filtern(Listenfilter::Client(""));
     EXPECT_EQ(Zeilen(liste), std::vector<std::string>{"           4 /d4"});
     liste.Leeren();
     EXPECT_FALSE(liste.Filter()) << "a new run shows all its downloads";
+}
+
+Zeitpunkt Um(std::chrono::local_days tag, std::chrono::seconds uhr, std::chrono::seconds versatz = 1h) {
+    return Zeitpunkt(tag + uhr, versatz);
+}
+constexpr std::chrono::local_days Tag14{std::chrono::year{2026} / 12 / 14};
+
+// Narrowed to one day, the rows are the entries of that day by the wall clock
+// as the log wrote it, whatever its offset: from its first second to its
+// last, including those that arrive afterwards; lines without a time never.
+TEST(Listenstand, NurEinTag) {
+    Listenstand liste;
+    Beobachter beobachter(liste);
+    liste.Beobachten(&beobachter);
+    auto aufnehmen = [&](std::int64_t groesse, Zeitpunkt zeit) {
+        const std::string adresse = "/d" + std::to_string(groesse);
+        liste.Aufnehmen({groesse, adresse, "10.0.0.1", zeit});
+    };
+    aufnehmen(1, Um(Tag14, 0s));
+    aufnehmen(2, Um(Tag14 - std::chrono::days{1}, 23h + 59min + 59s));
+    aufnehmen(3, Um(Tag14, 23h + 59min + 59s, -10h));  // the next day in UTC
+    aufnehmen(4, {});
+    aufnehmen(5, Um(Tag14 + std::chrono::days{1}, 0s, 14h));  // still the 14th in UTC
+    liste.Einordnen();
+    liste.Filtern(Listenfilter::Tag(Tag14));
+    EXPECT_EQ(beobachter.gehoert.back(), "nach dem Leeren 2");
+    ASSERT_TRUE(liste.Filter());
+    EXPECT_EQ(liste.Filter()->Text(), "14.12.2026");
+    aufnehmen(6, Um(Tag14, 12h));
+    aufnehmen(7, {});
+    liste.Einordnen();
+    EXPECT_EQ(Zeilen(liste), (std::vector<std::string>{"           1 /d1", "           3 /d3", "           6 /d6"}));
+    EXPECT_EQ(liste.Eintrag(1).Zeit, Um(Tag14, 23h + 59min + 59s, -10h)) << "each row keeps its time";
+    EXPECT_EQ(liste.Eingrenzen(2), 3 + 4 + 5 + 6 + 7);
+    EXPECT_EQ(Zeilen(liste), (std::vector<std::string>{"           3 /d3", "           6 /d6"}));
+    liste.AlleZeigen();
+    EXPECT_EQ(liste.Zeilen(), 5u);
 }
 
 // A user who picks an entry while a run goes on keeps it, wherever the rows
@@ -642,7 +680,7 @@ TEST(Listenstand, EingrenzenMitFilter) {
         liste.Aufnehmen({groesse, adresse, client});
     }
     liste.Einordnen();
-    liste.Filtern("a");
+    liste.Filtern(Listenfilter::Client("a"));
     EXPECT_EQ(liste.Eingrenzen(8), 9 + 11 + 13);
     EXPECT_EQ(Zeilen(liste), (std::vector<std::string>{"           9 /d9", "          11 /d11"}));
     liste.AlleZeigen();
@@ -772,31 +810,44 @@ TEST(Eintragsaktionen, Kontextmenue) {
         bool gefiltert;
         std::vector<Punkt> punkte;
     };
+    const Zeitpunkt zeit = Um(Tag14 - std::chrono::days{13}, 23h + 59min + 59s, -5h);
+    const std::vector<Punkt> eintrag = {{B::EintragKopieren, "Eintrag kopieren", true},
+                                        {B::AdresseKopieren, "Adresse kopieren", true}};
+    auto mit = [&](std::vector<Punkt> rest) {
+        std::vector<Punkt> punkte = eintrag;
+        punkte.insert(punkte.end(), rest.begin(), rest.end());
+        return punkte;
+    };
     const Fall faelle[] = {
-        {"öffenbar mit Client", {2000000, "http://a.example.com/x", "10.0.0.7"}, false,
-         {{B::EintragKopieren, "Eintrag kopieren", true}, {B::AdresseKopieren, "Adresse kopieren", true},
-          {B::AdresseOeffnen, "Adresse im Browser öffnen", true}, {B::ClientKopieren, "Client kopieren", true},
-          {B::NurClient, "Nur Downloads von 10.0.0.7", true}}},
-        {"nur ein Pfad, ohne Client", {2000000, "/iso/x.iso", ""}, false,
-         {{B::EintragKopieren, "Eintrag kopieren", true}, {B::AdresseKopieren, "Adresse kopieren", true},
-          {B::AdresseOeffnen, "Adresse im Browser öffnen", false}, {B::ClientKopieren, "Client kopieren", false},
-          {B::NurClient, "Nur Downloads von ", false}}},
-        {"gefiltert", {2000000, "ftp://c.example.com/a", "10.0.0.7"}, true,
-         {{B::EintragKopieren, "Eintrag kopieren", true}, {B::AdresseKopieren, "Adresse kopieren", true},
-          {B::AdresseOeffnen, "Adresse im Browser öffnen", true}, {B::ClientKopieren, "Client kopieren", true},
-          {B::AlleZeigen, "Alle Downloads zeigen", true}}},
+        {"öffenbar mit Client und Zeit", {2000000, "http://a.example.com/x", "10.0.0.7", zeit}, false,
+         mit({{B::AdresseOeffnen, "Adresse im Browser öffnen", true}, {B::ClientKopieren, "Client kopieren", true},
+              {B::NurClient, "Nur Downloads von 10.0.0.7", true}, {B::NurTag, "Nur Downloads vom 01.12.2026", true}})},
+        {"nur ein Pfad, ohne Client und Zeit", {2000000, "/iso/x.iso", ""}, false,
+         mit({{B::AdresseOeffnen, "Adresse im Browser öffnen", false}, {B::ClientKopieren, "Client kopieren", false},
+              {B::NurClient, "Nur Downloads von ", false}, {B::NurTag, "Nur Downloads vom ", false}})},
+        {"gefiltert", {2000000, "ftp://c.example.com/a", "10.0.0.7", zeit}, true,
+         mit({{B::AdresseOeffnen, "Adresse im Browser öffnen", true}, {B::ClientKopieren, "Client kopieren", true},
+              {B::AlleZeigen, "Alle Downloads zeigen", true}})},
     };
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
         const std::vector<Menuepunkt> menue = Kontextmenue(fall.eintrag, fall.gefiltert);
         std::vector<Punkt> punkte;
-        for (const Menuepunkt& p : menue) punkte.push_back({p.befehl, std::string(p.text) + std::string(p.client), p.frei});
+        for (const Menuepunkt& p : menue) punkte.push_back({p.befehl, p.text + p.anhang, p.frei});
         EXPECT_EQ(punkte, fall.punkte);
-        // one line between the entry's items and the client's; the entry's copy has its key
-        ASSERT_EQ(menue.size(), 5u);
+        // one line between the entry's items and the client's and day's; the entry's copy has its key
         for (std::size_t i = 0; i < menue.size(); ++i) EXPECT_EQ(menue[i].trennlinieDavor, i == 3) << i;
         EXPECT_STREQ(menue[0].kurzbefehl, "Strg+C");
     }
+}
+
+// The tool tip: who, then when, as the log's wall clock in German form.
+TEST(Eintragsaktionen, Tooltiptext) {
+    const Zeitpunkt zeit = Um(Tag14, 8h + 3min + 12s, -(9h + 30min));
+    EXPECT_EQ(Tooltiptext({1, "/a", "10.0.0.7", zeit}), "10.0.0.7, 14.12.2026, 08:03:12");
+    EXPECT_EQ(Tooltiptext({1, "/a", "", zeit}), "14.12.2026, 08:03:12");
+    EXPECT_EQ(Tooltiptext({1, "/a", "10.0.0.7", {}}), "10.0.0.7");
+    EXPECT_EQ(Tooltiptext({1, "/a", "", {}}), "");
 }
 
 TEST(Formular, EinTischFuerBeideFenster) {
@@ -831,6 +882,89 @@ TEST(Eintragsaktionen, ProgrammparameterBleibenBytes) {
     EXPECT_EQ(parameter[2].native(), zweites);
     EXPECT_TRUE(Programmparameter(1, argv).empty());
 #endif
+}
+
+// The window's call as the report reads its range: both ways of giving a
+// value, the last second a --bis names, "--" before a log named like an
+// option; a wrong ZEIT or --von after --bis is said in the box's words.
+TEST(Befehlszeile, ZeitraumUndLogs) {
+    using std::chrono::sys_days;
+    const auto jetzt = std::chrono::time_point_cast<std::chrono::seconds>(sys_days{Tag14 .time_since_epoch()} + 12h);
+    const auto wand = [](std::chrono::local_seconds t) { return Zeitgrenze{t.time_since_epoch(), false}; };
+    struct Fall {
+        std::vector<std::string> argumente;
+        std::vector<std::string> logs;
+        std::optional<Zeitgrenze> von, bis;
+        const char* fehler = nullptr;
+    };
+    const Fall faelle[] = {
+        {{"a.log"}, {"a.log"}, {}, {}},
+        {{"--von", "2026-12-14", "--bis=2026-12-14", "a.log", "b.log"}, {"a.log", "b.log"}, wand(Tag14),
+         wand(Tag14 + 23h + 59min + 59s)},
+        {{"a.log", "--bis", "2026-12-14T08:00"}, {"a.log"}, {}, wand(Tag14 + 8h + 59s)},
+        {{"--von=2026-12-14T08:00Z", "a.log"}, {"a.log"}, Zeitgrenze{(Tag14 + 8h).time_since_epoch(), true}, {}},
+        {{"--", "--von", "a.log"}, {"--von", "a.log"}, {}, {}},
+        {{"--von", "2026-13-01", "a.log"}, {}, {}, {}, "Ungültige Zeitangabe „2026-13-01“."},
+        {{"a.log", "--bis"}, {}, {}, {}, "Ungültige Zeitangabe „“."},
+        {{"--von", "2026-12-15", "--bis", "2026-12-14"}, {}, {}, {}, "--von liegt nach --bis."},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(testing::PrintToString(fall.argumente));
+        const std::vector<fs::path> parameter(fall.argumente.begin(), fall.argumente.end());
+        if (fall.fehler != nullptr) {
+            try {
+                FensteraufrufLesen(parameter, jetzt);
+                ADD_FAILURE() << "kein Fehler";
+            } catch (const std::invalid_argument& f) {
+                EXPECT_STREQ(f.what(), fall.fehler);
+            }
+            continue;
+        }
+        const Fensteraufruf aufruf = FensteraufrufLesen(parameter, jetzt);
+        EXPECT_EQ(aufruf.logs, std::vector<fs::path>(fall.logs.begin(), fall.logs.end()));
+        EXPECT_EQ(aufruf.zeitraum.Von, fall.von);
+        EXPECT_EQ(aufruf.zeitraum.Bis, fall.bis);
+    }
+    EXPECT_EQ(FensteraufrufLesen({"--von", "gestern"}, jetzt).zeitraum.Von, wand(Tag14 - std::chrono::days{1}));
+}
+
+// A range from the command line holds for the window's runs: only its lines
+// count, and the lines without a time it left out are said in the box. A
+// wrong range starts nothing.
+TEST(Sitzung, ZeitraumDerBefehlszeile) {
+    TempOrdner ordner;
+    const fs::path log = ordner.Datei(
+        "zeit.log",
+        "10.0.0.1 - - [13/Dec/2026:23:59:59 +0100] \"GET /a HTTP/1.0\" 200 3000000\n"
+        "10.0.0.2 - - [14/Dec/2026:00:00:00 +0100] \"GET /b HTTP/1.0\" 200 4000000\n"
+        "10.0.0.3 - - \"GET /c HTTP/1.0\" 200 5000000\n"
+        "10.0.0.4 - - [14/Dec/2026:23:59:59 +0100] \"GET /d HTTP/1.0\" 200 6000000\n"
+        "10.0.0.5 - - [15/Dec/2026:00:00:00 +0100] \"GET /e HTTP/1.0\" 200 7000000\n");
+    Listenstand liste;
+    Sitzung sitzung(liste);
+    ASSERT_TRUE(sitzung.Starten({"--von", "2026-12-14", log, "--bis", "2026-12-14"}, "1000000"));
+    Verlauf verlauf = BisZumEnde(sitzung);
+    EXPECT_EQ(verlauf.ende.ende, Sitzung::Neues::Ende::Fertig);
+    EXPECT_EQ(verlauf.ende.meldung, "Fertig!\n\n1 Zeile ohne Zeitangabe ist nicht ausgewertet.");
+    EXPECT_EQ(Zeilen(liste), (std::vector<std::string>{"     4.000.000 /b", "     6.000.000 /d"}));
+    EXPECT_EQ(sitzung.Stand().BytesGesamt, 10000000);
+    EXPECT_EQ(liste.Eintrag(0).Zeit, Um(Tag14, 0s));
+    sitzung.EndeBestaetigt();
+    // the new limit reads the logs again, in the same range
+    EXPECT_EQ(sitzung.GrenzeGeaendert("0"), Sitzung::Neuwert::Gelesen);
+    verlauf = BisZumEnde(sitzung);
+    EXPECT_EQ(Zeilen(liste), (std::vector<std::string>{"     4.000.000 /b", "     6.000.000 /d"}));
+    sitzung.EndeBestaetigt();
+
+    Listenstand andere;
+    Sitzung falsch(andere);
+    try {
+        falsch.Starten({log, "--bis", "morgen"}, "1000000");
+        ADD_FAILURE() << "kein Fehler";
+    } catch (const std::invalid_argument& f) {
+        EXPECT_STREQ(f.what(), "Ungültige Zeitangabe „morgen“.");
+    }
+    EXPECT_FALSE(falsch.Aktiv());
 }
 
 TEST(Eintragsaktionen, GezogeneLogs) {

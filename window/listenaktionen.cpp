@@ -44,7 +44,12 @@ TListenaktionen::TListenaktionen(Ui::TForm1& formular, Listenstand& liste, QWidg
     });
     aufZeile(formular_.NurClient, [this](const Download& e, std::size_t) {
         if (e.Client.empty()) return;
-        liste_.Filtern(std::string(e.Client));
+        liste_.Filtern(Listenfilter::Client(e.Client));
+        filterGeaendert_();
+    });
+    aufZeile(formular_.NurTag, [this](const Download& e, std::size_t) {
+        if (!e.Zeit) return;
+        liste_.Filtern(Listenfilter::Tag(std::chrono::floor<std::chrono::days>(e.Zeit.Wanduhr())));
         filterGeaendert_();
     });
     QObject::connect(formular_.AlleZeigen, &QAction::triggered, fenster_, [this] {
@@ -65,13 +70,14 @@ void TListenaktionen::Kontextmenue(const QPoint& stelle) {
     formular_.Liste->setCurrentIndex(zeile);
     const Download eintrag = liste_.Eintrag(static_cast<std::size_t>(zeile.row()));
     QAction* const aktionen[] = {formular_.EintragKopieren, formular_.AdresseKopieren, formular_.AdresseOeffnen,
-                                 formular_.ClientKopieren,  formular_.NurClient,       formular_.AlleZeigen};
+                                 formular_.ClientKopieren,  formular_.NurClient,       formular_.NurTag,
+                                 formular_.AlleZeigen};
     QMenu menue(fenster_);
     for (const Menuepunkt& punkt : ::Kontextmenue(eintrag, liste_.Filter().has_value())) {
         if (punkt.trennlinieDavor) menue.addSeparator();
         QAction* aktion = aktionen[static_cast<std::size_t>(punkt.befehl)];
         // "&" marks a letter in a menu; a client's is its own
-        aktion->setText(QString::fromUtf8(punkt.text) + AusBytes(punkt.client).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        aktion->setText(QString::fromUtf8(punkt.text) + AusBytes(punkt.anhang).replace(QLatin1Char('&'), QStringLiteral("&&")));
         aktion->setEnabled(punkt.frei);
         menue.addAction(aktion);
     }

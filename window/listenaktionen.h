@@ -1,7 +1,7 @@
 #pragma once
 // The list half of the window: the view's model, its context menu and the
 // actions on the selected entry (copy, open in the browser, one client's
-// downloads only). The rules for what the menu offers are the session
+// or one day's downloads only). The rules for what the menu offers are the session
 // layer's (Kontextmenue in eintragsaktionen.h).
 
 #include <QString>
@@ -22,7 +22,7 @@ void ImBrowserOeffnen(const QUrl& adresse);
 
 class TListenaktionen {
 public:
-    // filterGeaendert: the rows were narrowed to a client or widened again.
+    // filterGeaendert: the rows were narrowed or widened again.
     TListenaktionen(Ui::TForm1& formular, Listenstand& liste, QWidget* fenster, std::function<void()> filterGeaendert);
 
     const TListenModell& Modell() const noexcept { return modell_; }

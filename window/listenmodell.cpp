@@ -3,6 +3,8 @@
 #include <QString>
 #include <algorithm>
 
+#include "eintragsaktionen.h"
+
 TListenModell::TListenModell(Listenstand& liste, QObject* eltern) : QAbstractListModel(eltern), liste_(liste) {
     liste_.Beobachten(this);
 }
@@ -48,10 +50,10 @@ int TListenModell::rowCount(const QModelIndex& eltern) const {
 QVariant TListenModell::data(const QModelIndex& index, int rolle) const {
     if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= gezeigt_) return {};
     if (rolle == Qt::ToolTipRole) {
-        // who fetched it
-        const std::string_view client = liste_.Eintrag(static_cast<std::size_t>(index.row())).Client;
-        if (client.empty()) return {};
-        return QString::fromLocal8Bit(client.data(), static_cast<qsizetype>(client.size()));
+        // who fetched it, and when
+        const std::string tipp = Tooltiptext(liste_.Eintrag(static_cast<std::size_t>(index.row())));
+        if (tipp.empty()) return {};
+        return QString::fromLocal8Bit(tipp.data(), static_cast<qsizetype>(tipp.size()));
     }
     if (rolle != Qt::DisplayRole) return {};
     const std::string text = liste_.Text(static_cast<std::size_t>(index.row()));

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <exception>
 #include <limits>
+#include <stdexcept>
 
 #include "anwendung.h"
 #include "anzeigetexte.h"
@@ -61,7 +62,13 @@ TForm1::TForm1(std::vector<std::filesystem::path> parameter, QWidget* eltern)
     listenaktionen_ = std::make_unique<TListenaktionen>(*formular_, liste_, this, [this] { TitelSetzen(); });
     uhr_.setSingleShot(true);
     connect(&uhr_, &QTimer::timeout, this, &TForm1::Abholen);
-    if (startlauf) Zeigen();
+    if (startlauf) {
+        Zeigen();
+    } else if (startfehler_) {
+        // a wrong call is said over the window, as a log that is missing
+        show();
+        TAnwendung::FehlerZeigen(*startfehler_);
+    }
 }
 
 void TForm1::AussehenEinrichten() {
@@ -141,7 +148,8 @@ void TForm1::GrenzwertBestaetigt() {
 
 void TForm1::TitelSetzen() {
     QString titel = QString::fromUtf8(Formular::Titel);
-    if (const auto& filter = liste_.Filter()) titel += QString::fromUtf8(Formular::TitelTrenner) + AusBytes(*filter);
+    if (const auto& filter = liste_.Filter())
+        titel += QString::fromUtf8(Formular::TitelTrenner) + AusBytes(filter->Text());
     setWindowTitle(titel);
 }
 
@@ -165,7 +173,14 @@ void TForm1::closeEvent(QCloseEvent* ereignis) {
     FormCloseQuery();
 }
 
-bool TForm1::Parameterauswertung() { return sitzung_.Starten(parameter_, GrenzwertText()); }
+bool TForm1::Parameterauswertung() {
+    try {
+        return sitzung_.Starten(parameter_, GrenzwertText());
+    } catch (const std::invalid_argument& fehler) {
+        startfehler_ = fehler.what();  // said once the window is made
+        return false;
+    }
+}
 
 void TForm1::Zeigen() {
     // a run at start shows the window at once and fills it while it reads

@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,5 +88,6 @@ private:
     Sitzung sitzung_;  // after the list it fills, so that its worker stops first
     QTimer uhr_;
     bool endeZeigen_ = false;  // the completion or error box is up
+    std::optional<std::string> startfehler_;  // the command line was a wrong call
     Takt::Uhr::duration zeichnen_{};  // what the window's last repaint cost
 };

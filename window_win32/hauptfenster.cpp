@@ -262,7 +262,11 @@ void Hauptfenster::SpalteAnpassen() {
 }
 
 void Hauptfenster::Parameterauswertung() {
-    if (sitzung_.Starten(parameter_, GrenzwertText())) Weiterholen(true);
+    try {
+        if (sitzung_.Starten(parameter_, GrenzwertText())) Weiterholen(true);
+    } catch (const std::invalid_argument& fehler) {
+        FehlerZeigen(fenster_, fehler.what());
+    }
 }
 
 void Hauptfenster::Analysieren(std::vector<std::filesystem::path> logs) {
@@ -336,9 +340,22 @@ void Hauptfenster::EndeZeigen(const Sitzung::Neues& ende) {
     }
 }
 
+void Hauptfenster::GrenzwertBestaetigt() {
+    if (endeZeigen_) return;
+    try {
+        switch (sitzung_.GrenzeGeaendert(GrenzwertText())) {
+            case Sitzung::Neuwert::Nichts: break;
+            case Sitzung::Neuwert::Gelesen: Weiterholen(true); break;
+            case Sitzung::Neuwert::Eingegrenzt: KennzahlenZeigen(); break;
+        }
+    } catch (const std::exception& fehler) {
+        FehlerZeigen(fenster_, Fehlertext(fehler));
+    }
+}
+
 void Hauptfenster::TitelSetzen() {
     std::wstring titel = Fenster::Titel;
-    if (const auto& filter = stand_.Filter()) titel += Fenster::TitelTrenner + Breit(*filter, CP_ACP);
+    if (const auto& filter = stand_.Filter()) titel += Fenster::TitelTrenner + Breit(filter->Text(), CP_ACP);
     SetWindowTextW(fenster_, titel.c_str());
 }
 
@@ -410,8 +427,15 @@ void Hauptfenster::ZeileAuswaehlen(std::size_t zeile) {
     ListView_EnsureVisible(liste_, nummer, FALSE);
 }
 
-bool Hauptfenster::Vorverarbeiten(MSG& nachricht) const {
-    return fenster_ != nullptr && IsDialogMessageW(fenster_, &nachricht);
+bool Hauptfenster::Vorverarbeiten(MSG& nachricht) {
+    if (fenster_ == nullptr) return false;
+    // the dialog handling would make Enter a click on no button
+    if (nachricht.message == WM_KEYDOWN && nachricht.wParam == VK_RETURN &&
+        nachricht.hwnd == GetDlgItem(fenster_, Fenster::Grenzwert)) {
+        GrenzwertBestaetigt();
+        return true;
+    }
+    return IsDialogMessageW(fenster_, &nachricht);
 }
 
 void Hauptfenster::BeiBefehl(HWND, int kennung, HWND, UINT meldung) {
@@ -430,6 +454,7 @@ void Hauptfenster::BeiBefehl(HWND, int kennung, HWND, UINT meldung) {
         case Fenster::AdresseOeffnen:
         case Fenster::ClientKopieren:
         case Fenster::NurClient:
+        case Fenster::NurTag:
         case Fenster::AlleZeigen:
             // the list may be refused the memory for its other rows
             try {
@@ -458,7 +483,11 @@ void Hauptfenster::AufZeile(UINT befehl) {
             if (ImBrowserOeffenbar(eintrag.Adresse)) Oeffnen(std::string(eintrag.Adresse));
             break;
         case Fenster::NurClient:
-            if (!eintrag.Client.empty()) stand_.Filtern(eintrag.Client);
+            if (!eintrag.Client.empty()) stand_.Filtern(Listenfilter::Client(eintrag.Client));
+            break;
+        case Fenster::NurTag:
+            if (eintrag.Zeit)
+                stand_.Filtern(Listenfilter::Tag(std::chrono::floor<std::chrono::days>(eintrag.Zeit.Wanduhr())));
             break;
         default: break;
     }
@@ -476,11 +505,11 @@ LRESULT Hauptfenster::BeiMeldung(HWND, int kennung, NMHDR* kopf) {
             return 0;
         }
         case LVN_GETINFOTIPW: {
-            // who fetched it
+            // who fetched it, and when
             auto* tipp = reinterpret_cast<NMLVGETINFOTIPW*>(kopf);
             const auto zeile = static_cast<std::size_t>(tipp->iItem);
             if (tipp->cchTextMax > 0 && zeile < stand_.Zeilen())
-                Kopieren(Breit(stand_.Eintrag(zeile).Client, CP_ACP), tipp->pszText, tipp->cchTextMax);
+                Kopieren(Breit(Tooltiptext(stand_.Eintrag(zeile)), CP_ACP), tipp->pszText, tipp->cchTextMax);
             return 0;
         }
         case LVN_ITEMCHANGED: {
@@ -587,7 +616,7 @@ void Hauptfenster::BeiKontextmenue(HWND, HWND steuerelement, UINT x, UINT y) {
     HMENU menue = CreatePopupMenu();
     for (const Menuepunkt& punkt : Kontextmenue(stand_.Eintrag(*zeile), stand_.Filter().has_value())) {
         if (punkt.trennlinieDavor) AppendMenuW(menue, MF_SEPARATOR, 0, nullptr);
-        std::wstring text = Breit(punkt.text) + Breit(punkt.client, CP_ACP);
+        std::wstring text = Breit(punkt.text) + Breit(punkt.anhang, CP_ACP);
         if (punkt.kurzbefehl != nullptr) text += L"\t" + Breit(punkt.kurzbefehl);
         AppendMenuW(menue, MF_STRING | (punkt.frei ? MF_ENABLED : MF_GRAYED),
                     Fenster::EintragKopieren + static_cast<UINT>(punkt.befehl), Menuetext(std::move(text)).c_str());
@@ -613,8 +642,12 @@ void Hauptfenster::DialogOeffnen() {
     dialog.lpstrFile = antwort.data();
     dialog.nMaxFile = static_cast<DWORD>(antwort.size());
     dialog.lpstrTitle = L"Logdatei \u00f6ffnen";
-    // logs plain and compressed, and their numbered rotations (access.log.1, access.log.2.gz)
-    dialog.lpstrFilter = L"Logdateien\0*.log;*.log.*;*.gz;*.zst;*.xz;*.bz2\0Alle Dateien\0*.*\0";
+    // names and patterns, each ended by a null, the list by one more
+    std::wstring filter = Breit(Formular::LogdateienFilter) + L'\0';
+    for (std::string_view muster : Formular::Logdateimuster) filter += Breit(muster) + L';';
+    filter.back() = L'\0';
+    filter += Breit(Formular::AlleDateienFilter) + L'\0' + L"*.*" + L'\0';
+    dialog.lpstrFilter = filter.c_str();
     dialog.nFilterIndex = 1;
     dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
     // several logs at once, such as a rotated week, are one run

@@ -48,8 +48,9 @@ public:
     Listenstand& Liste() noexcept { return stand_; }
     const Sitzung& Lauf() const noexcept { return sitzung_; }
 
-    // For the message loop: Tab and Shift+Tab between the controls.
-    bool Vorverarbeiten(MSG& nachricht) const;
+    // For the message loop: Tab and Shift+Tab between the controls, Enter
+    // in the limit field.
+    bool Vorverarbeiten(MSG& nachricht);
 
     std::vector<std::size_t> GehalteneZeilen() override;
     void ZeilenEingeordnet(std::size_t vorher, std::size_t jetzt, const std::vector<std::size_t>& gehalten) override;
@@ -85,6 +86,8 @@ private:
     void ZeileZeichnen(const DRAWITEMSTRUCT& zeichnung);
     void LinkZeichnen(const DRAWITEMSTRUCT& zeichnung);
     void DialogOeffnen();
+    // Enter in the limit field.
+    void GrenzwertBestaetigt();
     // The session's news, taken at the pace of the screen.
     void Abholen();
     void Weiterholen(bool sofort);

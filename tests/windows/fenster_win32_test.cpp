@@ -403,6 +403,33 @@ TEST(Befehlszeile, MillionZeilenWieDerBericht) {
     BefehlszeileWieBericht({*log}, *log);
 }
 
+// A time range on the command line: only its lines count; a wrong ZEIT is
+// said in the error box, and the program goes on without a run.
+TEST(Befehlszeile, Zeitraum) {
+    {
+        Fensterprogramm lauf({"--von", "2026-12-15T10:00:02", Daten / "fenster_kurz.log", "--bis=2026-12-15 10:00:03"});
+        ASSERT_NE(lauf.Fenster(), nullptr);
+        HWND box = lauf.Box(L"Info");
+        ASSERT_NE(box, nullptr) << "kein „Fertig!“";
+        Bestaetigen(box);
+        EXPECT_EQ(Kennzahlsatz(lauf.Fenster()),
+                  "2 WWW-Anfragen, 26.000.001 Byte Gesamtdownload, 100.00 % \xc3\xbc" "ber Dateigrenzgr\xc3\xb6\xc3\x9f" "e.");
+        EXPECT_EQ(Zeilenzahl(lauf.Fenster()), 2u);
+        PostMessageW(lauf.Fenster(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(lauf.Ende(20s), 0);
+    }
+    Fensterprogramm lauf({Daten / "fenster_kurz.log", "--bis", "morgen"});
+    ASSERT_NE(lauf.Fenster(), nullptr);
+    HWND box = lauf.Box(Programmtitel(Programm()));
+    ASSERT_NE(box, nullptr) << "keine Fehlerbox";
+    EXPECT_EQ(BoxLesen(box).texte, std::vector<std::wstring>{L"Ung\u00fcltige Zeitangabe \u201emorgen\u201c."});
+    Bestaetigen(box);
+    EXPECT_EQ(lauf.Box(L"Info", 500ms), nullptr) << "ein Lauf trotz falscher Zeitangabe";
+    EXPECT_EQ(Zeilenzahl(lauf.Fenster()), 0u);
+    PostMessageW(lauf.Fenster(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(lauf.Ende(20s), 0);
+}
+
 // The first Edit in the dialog: its file name.
 HWND Dateinamenfeld(HWND dialog) {
     HWND gefunden = nullptr;
@@ -468,6 +495,37 @@ TEST(Dialog, GrenzwertUndLogsWieDerBericht) {
     ASSERT_NE(box, nullptr) << "kein „Fertig!“";
     Bestaetigen(box);
     WieDerBericht(lauf.Fenster(), zusammen, "2.500.000");
+    PostMessageW(lauf.Fenster(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(lauf.Ende(20s), 0);
+}
+
+// Enter in the limit field: a lower limit reads the last run's logs again, a
+// higher one narrows the list without a run; as the report counts either.
+TEST(Dialog, EnterImGrenzwertfeld) {
+    TempOrdner ordner;
+    const fs::path log = ordner.Datei("enter.log", Beispiellog(2000));
+    Fensterprogramm lauf({log});
+    ASSERT_NE(lauf.Fenster(), nullptr);
+    HWND box = lauf.Box(L"Info");
+    ASSERT_NE(box, nullptr) << "kein „Fertig!“";
+    Bestaetigen(box);
+    WieDerBericht(lauf.Fenster(), log, "1000000");
+    auto enter = [&](const wchar_t* grenzwert) {
+        GrenzwertTippen(lauf, grenzwert);
+        HWND feld = lauf.Element(Fenster::Grenzwert);
+        PostMessageW(feld, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+        PostMessageW(feld, WM_KEYUP, VK_RETURN, 0xC01C0001);
+    };
+    enter(L"100.000");
+    box = lauf.Box(L"Info");
+    ASSERT_NE(box, nullptr) << "kein neuer Lauf";
+    Bestaetigen(box);
+    WieDerBericht(lauf.Fenster(), log, "100.000");
+    enter(L"2.500.000");
+    const auto [satz, eintraege] = Bericht(log, "2.500.000");
+    EXPECT_TRUE(Warten([&] { return Zeilenzahl(lauf.Fenster()) == eintraege ? lauf.Fenster() : nullptr; }));
+    EXPECT_EQ(Kennzahlsatz(lauf.Fenster()), satz);
+    EXPECT_EQ(lauf.Box(L"Info", 300ms), nullptr) << "eingegrenzt, nicht neu gelesen";
     PostMessageW(lauf.Fenster(), WM_CLOSE, 0, 0);
     EXPECT_EQ(lauf.Ende(20s), 0);
 }
@@ -622,10 +680,11 @@ protected:
         std::int64_t groesse;
         std::string adresse;
         std::string client = "10.0.0.1";
+        Zeitpunkt zeit = {};
     };
     // The entries taken into the list at once, as a run's batch.
     void Aufnehmen(const std::vector<Eintrag>& eintraege) {
-        for (const Eintrag& e : eintraege) fenster_.Liste().Aufnehmen({e.groesse, e.adresse, e.client});
+        for (const Eintrag& e : eintraege) fenster_.Liste().Aufnehmen({e.groesse, e.adresse, e.client, e.zeit});
         fenster_.Liste().Einordnen();
     }
     std::wstring Zwischenablage() const {
@@ -925,15 +984,20 @@ TEST_F(FensterImProzess, ClientsEinesEintrags) {
     for (int zeile = 0; zeile < 4; ++zeile) EXPECT_EQ(Tooltip(fenster_.Handle(), Liste(), zeile), tipps[zeile]);
 
     auto menue = [](const wchar_t* client, bool oeffenbar, bool gefiltert) {
-        return std::vector<Menuepunkt>{
+        std::vector<Menuepunkt> punkte{
             {L"Eintrag kopieren\tStrg+C", true},
             {L"Adresse kopieren", true},
             {L"Adresse im Browser \u00f6ffnen", oeffenbar},
             {L"", true},
             {L"Client kopieren", true},
-            gefiltert ? Menuepunkt{L"Alle Downloads zeigen", true}
-                      : Menuepunkt{std::wstring(L"Nur Downloads von ") + client, true},
         };
+        if (gefiltert) {
+            punkte.push_back({L"Alle Downloads zeigen", true});
+        } else {
+            punkte.push_back({std::wstring(L"Nur Downloads von ") + client, true});
+            punkte.push_back({L"Nur Downloads vom ", false});  // no time
+        }
+        return punkte;
     };
     EXPECT_EQ(Kontextmenue(fenster_.Handle(), Liste(), 2), menue(L"10.0.0.8", false, false));
     EXPECT_EQ(fenster_.AusgewaehlteZeile(), 2u) << "das Menü gilt der Zeile unter der Maus";
@@ -959,6 +1023,38 @@ TEST_F(FensterImProzess, ClientsEinesEintrags) {
     Laufen({Daten / "fenster_kurz.log"});
     EXPECT_EQ(Text(fenster_.Handle()), Fenster::Titel);
     EXPECT_EQ(static_cast<std::size_t>(ListView_GetItemCount(Liste())), Bericht(Daten / "fenster_kurz.log").second);
+}
+
+// When: the tool tip gives the wall clock as the log wrote it beside the
+// client, and the menu narrows to that day's downloads, named in the title.
+TEST_F(FensterImProzess, TagEinesEintrags) {
+    using namespace std::chrono;
+    constexpr local_days tag{year{2026} / 12 / 14};
+    Laufen({Daten / "fenster_innen.log"});
+    fenster_.Liste().Leeren();
+    Aufnehmen({{3000000, "/a", "10.0.0.7", Zeitpunkt(tag + 8h + 3min + 12s, 1h)},
+               {4000000, "/b", "10.0.0.8", Zeitpunkt(tag + 24h, 1h)},
+               {5000000, "/c", "", Zeitpunkt(tag + 23h + 59min + 59s, -5h)},
+               {6000000, "/d", "10.0.0.9"}});
+    ASSERT_EQ(ListView_GetItemCount(Liste()), 4);
+    const std::string figuren = Kennzahlsatz(fenster_.Handle());
+    const std::wstring tipps[] = {L"10.0.0.7, 14.12.2026, 08:03:12", L"10.0.0.8, 15.12.2026, 00:00:00",
+                                  L"14.12.2026, 23:59:59", L"10.0.0.9"};
+    for (int zeile = 0; zeile < 4; ++zeile) EXPECT_EQ(Tooltip(fenster_.Handle(), Liste(), zeile), tipps[zeile]);
+
+    EXPECT_EQ(Kontextmenue(fenster_.Handle(), Liste(), 3).back(), (Menuepunkt{L"Nur Downloads vom ", false}));
+    EXPECT_EQ(Kontextmenue(fenster_.Handle(), Liste(), 2).back(), (Menuepunkt{L"Nur Downloads vom 14.12.2026", true}));
+    SendMessageW(fenster_.Handle(), WM_COMMAND, Fenster::NurTag, 0);
+    EXPECT_EQ(Text(fenster_.Handle()), L"Netzkamm Logdateiauswertung \u2013 14.12.2026");
+    ASSERT_EQ(ListView_GetItemCount(Liste()), 2);
+    EXPECT_EQ(Tooltip(fenster_.Handle(), Liste(), 0), tipps[0]);
+    EXPECT_EQ(Tooltip(fenster_.Handle(), Liste(), 1), tipps[2]);
+    EXPECT_EQ(Kennzahlsatz(fenster_.Handle()), figuren);
+    EXPECT_EQ(Kontextmenue(fenster_.Handle(), Liste(), 0).back(), (Menuepunkt{L"Alle Downloads zeigen", true}));
+
+    SendMessageW(fenster_.Handle(), WM_COMMAND, Fenster::AlleZeigen, 0);
+    EXPECT_EQ(Text(fenster_.Handle()), Fenster::Titel);
+    EXPECT_EQ(ListView_GetItemCount(Liste()), 4);
 }
 
 // A pick made while the rows come stays on its entry, as selected row and as
