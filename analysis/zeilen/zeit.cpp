@@ -1,6 +1,7 @@
 #include "zeit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <ctime>
 
@@ -68,19 +69,38 @@ bool TagLesen(std::string_view text, Letztesdatum* letztes, local_days& tag) noe
     return gueltig;
 }
 
-// Two digits below grenze as a number, else Falsch; read for every line's clock.
-inline int ZweiZiffern(const char* p, unsigned grenze) noexcept {
-    const unsigned zehner = static_cast<unsigned char>(p[0]) - unsigned{'0'};
-    const unsigned einer = static_cast<unsigned char>(p[1]) - unsigned{'0'};
-    const unsigned wert = zehner * 10 + einer;
-    return zehner > 9 || einer > 9 || wert >= grenze ? Falsch : static_cast<int>(wert);
+// "HH:MM:SS" as the seconds of its day, or Falsch. Read for every line: the
+// eight bytes are checked and added up at once.
+inline int UhrSekunden(const char* uhr) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t v;
+        std::memcpy(&v, uhr, sizeof v);
+        constexpr std::uint64_t Stellen = 0xF0F000F0F000F0F0, Null = 0x3030003030003030;
+        constexpr std::uint64_t Doppelpunkte = 0x0000FF0000FF0000, Soll = 0x00003A00003A0000;
+        // every digit 0x30 to 0x39: its high half 3, and still 3 with 6 added
+        const bool form = ((v & Stellen) == Null) & (((v + 0x0606000606000606) & Stellen) == Null) &
+                          ((v & Doppelpunkte) == Soll);
+        const std::uint64_t ziffern = v & 0x0F0F000F0F000F0F;
+        // tens times ten plus ones, for the three pairs at once: below 100 each
+        const std::uint64_t paare = ziffern * 10 + (ziffern >> 8);
+        const auto h = static_cast<unsigned>(paare & 0xFF), m = static_cast<unsigned>((paare >> 24) & 0xFF),
+                   sek = static_cast<unsigned>((paare >> 48) & 0xFF);
+        if (!form || h > 23 || m > 59 || sek > 59) return Falsch;
+        return static_cast<int>(h * 3600 + m * 60 + sek);
+    } else {
+        const int h = Ziffern(uhr, 2), m = Ziffern(uhr + 3, 2), sek = Ziffern(uhr + 6, 2);
+        if (h == Falsch || m == Falsch || sek == Falsch || h > 23 || m > 59 || sek > 59 || uhr[2] != ':' ||
+            uhr[5] != ':')
+            return Falsch;
+        return h * 3600 + m * 60 + sek;
+    }
 }
 
 // uhr: "HH:MM:SS"
 inline Zeitpunkt Bilden(local_days tag, const char* uhr, int versatzMinuten) noexcept {
-    const int h = ZweiZiffern(uhr, 24), mi = ZweiZiffern(uhr + 3, 60), s = ZweiZiffern(uhr + 6, 60);
-    if ((h | mi | s) < 0 || uhr[2] != ':' || uhr[5] != ':') return {};
-    return Zeitpunkt(tag + hours(h) + minutes(mi) + seconds(s), minutes(versatzMinuten));
+    const int sekunden = UhrSekunden(uhr);
+    if (sekunden == Falsch) return {};
+    return Zeitpunkt(tag + seconds(sekunden), minutes(versatzMinuten));
 }
 
 // dd/Mon/yyyy:HH:MM:SS +hhmm
