@@ -1,5 +1,7 @@
 #include "zeit.h"
 
+#include "bytesuche.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -69,37 +71,10 @@ bool TagLesen(std::string_view text, Letztesdatum* letztes, local_days& tag) noe
     return gueltig;
 }
 
-// "HH:MM:SS" as the seconds of its day, or Falsch. Read for every line: the
-// eight bytes are checked and added up at once.
-inline int UhrSekunden(const char* uhr) noexcept {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::uint64_t v;
-        std::memcpy(&v, uhr, sizeof v);
-        constexpr std::uint64_t Stellen = 0xF0F000F0F000F0F0, Null = 0x3030003030003030;
-        constexpr std::uint64_t Doppelpunkte = 0x0000FF0000FF0000, Soll = 0x00003A00003A0000;
-        // every digit 0x30 to 0x39: its high half 3, and still 3 with 6 added
-        const bool form = ((v & Stellen) == Null) & (((v + 0x0606000606000606) & Stellen) == Null) &
-                          ((v & Doppelpunkte) == Soll);
-        const std::uint64_t ziffern = v & 0x0F0F000F0F000F0F;
-        // tens times ten plus ones, for the three pairs at once: below 100 each
-        const std::uint64_t paare = ziffern * 10 + (ziffern >> 8);
-        const auto h = static_cast<unsigned>(paare & 0xFF), m = static_cast<unsigned>((paare >> 24) & 0xFF),
-                   sek = static_cast<unsigned>((paare >> 48) & 0xFF);
-        if (!form || h > 23 || m > 59 || sek > 59) return Falsch;
-        return static_cast<int>(h * 3600 + m * 60 + sek);
-    } else {
-        const int h = Ziffern(uhr, 2), m = Ziffern(uhr + 3, 2), sek = Ziffern(uhr + 6, 2);
-        if (h == Falsch || m == Falsch || sek == Falsch || h > 23 || m > 59 || sek > 59 || uhr[2] != ':' ||
-            uhr[5] != ':')
-            return Falsch;
-        return h * 3600 + m * 60 + sek;
-    }
-}
-
 // uhr: "HH:MM:SS"
 inline Zeitpunkt Bilden(local_days tag, const char* uhr, int versatzMinuten) noexcept {
-    const int sekunden = UhrSekunden(uhr);
-    if (sekunden == Falsch) return {};
+    const int sekunden = zeitlesen::UhrSekunden(uhr);
+    if (sekunden < 0) return {};
     return Zeitpunkt(tag + seconds(sekunden), minutes(versatzMinuten));
 }
 
@@ -161,16 +136,8 @@ Zeitpunkt Ortszeitpunkt(sys_seconds augenblick) noexcept {
     return Zeitpunkt(wanduhr, versatz);
 }
 
-Zeitpunkt Zeitleser::KlammerLesen(std::string_view kopf) noexcept {
-    const auto* auf = static_cast<const char*>(std::memchr(kopf.data(), '[', kopf.size()));
-    if (auf == nullptr) return {};
-    ++auf;
-    const std::size_t platz = std::min(static_cast<std::size_t>(kopf.data() + kopf.size() - auf), KlammerHoechstens + 1);
-    // the usual shape with the day and offset of the line before: its clock is all there is to read
+Zeitpunkt Zeitleser::KlammerNeuLesen(const char* auf, std::size_t platz) noexcept {
     Gemeinsam& g = gemeinsam_;
-    if (platz > 26 && auf[26] == ']' && std::memcmp(auf, g.datum, sizeof g.datum) == 0 &&
-        std::memcmp(auf + 20, g.versatz, sizeof g.versatz) == 0)
-        return g.gueltig ? Bilden(g.tag, auf + 12, g.versatzMinuten) : Zeitpunkt();
     const auto* zu = static_cast<const char*>(std::memchr(auf, ']', platz));
     if (zu == nullptr) return {};
     const std::string_view text(auf, static_cast<std::size_t>(zu - auf));
@@ -179,6 +146,7 @@ Zeitpunkt Zeitleser::KlammerLesen(std::string_view kopf) noexcept {
         std::memcpy(g.versatz, auf + 20, sizeof g.versatz);
         g.gueltig = text[11] == ':' && text[20] == ' ' && VersatzLesen(text.substr(21), false, g.versatzMinuten) &&
                     TagLesen(text.substr(0, 11), nullptr, g.tag);
+        g.mitternacht = g.gueltig ? Zeitpunkt(g.tag, minutes(g.versatzMinuten)) : Zeitpunkt();
         return g.gueltig ? Bilden(g.tag, auf + 12, g.versatzMinuten) : Zeitpunkt();
     }
     return Klammer(text, &datum_);
