@@ -39,6 +39,8 @@ if [ -n "$vergleich" ]; then
   echo "Vergleich $vergleich: $t_vergleich s"
   awk -v b="$t_vergleich" -v w="$t_wc" 'BEGIN { printf "Verhaeltnis Vergleich/wc:  %.2f\n", b / w }'
 fi
+# What the lines' times cost: a range over all lines, figures per hour and day
+NETZKAMM_GEBAUT=1 bash bench/zeit.sh
 # Figures per client: the generator's clients are nearly all different, so
 # this writes some four million lines; an office's log has its thousand.
 NETZKAMM_GEBAUT=1 bash bench/clients.sh "$zeilen"

@@ -1,11 +1,13 @@
 #include "aufruf.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 
 #include <CLI/CLI.hpp>
 
+#include "anzeigetexte.h"
 #include "zahltext.h"
 
 namespace {
@@ -30,14 +32,26 @@ constexpr const char* Hilfe =
     "  --je-client       statt der Liste je Client: Anfragen, Byte gesamt,\n"
     "                    Downloads und Byte über der Grenze, geordnet nach Byte\n"
     "                    über der Grenze, dann Byte gesamt\n"
+    "  --je-tag          statt der Liste je Tag (--je-stunde: je Stunde) der\n"
+    "  --je-stunde       Uhrzeit, wie der Log sie schreibt: dieselben vier Zahlen,\n"
+    "                    zeitlich geordnet, zuletzt die Zeilen ohne Zeitangabe;\n"
+    "                    nur eine von --je-client, --je-tag, --je-stunde\n"
+    "  --von=ZEIT        nur Zeilen ab ZEIT\n"
+    "  --bis=ZEIT        nur Zeilen bis ZEIT, einschließlich allem, was ZEIT\n"
+    "                    nennt (bis 2026-12-14 heißt bis 23:59:59). ZEIT ist\n"
+    "                    2026-12-14, 2026-12-14T08:00 oder 2026-12-14 08:00:00,\n"
+    "                    ohne Versatz die Uhrzeit, wie der Log sie schreibt, mit\n"
+    "                    Versatz (Z, +01:00) ein Zeitpunkt; oder heute, gestern.\n"
+    "                    Zeilen ohne Zeitangabe zählen dann nicht (ihre Anzahl\n"
+    "                    steht auf der Standardfehlerausgabe)\n"
     "  --format=FORMAT   text (Vorgabe): die Kennzahlen als ein Satz, dann je\n"
     "                    Zeile ein Eintrag der Liste (oder ein Client)\n"
-    "                    csv: Kopfzeile groesse,adresse,client (oder client,\n"
-    "                    anfragen,bytes_gesamt,downloads,bytes_ueber_grenze),\n"
-    "                    dann je Eintrag eine Zeile\n"
+    "                    csv: Kopfzeile groesse,adresse,client,zeit (oder\n"
+    "                    client, tag oder stunde, dann anfragen,bytes_gesamt,\n"
+    "                    downloads,bytes_ueber_grenze), dann je Eintrag eine Zeile\n"
     "                    json: ein Objekt mit anfragen, zeilen_ohne_anfrage,\n"
     "                    bytes_gesamt, bytes_ueber_grenze, grenze, prozent und\n"
-    "                    eintraege (oder clients)\n"
+    "                    eintraege (oder clients, tage, stunden)\n"
     "  -h, --help        diese Hilfe zeigen\n"
     "  --version         die Version zeigen\n"
     "\n"
@@ -82,6 +96,12 @@ std::variant<Aufrufdaten, Aufrufende> AufrufLesen(std::vector<std::string> argum
     app.add_flag("-h,--help", hilfe);
     app.add_flag("--version", version);
     app.add_flag("--je-client", daten.jeClient);
+    bool jeTag = false, jeStunde = false;
+    app.add_flag("--je-tag", jeTag);
+    app.add_flag("--je-stunde", jeStunde);
+    std::optional<std::string> von, bis;
+    app.add_option("--von", von);
+    app.add_option("--bis", bis);
     // transforms run last added first: the name is checked, then mapped
     CLI::Option* format = app.add_option("--format", daten.format)
                               ->transform(CLI::Transformer(Formate))
@@ -97,15 +117,18 @@ std::variant<Aufrufdaten, Aufrufende> AufrufLesen(std::vector<std::string> argum
     // The limit is taken here, as it stands, whatever it looks like: "-g -1"
     // and "--grenze=" are wrong limits, not an unknown option and a limit
     // that takes the next argument. "--format=" is an empty format likewise:
-    // handed on as "--format" and its value, which CLI11 then checks.
+    // handed on as "--format" and its value, which is then checked; so are
+    // "--von=" and "--bis=".
     std::optional<std::string> grenzwert;
     for (std::size_t i = 0; i < argumente.size();) {
         const std::string& argument = argumente[i];
         std::size_t laenge = 1;
         std::string wert;
-        if (argument.starts_with("--format=")) {
-            wert = argument.substr(9);
-            argumente[i] = "--format";
+        const std::size_t gleich = argument.find('=');
+        if (gleich != std::string::npos &&
+            (argument.starts_with("--format=") || argument.starts_with("--von=") || argument.starts_with("--bis="))) {
+            wert = argument.substr(gleich + 1);
+            argumente[i] = argument.substr(0, gleich);
             argumente.insert(argumente.begin() + static_cast<std::ptrdiff_t>(i + 1), wert);
             i += 2;
             continue;
@@ -155,6 +178,18 @@ std::variant<Aufrufdaten, Aufrufende> AufrufLesen(std::vector<std::string> argum
         if (!wert) return FalscherAufruf("Ungültige Dateigrenzgröße " + zitiert(*grenzwert) + ".");
         daten.grenze = *wert;
     }
+    if (jeTag + jeStunde + daten.jeClient > 1)
+        return FalscherAufruf("Nur eine von --je-client, --je-tag und --je-stunde.");
+    if (jeTag || jeStunde) daten.einteilung = jeTag ? Zeiteinteilung::Tag : Zeiteinteilung::Stunde;
+    const auto jetzt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    for (const auto& [text, grenze] : {std::pair{&von, &daten.zeitraum.Von}, std::pair{&bis, &daten.zeitraum.Bis}}) {
+        if (!*text) continue;
+        const std::optional<Zeitangabe> angabe = ZeitangabeLesen(**text, jetzt);
+        if (!angabe)
+            return FalscherAufruf(UngueltigeZeitangabe(terminal ? SteuerzeichenMaskiert(**text) : **text));
+        *grenze = grenze == &daten.zeitraum.Von ? angabe->Anfang : angabe->Ende;
+    }
+    if (daten.zeitraum.Verkehrt()) return FalscherAufruf("--von liegt nach --bis.");
     if (positionen.empty()) return FalscherAufruf("LOGDATEI fehlt.");
     if (std::count(positionen.begin(), positionen.end(), "-") > 1)
         return FalscherAufruf("Die Standardeingabe („-“) ist mehrfach angegeben.");

@@ -4,17 +4,22 @@
 // version, a wrong call) with what it writes. Nothing is printed here.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "ausgabe.h"
+#include "zeitraum.h"
+#include "zeittabelle.h"
 
 struct Aufrufdaten {
     std::vector<std::string> logdateien;  // as given, "-" for standard input
     std::int64_t grenze = 1000000;
     Format format = Format::Text;
     bool jeClient = false;
+    Zeitraum zeitraum;
+    std::optional<Zeiteinteilung> einteilung;  // --je-tag, --je-stunde
 };
 
 // The call ends before any run: its exit status, what it writes on standard

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstddef>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -109,9 +110,9 @@ void JsonTextAnhaengen(std::string& zeile, std::string_view bytes) {
 }
 
 // One object of a list: {"name":value,...}, numbers as numbers, texts as
-// JSON strings.
-void JsonObjektAnhaengen(std::string& zeile,
-                         std::initializer_list<std::pair<std::string_view, std::variant<std::int64_t, std::string_view>>> felder) {
+// JSON strings, null as null.
+using JsonWert = std::variant<std::int64_t, std::string_view, std::nullptr_t>;
+void JsonObjektAnhaengen(std::string& zeile, std::initializer_list<std::pair<std::string_view, JsonWert>> felder) {
     char trenner = '{';
     for (const auto& [name, wert] : felder) {
         zeile.push_back(std::exchange(trenner, ','));
@@ -120,6 +121,8 @@ void JsonObjektAnhaengen(std::string& zeile,
         zeile += "\":";
         if (const auto* zahl = std::get_if<std::int64_t>(&wert))
             ZahlAnhaengen(zeile, *zahl);
+        else if (std::holds_alternative<std::nullptr_t>(wert))
+            zeile += "null";
         else
             JsonTextAnhaengen(zeile, std::get<std::string_view>(wert));
     }
@@ -132,11 +135,15 @@ void SatzSchreiben(std::FILE* aus, const Zaehler& zaehler) {
             kennzahlen[1].c_str(), kennzahlen[2].c_str());
 }
 
-// One aligned line a client: its four figures, each grouped and right-aligned
-// in its column, then the client, which may be of any length.
-void ClientsTextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
-    constexpr std::array<std::int64_t ClientZahlen::*, 4> spalten = {
-        &ClientZahlen::Anfragen, &ClientZahlen::BytesGesamt, &ClientZahlen::Downloads, &ClientZahlen::BytesUeberGrenze};
+// One aligned line a row: its four figures, each grouped and right-aligned
+// in its column. A client, of any length, follows them; a day or hour, of one
+// width, goes before them.
+template <class Zahlen>
+void ZahlenTextSchreiben(std::FILE* aus, const std::function<void(const std::function<void(const Zahlen&)>&)>& zeilen,
+                         const std::function<std::string(const Zahlen&)>& davor,
+                         const std::function<void(std::string&, const Zahlen&)>& danach) {
+    constexpr std::array<std::int64_t Zahlen::*, 4> spalten = {&Zahlen::Anfragen, &Zahlen::BytesGesamt, &Zahlen::Downloads,
+                                                               &Zahlen::BytesUeberGrenze};
     constexpr std::array<std::string_view, 4> namen = {" Anfragen  ", " Byte  ", " Downloads  ", " Byte über Grenze  "};
     // one space more after a singular keeps the next column where it was
     constexpr std::array<std::string_view, 4> einzahl = {" Anfrage   ", " Byte  ", " Download   ", " Byte über Grenze  "};
@@ -144,31 +151,41 @@ void ClientsTextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool termi
     std::array<std::int64_t, 4> kleinste, groesste;
     kleinste.fill(std::numeric_limits<std::int64_t>::max());
     groesste.fill(std::numeric_limits<std::int64_t>::min());
-    stand.clients([&](const ClientZahlen& client) {
+    std::size_t davorBreite = 0;
+    zeilen([&](const Zahlen& zahlen) {
         for (std::size_t s = 0; s < spalten.size(); ++s) {
-            kleinste[s] = std::min(kleinste[s], client.*spalten[s]);
-            groesste[s] = std::max(groesste[s], client.*spalten[s]);
+            kleinste[s] = std::min(kleinste[s], zahlen.*spalten[s]);
+            groesste[s] = std::max(groesste[s], zahlen.*spalten[s]);
         }
+        if (davor) davorBreite = std::max(davorBreite, davor(zahlen).size());
     });
     std::array<std::size_t, 4> breiten;
     for (std::size_t s = 0; s < spalten.size(); ++s)
         breiten[s] = std::max(GruppiertBreite(kleinste[s]), GruppiertBreite(groesste[s]));
     std::string zeile;
     zeile.reserve(2 * Ausgabeblock);
-    stand.clients([&](const ClientZahlen& client) {
-        for (std::size_t s = 0; s < spalten.size(); ++s) {
-            GruppiertAnhaengen(zeile, client.*spalten[s], breiten[s]);
-            zeile += client.*spalten[s] == 1 ? einzahl[s] : namen[s];
+    zeilen([&](const Zahlen& zahlen) {
+        const std::size_t anfang = zeile.size();
+        if (davor) {
+            const std::string text = davor(zahlen);
+            zeile += text;
+            zeile.append(davorBreite - text.size() + 2, ' ');
         }
-        if (terminal)
-            MaskiertAnhaengen(zeile, client.Client);
+        for (std::size_t s = 0; s < spalten.size(); ++s) {
+            GruppiertAnhaengen(zeile, zahlen.*spalten[s], breiten[s]);
+            zeile += zahlen.*spalten[s] == 1 ? einzahl[s] : namen[s];
+        }
+        if (danach)
+            danach(zeile, zahlen);
         else
-            zeile += client.Client;
+            while (zeile.size() > anfang && zeile.back() == ' ') zeile.pop_back();
         zeile.push_back('\n');
         BlockVoll(aus, zeile);
     });
     Schreiben(aus, zeile);
 }
+
+constexpr std::string_view OhneZeitangabe = "ohne Zeitangabe";
 
 }  // namespace
 
@@ -182,7 +199,21 @@ std::string SteuerzeichenMaskiert(std::string_view bytes) {
 void TextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
     SatzSchreiben(aus, stand.zaehler);
     if (stand.clients) {
-        ClientsTextSchreiben(aus, stand, terminal);
+        ZahlenTextSchreiben<ClientZahlen>(aus, stand.clients, {}, [terminal](std::string& zeile, const ClientZahlen& client) {
+            if (terminal)
+                MaskiertAnhaengen(zeile, client.Client);
+            else
+                zeile += client.Client;
+        });
+        return;
+    }
+    if (stand.zeiten) {
+        ZahlenTextSchreiben<ZeitZahlen>(
+            aus, stand.zeiten,
+            [&stand](const ZeitZahlen& zahlen) {
+                return zahlen.Beginn ? AbschnittText(zahlen, stand.einteilung) : std::string(OhneZeitangabe);
+            },
+            {});
         return;
     }
     std::string eintrag;
@@ -213,7 +244,21 @@ void CsvSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
         Schreiben(aus, zeile);
         return;
     }
-    Schreiben(aus, "groesse,adresse,client\r\n");
+    if (stand.zeiten) {
+        zeile = stand.einteilung == Zeiteinteilung::Tag ? "tag" : "stunde";
+        zeile += ",anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n";
+        stand.zeiten([&](const ZeitZahlen& zahlen) {
+            zeile += AbschnittText(zahlen, stand.einteilung);
+            for (std::int64_t zahl : {zahlen.Anfragen, zahlen.BytesGesamt, zahlen.Downloads, zahlen.BytesUeberGrenze}) {
+                zeile.push_back(',');
+                ZahlAnhaengen(zeile, zahl);
+            }
+            zeile += "\r\n";
+        });
+        Schreiben(aus, zeile);
+        return;
+    }
+    Schreiben(aus, "groesse,adresse,client,zeit\r\n");
     stand.eintraege([&](const Download& download) {
         zeile.clear();
         ZahlAnhaengen(zeile, download.Groesse);
@@ -221,6 +266,8 @@ void CsvSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
         CsvFeldAnhaengen(zeile, download.Adresse, terminal);
         zeile.push_back(',');
         CsvFeldAnhaengen(zeile, download.Client, terminal);
+        zeile.push_back(',');
+        zeile += ZeitText(download.Zeit);
         zeile += "\r\n";
         Schreiben(aus, zeile);
     });
@@ -240,7 +287,10 @@ void JsonSchreiben(std::FILE* aus, const Berichtsstand& stand) {
     ZahlAnhaengen(zeile, stand.grenze);
     zeile += ",\"prozent\":";
     JsonTextAnhaengen(zeile, ProzentVon(stand.zaehler));
-    zeile += stand.clients ? ",\"clients\":[" : ",\"eintraege\":[";
+    zeile += stand.clients  ? ",\"clients\":["
+             : !stand.zeiten ? ",\"eintraege\":["
+             : stand.einteilung == Zeiteinteilung::Tag ? ",\"tage\":["
+                                                      : ",\"stunden\":[";
     Schreiben(aus, zeile);
     bool erster = true;
     auto anfangen = [&] {
@@ -261,10 +311,27 @@ void JsonSchreiben(std::FILE* aus, const Berichtsstand& stand) {
             BlockVoll(aus, zeile);
         });
         Schreiben(aus, zeile);
+    } else if (stand.zeiten) {
+        const std::string_view schluessel = stand.einteilung == Zeiteinteilung::Tag ? "tag" : "stunde";
+        stand.zeiten([&](const ZeitZahlen& zahlen) {
+            anfangen();
+            const std::string abschnitt = AbschnittText(zahlen, stand.einteilung);
+            JsonObjektAnhaengen(zeile, {{schluessel, zahlen.Beginn ? JsonWert(abschnitt) : JsonWert(nullptr)},
+                                        {"anfragen", zahlen.Anfragen},
+                                        {"bytes_gesamt", zahlen.BytesGesamt},
+                                        {"downloads", zahlen.Downloads},
+                                        {"bytes_ueber_grenze", zahlen.BytesUeberGrenze}});
+            Schreiben(aus, zeile);
+        });
     } else {
+        std::string zeit;
         stand.eintraege([&](const Download& download) {
             anfangen();
-            JsonObjektAnhaengen(zeile, {{"groesse", download.Groesse}, {"adresse", download.Adresse}, {"client", download.Client}});
+            zeit = ZeitText(download.Zeit);
+            JsonObjektAnhaengen(zeile, {{"groesse", download.Groesse},
+                                        {"adresse", download.Adresse},
+                                        {"client", download.Client},
+                                        {"zeit", download.Zeit ? JsonWert(zeit) : JsonWert(nullptr)}});
             Schreiben(aus, zeile);
         });
     }

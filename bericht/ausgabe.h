@@ -4,15 +4,21 @@
 //
 //   text  the figures as one sentence, then one list entry a line (the form
 //         scripts have always parsed, byte for byte)
-//   csv   RFC 4180: header groesse,adresse,client, one row per entry, CR LF
+//   csv   RFC 4180: header groesse,adresse,client,zeit, one row per entry,
+//         CR LF; the time as the log wrote it (2026-12-14T08:03:12+01:00) or
+//         empty
 //   json  one object: the counters as numbers (the lines holding no request
 //         among them), the percentage as shown, the entries as
-//         {"groesse", "adresse", "client"} in list order
+//         {"groesse", "adresse", "client", "zeit"} in list order, the time
+//         null where a line has none
 //
 // With figures per client, the clients take the entries' place: in text one
 // aligned line each after the sentence, in CSV rows under the header
 // client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze, in JSON the array
-// "clients" of objects with those keys.
+// "clients" of objects with those keys. Figures per day or hour take it
+// likewise: the day or hour first in text, the column tag or stunde in CSV,
+// the arrays "tage" or "stunden" in JSON; its last row, for the lines without
+// a time, has "ohne Zeitangabe", an empty field or null there.
 //
 // Addresses and clients are bytes. text and csv pass them unchanged, except on
 // a terminal, where control bytes are shown escaped so that a crafted log
@@ -39,6 +45,9 @@ struct Berichtsstand {
     // when set, calls its argument once per client, in the report's order,
     // and the clients are written instead of the entries
     std::function<void(const std::function<void(const ClientZahlen&)>&)> clients;
+    // likewise the figures per day or hour, in time order
+    std::function<void(const std::function<void(const ZeitZahlen&)>&)> zeiten;
+    Zeiteinteilung einteilung = Zeiteinteilung::Tag;
 };
 
 // Bytes below 32, and 127, as \xHH; everything else unchanged.

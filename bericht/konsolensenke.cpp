@@ -4,17 +4,22 @@
 
 #include "konsole.h"
 
-KonsolenSenke::KonsolenSenke(bool terminal, bool jeClient, std::vector<std::optional<std::uint64_t>> groessen)
+KonsolenSenke::KonsolenSenke(bool terminal, bool jeClient, std::vector<std::optional<std::uint64_t>> groessen,
+                             std::optional<Zeiteinteilung> einteilung)
     : terminal_(terminal), jeClient_(jeClient), groessen_(std::move(groessen)) {
+    if (einteilung) zeiten_.emplace(*einteilung);
     for (const auto& groesse : groessen_) gesamtBytes_ += groesse.value_or(0);
 }
 
 void KonsolenSenke::Aufnehmen(const Download& download) {
-    if (!jeClient_) liste_.Einfuegen(download);
+    if (!jeClient_ && !zeiten_) liste_.Einfuegen(download);
 }
 
 void KonsolenSenke::ZeileGelesen(const Download& zeile, bool gelistet) {
-    clients_.Zeile(zeile.Client, zeile.Groesse, gelistet);
+    if (zeiten_)
+        zeiten_->Zeile(zeile.Zeit, zeile.Groesse, gelistet);
+    else
+        clients_.Zeile(zeile.Client, zeile.Groesse, gelistet);
 }
 
 void KonsolenSenke::ZaehlerGeaendert(const Zaehler& zaehler) {
@@ -68,6 +73,10 @@ Berichtsstand KonsolenSenke::Stand(std::int64_t grenze) {
     if (jeClient_) {
         clients_.Ordnen();
         stand.clients = [this](const std::function<void(const ClientZahlen&)>& f) { clients_.FuerJeden(f); };
+    }
+    if (zeiten_) {
+        stand.einteilung = zeiten_->Einteilung();
+        stand.zeiten = [this](const std::function<void(const ZeitZahlen&)>& f) { zeiten_->FuerJeden(f); };
     }
     return stand;
 }

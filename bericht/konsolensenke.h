@@ -1,6 +1,6 @@
 #pragma once
 // The console report's sink: keeps what the run lists, or its figures per
-// client, and on a terminal shows the run's progress on standard error.
+// client, day or hour, and on a terminal shows the run's progress on standard error.
 
 #include <chrono>
 #include <cstdint>
@@ -12,15 +12,19 @@
 #include "ausgabe.h"
 #include "clienttabelle.h"
 #include "sortierteliste.h"
+#include "zeittabelle.h"
 
 class KonsolenSenke final : public Senke {
 public:
     // terminal: standard error is one (progress shown, notices masked);
     // groessen: each log's size where it is a regular file
-    KonsolenSenke(bool terminal, bool jeClient, std::vector<std::optional<std::uint64_t>> groessen);
+    // einteilung: figures per day or hour instead of the list
+    KonsolenSenke(bool terminal, bool jeClient, std::vector<std::optional<std::uint64_t>> groessen,
+                  std::optional<Zeiteinteilung> einteilung = std::nullopt);
 
     void Aufnehmen(const Download& download) override;
-    bool JedeZeile() const override { return jeClient_; }
+    bool JedeZeile() const override { return jeClient_ || zeiten_; }
+    bool ZeitJedeZeile() const override { return zeiten_.has_value(); }
     void ZeileGelesen(const Download& zeile, bool gelistet) override;
     void ZaehlerGeaendert(const Zaehler& zaehler) override;
     void DateiGeoeffnet(const Logdatei& datei) override;
@@ -39,6 +43,7 @@ private:
     Zaehler zaehler_;
     SortierteListe liste_;
     ClientTabelle clients_;
+    std::optional<ZeitTabelle> zeiten_;
     std::vector<std::optional<std::uint64_t>> groessen_;
     std::uint64_t gesamtBytes_ = 0;
     std::uint64_t fertigBytes_ = 0;  // of the logs before the open one

@@ -1,7 +1,8 @@
 // netzkamm-bericht [OPTIONEN] LOGDATEI...: the window's analysis for scripts,
 // on files or ("-") standard input, read as one run. Standard output: the
 // figures as one sentence, then the list, one entry a line, or the figures
-// per client (or the same as CSV or JSON). Failures go to standard error with
+// per client, day or hour (or the same as CSV or JSON), of all lines or of a
+// time range. Failures go to standard error with
 // exit status 1, a wrong call with 2; Ctrl-C stops the run like closing the
 // window and prints what was found so far (status 130).
 //
@@ -92,10 +93,10 @@ int Bericht(const Aufrufdaten& daten) {
         logs.push_back(name == "-" ? StandardeingabeQuelle() : DateiQuelle(LogPfad(name)));
         logs.back().Name = name;  // messages name it as the user wrote it
     }
-    KonsolenSenke senke(isatty(2) != 0, daten.jeClient, Groessen(logs));
+    KonsolenSenke senke(isatty(2) != 0, daten.jeClient, Groessen(logs), daten.einteilung);
     std::signal(SIGINT, BeiUnterbrechung);
     try {
-        Auswertung(logs, daten.grenze, abbruch, senke);
+        Auswertung(logs, daten.grenze, abbruch, senke, daten.zeitraum);
     } catch (const Logfehler& fehler) {
         senke.FortschrittLoeschen();
         return Fehlschlag(fehler.Datei() + ": " + MitSchlusspunkt(Fehlertext(fehler)));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <variant>
 
 #include "aufruf.h"
@@ -16,7 +18,22 @@ const std::string aufruf = "Aufruf: netzkamm-bericht [OPTIONEN] LOGDATEI...\n";
 
 Aufrufdaten Lauf(std::vector<std::string> logs, std::int64_t grenze = 1000000, Format format = Format::Text,
                  bool jeClient = false) {
-    return {std::move(logs), grenze, format, jeClient};
+    return {std::move(logs), grenze, format, jeClient, {}, {}};
+}
+
+// A run over a time range, or with figures per day or hour.
+Aufrufdaten Lauf(std::vector<std::string> logs, Zeitraum zeitraum, std::optional<Zeiteinteilung> einteilung = {}) {
+    Aufrufdaten daten = Lauf(std::move(logs));
+    daten.zeitraum = zeitraum;
+    daten.einteilung = einteilung;
+    return daten;
+}
+
+// A wall clock as written, or with an offset (in minutes) the instant it names.
+Zeitgrenze Um(int j, unsigned mo, unsigned t, int h, int mi, int s, std::optional<int> versatz = {}) {
+    using namespace std::chrono;
+    const local_seconds wanduhr = local_days(year(j) / month(mo) / day(t)) + hours(h) + minutes(mi) + seconds(s);
+    return {wanduhr.time_since_epoch() - minutes(versatz.value_or(0)), versatz.has_value()};
 }
 
 // ausgabe: how standard output begins
@@ -27,6 +44,7 @@ Aufrufende Falsch(const std::string& grund) {
 }
 
 Aufrufende FalscheGrenze(const std::string& text) { return Falsch("Ungültige Dateigrenzgröße „" + text + "“."); }
+Aufrufende FalscheZeit(const std::string& text) { return Falsch("Ungültige Zeitangabe „" + text + "“."); }
 Aufrufende FalschesFormat(const std::string& text) {
     return Falsch("Unbekanntes Format „" + text + "“ (text, csv oder json).");
 }
@@ -106,6 +124,34 @@ TEST(Aufruf, Tabelle) {
         {"formatAufDemTerminal", {"--format=\x07", log}, FalschesFormat("\\x07"), true},
         {"optionAufDemTerminal", {"--\x1b", log}, Falsch("Unbekannte Option: --\\x1b"), true},
         {"dateiAufDemTerminal", {"a\x1b.log"}, Lauf({"a\x1b.log"}), true},
+        // the time range: --von from its first second, --bis to its last
+        {"vonTag", {"--von", "2026-12-14", log}, Lauf({log}, {Um(2026, 12, 14, 0, 0, 0), {}})},
+        {"bisTag", {log, "--bis=2026-12-14"}, Lauf({log}, {{}, Um(2026, 12, 14, 23, 59, 59)})},
+        {"einTag", {"--von=2026-12-14", "--bis", "2026-12-14", log},
+         Lauf({log}, {Um(2026, 12, 14, 0, 0, 0), Um(2026, 12, 14, 23, 59, 59)})},
+        {"bisMinute", {"--bis", "2026-12-14T08:00", log}, Lauf({log}, {{}, Um(2026, 12, 14, 8, 0, 59)})},
+        {"vonSekundeMitLeerzeichen", {"--von", "2026-12-14 08:00:07", log}, Lauf({log}, {Um(2026, 12, 14, 8, 0, 7), {}})},
+        {"vonMitVersatz", {"--von=2026-12-14T08:00+01:00", log}, Lauf({log}, {Um(2026, 12, 14, 8, 0, 0, 60), {}})},
+        {"bisUtc", {"--bis=2026-12-31T23:59:59Z", log}, Lauf({log}, {{}, Um(2026, 12, 31, 23, 59, 59, 0)})},
+        {"schaltjahr", {"--von", "2028-02-29", log}, Lauf({log}, {Um(2028, 2, 29, 0, 0, 0), {}})},
+        {"keinSchaltjahr", {"--von", "2026-02-29", log}, FalscheZeit("2026-02-29")},
+        {"monat13", {"--bis=2026-13-01", log}, FalscheZeit("2026-13-01")},
+        {"stunde24", {"--von", "2026-12-14T24:00", log}, FalscheZeit("2026-12-14T24:00")},
+        {"versatzZuWeit", {"--von", "2026-12-14+15:00", log}, FalscheZeit("2026-12-14+15:00")},
+        {"deutschesDatum", {"--von", "14.12.2026", log}, FalscheZeit("14.12.2026")},
+        {"zeitLeer", {"--von=", log}, FalscheZeit("")},
+        {"zeitVorFehlendemLog", {"--bis", "morgen"}, FalscheZeit("morgen")},
+        {"zeitOhneWert", {log, "--von"}, ohneWert},
+        {"zeitDoppelt", {"--von=2026-12-14", "--von=2026-12-15", log}, ohneWert},
+        {"vonNachBis", {"--von", "2026-12-15", "--bis", "2026-12-14", log}, Falsch("--von liegt nach --bis.")},
+        {"vonNachBisMinute", {"--von", "2026-12-14T08:01", "--bis", "2026-12-14T08:00", log}, Falsch("--von liegt nach --bis.")},
+        {"zeitAufDemTerminal", {"--von=\x1b[2J", log}, FalscheZeit("\\x1b[2J"), true},
+        // figures per day or hour: one of them, and not with those per client
+        {"jeTag", {"--je-tag", log}, Lauf({log}, {}, Zeiteinteilung::Tag)},
+        {"jeStundeImBereich", {log, "--je-stunde", "--von", "2026-12-14"},
+         Lauf({log}, {Um(2026, 12, 14, 0, 0, 0), {}}, Zeiteinteilung::Stunde)},
+        {"jeTagUndStunde", {"--je-tag", "--je-stunde", log}, Falsch("Nur eine von --je-client, --je-tag und --je-stunde.")},
+        {"jeTagUndClient", {"--je-client", "--je-tag", log}, Falsch("Nur eine von --je-client, --je-tag und --je-stunde.")},
     };
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -117,6 +163,9 @@ TEST(Aufruf, Tabelle) {
             EXPECT_EQ(daten->grenze, soll->grenze);
             EXPECT_EQ(daten->format, soll->format);
             EXPECT_EQ(daten->jeClient, soll->jeClient);
+            EXPECT_EQ(daten->zeitraum.Von, soll->zeitraum.Von);
+            EXPECT_EQ(daten->zeitraum.Bis, soll->zeitraum.Bis);
+            EXPECT_EQ(daten->einteilung, soll->einteilung);
             continue;
         }
         const Aufrufende& soll = std::get<Aufrufende>(fall.soll);

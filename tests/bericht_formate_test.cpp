@@ -137,14 +137,15 @@ TEST(BerichtFormate, CsvUndJsonWieText) {
 
         std::vector<std::string> csvZeilen = Zeilenweise(csv.ausgabe, "\r\n");
         ASSERT_FALSE(csvZeilen.empty());
-        EXPECT_EQ(csvZeilen[0], "groesse,adresse,client");
+        EXPECT_EQ(csvZeilen[0], "groesse,adresse,client,zeit");
         std::vector<Eintrag> ausCsv;
-        std::vector<std::string> clientsCsv;
+        std::vector<std::string> clientsCsv, zeitenCsv;
         for (std::size_t i = 1; i < csvZeilen.size(); ++i) {
             std::vector<std::string> felder = CsvFelder(csvZeilen[i]);
-            ASSERT_EQ(felder.size(), 3u) << csvZeilen[i];
+            ASSERT_EQ(felder.size(), 4u) << csvZeilen[i];
             ausCsv.push_back({std::stoll(felder[0]), felder[1]});
             clientsCsv.push_back(felder[2]);
+            zeitenCsv.push_back(felder[3]);
         }
         EXPECT_EQ(ausCsv, erwartet);
 
@@ -155,13 +156,15 @@ TEST(BerichtFormate, CsvUndJsonWieText) {
         EXPECT_EQ(objekt["grenze"].get<std::int64_t>(), OhnePunkte(fall.grenzwert));
         EXPECT_EQ(objekt["prozent"].get<std::string>(), satz.substr(b + 22, c - b - 22));
         std::vector<Eintrag> ausJson;
-        std::vector<std::string> clientsJson;
+        std::vector<std::string> clientsJson, zeitenJson;
         for (const auto& e : objekt["eintraege"]) {
             ausJson.push_back({e["groesse"].get<std::int64_t>(), e["adresse"].get<std::string>()});
             clientsJson.push_back(e["client"].get<std::string>());
+            zeitenJson.push_back(e["zeit"].is_null() ? "" : e["zeit"].get<std::string>());
         }
         EXPECT_EQ(ausJson, erwartet);
         EXPECT_EQ(clientsJson, clientsCsv);
+        EXPECT_EQ(zeitenJson, zeitenCsv);
     }
 }
 
@@ -214,13 +217,14 @@ TEST(BerichtFormate, AdressbytesJeFormat) {
         // the same bytes as address and as client
         Berichtsstand stand;
         stand.eintraege = [&](const std::function<void(const Download&)>& f) { f({2000000, fall.adresse, fall.adresse}); };
-        const std::string kopf = "groesse,adresse,client\r\n";
+        const std::string kopf = "groesse,adresse,client,zeit\r\n";
         EXPECT_EQ(Geschrieben([&](std::FILE* f) { CsvSchreiben(f, stand, false); }),
-                  kopf + "2000000," + fall.csv + "," + fall.csv + "\r\n");
+                  kopf + "2000000," + fall.csv + "," + fall.csv + ",\r\n");
         EXPECT_EQ(Geschrieben([&](std::FILE* f) { CsvSchreiben(f, stand, true); }),
-                  kopf + "2000000," + fall.csvTerminal + "," + fall.csvTerminal + "\r\n");
+                  kopf + "2000000," + fall.csvTerminal + "," + fall.csvTerminal + ",\r\n");
         const std::string json = Geschrieben([&](std::FILE* f) { JsonSchreiben(f, stand); });
-        EXPECT_TRUE(Enthaelt(json, "{\"groesse\":2000000,\"adresse\":" + fall.json + ",\"client\":" + fall.json + "}"))
+        EXPECT_TRUE(Enthaelt(json, "{\"groesse\":2000000,\"adresse\":" + fall.json + ",\"client\":" + fall.json +
+                                       ",\"zeit\":null}"))
             << json;
         EXPECT_TRUE(nlohmann::json::accept(json)) << json;
 
@@ -247,7 +251,7 @@ TEST(BerichtFormate, GroessenAlsZahlen) {
         Berichtsstand stand;
         stand.eintraege = [&](const std::function<void(const Download&)>& f) { f({groesse, " /a b ", {}}); };
         EXPECT_EQ(Geschrieben([&](std::FILE* f) { CsvSchreiben(f, stand, false); }),
-                  "groesse,adresse,client\r\n" + std::to_string(groesse) + ", /a b ,\r\n");
+                  "groesse,adresse,client,zeit\r\n" + std::to_string(groesse) + ", /a b ,,\r\n");
         const nlohmann::json objekt =
             nlohmann::json::parse(Geschrieben([&](std::FILE* f) { JsonSchreiben(f, stand); }));
         EXPECT_EQ(objekt["eintraege"][0]["groesse"].get<std::int64_t>(), groesse);
@@ -341,7 +345,7 @@ TEST(BerichtTerminal, SteuerzeichenNurAufDemTerminalMaskiert) {
         {"text", {log},
          satz + "     2.000.000 /\\x1b[31mrot\\x1b[0m\\x7f\n     3.000.000 /\\x1b]2;gekapert\\x07titel\n"},
         {"csv", {"--format=csv", log},
-         "groesse,adresse,client\r\n2000000,/\\x1b[31mrot\\x1b[0m\\x7f,\\x1b[2J\r\n3000000,/\\x1b]2;gekapert\\x07titel,h\r\n"},
+         "groesse,adresse,client,zeit\r\n2000000,/\\x1b[31mrot\\x1b[0m\\x7f,\\x1b[2J,\r\n3000000,/\\x1b]2;gekapert\\x07titel,h,\r\n"},
         {"jeClient", {"--je-client", log},
          satz + "1 Anfrage   3.000.000 Byte  1 Download   3.000.000 Byte über Grenze  h\n"
                 "1 Anfrage   2.000.000 Byte  1 Download   2.000.000 Byte über Grenze  \\x1b[2J\n"},
@@ -356,7 +360,7 @@ TEST(BerichtTerminal, SteuerzeichenNurAufDemTerminalMaskiert) {
     // piped, the bytes stay as they are
     Programmlauf lauf = BerichtAusfuehren({log});
     EXPECT_EQ(lauf.ausgabe, satz + "     2.000.000 /\x1b[31mrot\x1b[0m\x7f\n     3.000.000 /\x1b]2;gekapert\x07titel\n");
-    EXPECT_NE(BerichtAusfuehren({"--format=csv", log}).ausgabe.find(",\x1b[2J\r\n"), std::string::npos);
+    EXPECT_NE(BerichtAusfuehren({"--format=csv", log}).ausgabe.find(",\x1b[2J,\r\n"), std::string::npos);
     // and JSON is the same either way, with no raw control byte in it
     int status = -1;
     const std::string json = AufDemTerminal({"--format=json", log}, status);

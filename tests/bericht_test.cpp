@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "entpacken.h"
 #include "komprimieren.h"
@@ -339,6 +342,155 @@ TEST(BerichtMehrereLogs, FehlerNenntSeineDatei) {
     EXPECT_EQ(lauf.status, 1);
     EXPECT_EQ(lauf.ausgabe, "");
     EXPECT_EQ(lauf.fehler, "access.log.2.gz: Logdatei ist beschädigt (gzip)\n");
+}
+
+// ------------------------------------------------------------------ time
+
+// A line of the combined shape at a time as written in its brackets; none
+// without brackets.
+std::string ZeitZeile(const std::string& zeit, std::int64_t groesse, const std::string& pfad = "/x") {
+    const std::string klammer = zeit.empty() ? "" : "[" + zeit + "] ";
+    return "10.0.0.1 - - " + klammer + "\"GET " + pfad + " HTTP/1.1\" 200 " + std::to_string(groesse) + " \"-\" \"-\"\n";
+}
+
+// The range takes its edges in: a line at exactly --von's first second and
+// one at --bis's last; a wall clock is compared as written, an instant as
+// an instant. Lines without a time are left out and counted on standard error.
+TEST(BerichtZeit, BereichsgrenzenUndZeitspalten) {
+    TempOrdner ordner;
+    const std::string log = ordner
+                                .Datei("zeit.log", ZeitZeile("13/Dec/2026:23:59:59 +0100", 100, "/a") +
+                                                       ZeitZeile("14/Dec/2026:00:00:00 +0100", 2000000, "/b") +
+                                                       ZeitZeile("14/Dec/2026:23:59:59 +0100", 3000000, "/c") +
+                                                       ZeitZeile("15/Dec/2026:00:00:00 +0100", 400, "/d") +
+                                                       ZeitZeile("", 5, "/e") +
+                                                       ZeitZeile("2026-12-14T12:00:00.250Z", 6000000, "/f"))
+                                .string();
+    const std::string ohneZeit = "1 Zeile ohne Zeitangabe ist nicht ausgewertet.\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> argumente;
+        std::string ausgabe, fehler;
+    } faelle[] = {
+        {"einTag", {"--von", "2026-12-14", "--bis=2026-12-14", log},
+         "3 WWW-Anfragen, 11.000.000 Byte Gesamtdownload, 100.00 % über Dateigrenzgröße.\n"
+         "     2.000.000 /b\n     3.000.000 /c\n     6.000.000 /f\n",
+         ohneZeit},
+        {"augenblicke", {"--von", "2026-12-14T00:00:00+01:00", "--bis", "2026-12-14T11:59:59Z", log},
+         "1 WWW-Anfragen, 2.000.000 Byte Gesamtdownload, 100.00 % über Dateigrenzgröße.\n     2.000.000 /b\n", ohneZeit},
+        {"bisMinuteSamtSekunden", {"--von=2026-12-14T12:00Z", "--bis=2026-12-14T12:00Z", "--format=csv", log},
+         "groesse,adresse,client,zeit\r\n6000000,/f,10.0.0.1,2026-12-14T12:00:00+00:00\r\n", ohneZeit},
+        {"nichtsImBereich", {"--von", "2027-01-01", "--format=json", log},
+         "{\"anfragen\":0,\"zeilen_ohne_anfrage\":0,\"bytes_gesamt\":0,\"bytes_ueber_grenze\":0,\"grenze\":1000000,"
+         "\"prozent\":\"0.00 %\",\"eintraege\":[]}\n",
+         ohneZeit},
+        // without a range every line counts, and each entry carries its time as written
+        {"zeitspalteCsv", {"-g", "0", "--format=csv", log},
+         "groesse,adresse,client,zeit\r\n5,/e,10.0.0.1,\r\n100,/a,10.0.0.1,2026-12-13T23:59:59+01:00\r\n"
+         "400,/d,10.0.0.1,2026-12-15T00:00:00+01:00\r\n2000000,/b,10.0.0.1,2026-12-14T00:00:00+01:00\r\n"
+         "3000000,/c,10.0.0.1,2026-12-14T23:59:59+01:00\r\n6000000,/f,10.0.0.1,2026-12-14T12:00:00+00:00\r\n",
+         ""},
+        {"falscheZeit", {"--von", "2026-04-31", log}, "",
+         "netzkamm-bericht: Ungültige Zeitangabe „2026-04-31“.\nAufruf: netzkamm-bericht [OPTIONEN] LOGDATEI...\n"
+         "Mehr mit „netzkamm-bericht --help“.\n"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        const Programmlauf lauf = BerichtAusfuehren(fall.argumente);
+        EXPECT_EQ(lauf.status, fall.ausgabe.empty() ? 2 : 0);
+        EXPECT_EQ(lauf.ausgabe, fall.ausgabe);
+        EXPECT_EQ(lauf.fehler, fall.fehler);
+    }
+
+    // JSON: the same times, null where a line has none
+    const nlohmann::json json = nlohmann::json::parse(BerichtAusfuehren({"-g", "0", "--format=json", log}).ausgabe);
+    ASSERT_EQ(json["eintraege"].size(), 6u);
+    EXPECT_TRUE(json["eintraege"][0]["zeit"].is_null());
+    EXPECT_EQ(json["eintraege"][2]["zeit"], "2026-12-15T00:00:00+01:00");
+    EXPECT_EQ(json["eintraege"][5]["zeit"], "2026-12-14T12:00:00+00:00");
+}
+
+// A rotated set across the change from +0100 to +0200: days and hours of the
+// wall clock as written (no 02 on the 28th), the lines without a time last,
+// the same rows whatever the order of the logs, in every format.
+TEST(BerichtZeit, JeTagUndStundeUeberRotiertenSatz) {
+    TempOrdner ordner;
+    const std::string a = ordner
+                              .Datei("access.log", ZeitZeile("28/Mar/2027:23:59:59 +0200", 700) +
+                                                       ZeitZeile("29/Mar/2027:00:00:00 +0200", 3000000) +
+                                                       ZeitZeile("", 9))
+                              .string(),
+                      b = ordner
+                              .Datei("access.log.1", ZeitZeile("28/Mar/2027:01:59:59 +0100", 1500) +
+                                                         ZeitZeile("28/Mar/2027:03:00:00 +0200", 2500000))
+                              .string(),
+                      c = ordner
+                              .Datei("access.log.2", ZeitZeile("27/Mar/2027:22:00:00 +0100", 2000000) +
+                                                         ZeitZeile("28/Mar/2027:01:30:00 +0100", 500))
+                              .string();
+    const std::string tageCsv = "tag,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n"
+                                "2027-03-27,1,2000000,1,2000000\r\n2027-03-28,4,2502700,1,2500000\r\n"
+                                "2027-03-29,1,3000000,1,3000000\r\n,1,9,0,0\r\n";
+    const std::string stundenCsv = "stunde,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n"
+                                   "2027-03-27T22,1,2000000,1,2000000\r\n2027-03-28T01,2,2000,0,0\r\n"
+                                   "2027-03-28T03,1,2500000,1,2500000\r\n2027-03-28T23,1,700,0,0\r\n"
+                                   "2027-03-29T00,1,3000000,1,3000000\r\n,1,9,0,0\r\n";
+    const std::string satz = "7 WWW-Anfragen, 7.502.709 Byte Gesamtdownload, 99.96 % über Dateigrenzgröße.\n";
+    const std::string tageText = satz +
+                                 "2027-03-27       1 Anfrage   2.000.000 Byte  1 Download   2.000.000 Byte über Grenze\n"
+                                 "2027-03-28       4 Anfragen  2.502.700 Byte  1 Download   2.500.000 Byte über Grenze\n"
+                                 "2027-03-29       1 Anfrage   3.000.000 Byte  1 Download   3.000.000 Byte über Grenze\n"
+                                 "ohne Zeitangabe  1 Anfrage           9 Byte  0 Downloads          0 Byte über Grenze\n";
+    const struct {
+        std::vector<std::string> optionen;
+        std::string ausgabe;  // empty: checked as JSON below
+        std::string fehler;
+    } faelle[] = {
+        {{"--je-tag", "--format=csv"}, tageCsv, ""},
+        {{"--je-stunde", "--format=csv"}, stundenCsv, ""},
+        {{"--je-tag"}, tageText, ""},
+        {{"--je-tag", "--format=json"}, "", ""},
+        {{"--je-stunde", "--format=json"}, "", ""},
+        // a range leaves out the days before it and the lines without a time
+        {{"--je-tag", "--format=csv", "--von", "2027-03-28T02:00"},
+         "tag,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n2027-03-28,2,2500700,1,2500000\r\n"
+         "2027-03-29,1,3000000,1,3000000\r\n",
+         "1 Zeile ohne Zeitangabe ist nicht ausgewertet.\n"},
+    };
+    const std::vector<std::vector<std::string>> reihenfolgen = {{a, b, c}, {c, a, b}, {b, c, a}};
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.optionen[0] + " " + fall.optionen.back());
+        std::optional<std::string> erste;
+        for (const auto& logs : reihenfolgen) {
+            std::vector<std::string> argumente = fall.optionen;
+            argumente.insert(argumente.end(), logs.begin(), logs.end());
+            const Programmlauf lauf = BerichtAusfuehren(argumente);
+            ASSERT_EQ(lauf.status, 0) << lauf.fehler;
+            EXPECT_EQ(lauf.fehler, fall.fehler);
+            if (!fall.ausgabe.empty()) {
+                EXPECT_EQ(lauf.ausgabe, fall.ausgabe);
+            }
+            if (!erste) erste = lauf.ausgabe;
+            EXPECT_EQ(lauf.ausgabe, *erste);
+        }
+        if (!fall.ausgabe.empty()) continue;
+        // JSON: the rows beside the usual figures, each as its CSV row
+        const nlohmann::json json = nlohmann::json::parse(*erste);
+        const bool jeTag = fall.optionen[0] == "--je-tag";
+        EXPECT_EQ(json["anfragen"], 7);
+        std::string csv = jeTag ? "tag" : "stunde";
+        csv += ",anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n";
+        for (const auto& zeile : json[jeTag ? "tage" : "stunden"]) {
+            const auto& abschnitt = zeile[jeTag ? "tag" : "stunde"];
+            csv += abschnitt.is_null() ? "" : abschnitt.get<std::string>();
+            for (const char* feld : {"anfragen", "bytes_gesamt", "downloads", "bytes_ueber_grenze"}) {
+                csv.push_back(',');
+                csv += std::to_string(zeile[feld].get<std::int64_t>());
+            }
+            csv += "\r\n";
+        }
+        EXPECT_EQ(csv, jeTag ? tageCsv : stundenCsv);
+    }
 }
 
 }  // namespace

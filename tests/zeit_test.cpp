@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -93,6 +94,49 @@ INSTANTIATE_TEST_SUITE_P(Zeit, KlammerTest, testing::ValuesIn(KlammerFaelle),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A line's time is the first [...] before its request's quote.
+// The clock of a line that shares its day and offset with the line before is
+// read by a path of its own: every clock near the edges, and each of its
+// bytes swapped for a neighbour of the digits or the colon, against the
+// calendar's own reading.
+TEST(Zeitleser, UhrDerFolgezeilen) {
+    using namespace std::chrono;
+    auto erwartet = [](const std::string& uhr) -> std::optional<local_seconds> {
+        for (std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u})
+            if (uhr[i] < '0' || uhr[i] > '9') return std::nullopt;
+        if (uhr[2] != ':' || uhr[5] != ':') return std::nullopt;
+        const int h = std::stoi(uhr.substr(0, 2)), m = std::stoi(uhr.substr(3, 2)), s = std::stoi(uhr.substr(6, 2));
+        if (h > 23 || m > 59 || s > 59) return std::nullopt;
+        return local_days(2026y / December / 14) + hours(h) + minutes(m) + seconds(s);
+    };
+    std::vector<std::string> uhren;
+    char text[16];
+    for (int h = 0; h < 30; ++h)
+        for (int m : {0, 9, 10, 50, 59, 60, 69, 99})
+            for (int s : {0, 5, 59, 60, 70, 99}) {
+                std::snprintf(text, sizeof text, "%02d:%02d:%02d", h, m, s);
+                uhren.push_back(text);
+            }
+    for (const char* grund : {"19:59:59", "23:00:00", "00:00:00"})
+        for (std::size_t i = 0; i < 8; ++i)
+            for (char c : {'/', '0', '9', ':', ';', 'A', ' ', '\x80', '\xb9'}) {
+                std::string uhr = grund;
+                uhr[i] = c;
+                uhren.push_back(uhr);
+            }
+    Zeitleser leser;
+    ASSERT_TRUE(leser.Lesen("10.0.0.1 - - [14/Dec/2026:12:00:00 +0100] ", false));
+    for (const std::string& uhr : uhren) {
+        SCOPED_TRACE(uhr);
+        const Zeitpunkt zeit = leser.Lesen("10.0.0.1 - - [14/Dec/2026:" + uhr + " +0100] ", false);
+        const std::optional<local_seconds> soll = erwartet(uhr);
+        ASSERT_EQ(zeit.Vorhanden(), soll.has_value());
+        if (soll) {
+            EXPECT_EQ(zeit.Wanduhr(), *soll);
+            EXPECT_EQ(zeit.Versatz(), hours(1));
+        }
+    }
+}
+
 TEST(Zeitleser, ErsteKlammerVorDemQuote) {
     struct Fall {
         const char* name;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -25,24 +26,49 @@ struct ZeitZahlen {
 
 class ZeitTabelle {
 public:
-    explicit ZeitTabelle(Zeiteinteilung einteilung) : einteilung_(einteilung) {}
+    explicit ZeitTabelle(Zeiteinteilung einteilung)
+        : einteilung_(einteilung), laenge_(einteilung == Zeiteinteilung::Tag ? 86400 : 3600) {}
     ZeitTabelle(const ZeitTabelle&) = delete;
     ZeitTabelle& operator=(const ZeitTabelle&) = delete;
 
-    // One line; gelistet: it is one of the listed downloads.
-    void Zeile(Zeitpunkt zeit, std::int64_t groesse, bool gelistet);
+    // One line; gelistet: it is one of the listed downloads. Runs for every
+    // line: a line in the day or hour of the one before is added in place.
+    void Zeile(Zeitpunkt zeit, std::int64_t groesse, bool gelistet) {
+        if (zeit && letzte_ != nullptr &&
+            static_cast<std::uint64_t>(zeit.Wanduhr().time_since_epoch().count() - letzterBeginn_) < laenge_) [[likely]]
+            Zaehlen(*letzte_, groesse, gelistet);
+        else
+            ZeileSuchen(zeit, groesse, gelistet);
+    }
 
     Zeiteinteilung Einteilung() const noexcept { return einteilung_; }
     std::size_t Anzahl() const noexcept { return zeilen_.size() + (ohneZeit_.Anfragen != 0 ? 1 : 0); }
     void FuerJeden(const std::function<void(const ZeitZahlen&)>& f) const;
 
 private:
-    static void Zaehlen(ZeitZahlen& zahlen, std::int64_t groesse, bool gelistet) noexcept;
+    void ZeileSuchen(Zeitpunkt zeit, std::int64_t groesse, bool gelistet);
+
+    // sums stay at the 64-bit bounds instead of wrapping
+    static std::int64_t Plus(std::int64_t summe, std::int64_t wert) noexcept {
+        std::int64_t ergebnis;
+        if (__builtin_add_overflow(summe, wert, &ergebnis)) [[unlikely]]
+            return wert > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+        return ergebnis;
+    }
+    static void Zaehlen(ZeitZahlen& zahlen, std::int64_t groesse, bool gelistet) noexcept {
+        zahlen.Anfragen = Plus(zahlen.Anfragen, 1);
+        zahlen.BytesGesamt = Plus(zahlen.BytesGesamt, groesse);
+        if (gelistet) {
+            zahlen.Downloads = Plus(zahlen.Downloads, 1);
+            zahlen.BytesUeberGrenze = Plus(zahlen.BytesUeberGrenze, groesse);
+        }
+    }
 
     Zeiteinteilung einteilung_;
-    std::map<std::int64_t, ZeitZahlen> zeilen_;  // by days or hours since 1970
+    std::uint64_t laenge_;  // of a day or an hour, in seconds
+    std::map<std::int64_t, ZeitZahlen> zeilen_;  // by their first second
     ZeitZahlen ohneZeit_;
-    // lines in a row mostly share their day and hour
-    std::int64_t letzterAbschnitt_ = 0;
+    // lines in a row mostly share their day and hour: its first second
+    std::int64_t letzterBeginn_ = 0;
     ZeitZahlen* letzte_ = nullptr;
 };

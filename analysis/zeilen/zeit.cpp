@@ -1,6 +1,9 @@
 #include "zeit.h"
 
+#include "bytesuche.h"
+
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <ctime>
 
@@ -68,19 +71,11 @@ bool TagLesen(std::string_view text, Letztesdatum* letztes, local_days& tag) noe
     return gueltig;
 }
 
-// Two digits below grenze as a number, else Falsch; read for every line's clock.
-inline int ZweiZiffern(const char* p, unsigned grenze) noexcept {
-    const unsigned zehner = static_cast<unsigned char>(p[0]) - unsigned{'0'};
-    const unsigned einer = static_cast<unsigned char>(p[1]) - unsigned{'0'};
-    const unsigned wert = zehner * 10 + einer;
-    return zehner > 9 || einer > 9 || wert >= grenze ? Falsch : static_cast<int>(wert);
-}
-
 // uhr: "HH:MM:SS"
 inline Zeitpunkt Bilden(local_days tag, const char* uhr, int versatzMinuten) noexcept {
-    const int h = ZweiZiffern(uhr, 24), mi = ZweiZiffern(uhr + 3, 60), s = ZweiZiffern(uhr + 6, 60);
-    if ((h | mi | s) < 0 || uhr[2] != ':' || uhr[5] != ':') return {};
-    return Zeitpunkt(tag + hours(h) + minutes(mi) + seconds(s), minutes(versatzMinuten));
+    const int sekunden = zeitlesen::UhrSekunden(uhr);
+    if (sekunden < 0) return {};
+    return Zeitpunkt(tag + seconds(sekunden), minutes(versatzMinuten));
 }
 
 // dd/Mon/yyyy:HH:MM:SS +hhmm
@@ -141,16 +136,8 @@ Zeitpunkt Ortszeitpunkt(sys_seconds augenblick) noexcept {
     return Zeitpunkt(wanduhr, versatz);
 }
 
-Zeitpunkt Zeitleser::KlammerLesen(std::string_view kopf) noexcept {
-    const auto* auf = static_cast<const char*>(std::memchr(kopf.data(), '[', kopf.size()));
-    if (auf == nullptr) return {};
-    ++auf;
-    const std::size_t platz = std::min(static_cast<std::size_t>(kopf.data() + kopf.size() - auf), KlammerHoechstens + 1);
-    // the usual shape with the day and offset of the line before: its clock is all there is to read
+Zeitpunkt Zeitleser::KlammerNeuLesen(const char* auf, std::size_t platz) noexcept {
     Gemeinsam& g = gemeinsam_;
-    if (platz > 26 && auf[26] == ']' && std::memcmp(auf, g.datum, sizeof g.datum) == 0 &&
-        std::memcmp(auf + 20, g.versatz, sizeof g.versatz) == 0)
-        return g.gueltig ? Bilden(g.tag, auf + 12, g.versatzMinuten) : Zeitpunkt();
     const auto* zu = static_cast<const char*>(std::memchr(auf, ']', platz));
     if (zu == nullptr) return {};
     const std::string_view text(auf, static_cast<std::size_t>(zu - auf));
@@ -159,6 +146,7 @@ Zeitpunkt Zeitleser::KlammerLesen(std::string_view kopf) noexcept {
         std::memcpy(g.versatz, auf + 20, sizeof g.versatz);
         g.gueltig = text[11] == ':' && text[20] == ' ' && VersatzLesen(text.substr(21), false, g.versatzMinuten) &&
                     TagLesen(text.substr(0, 11), nullptr, g.tag);
+        g.mitternacht = g.gueltig ? Zeitpunkt(g.tag, minutes(g.versatzMinuten)) : Zeitpunkt();
         return g.gueltig ? Bilden(g.tag, auf + 12, g.versatzMinuten) : Zeitpunkt();
     }
     return Klammer(text, &datum_);

@@ -12,10 +12,15 @@
 // A text that names no valid moment (month 13, 31 April, hour 24, an offset
 // beyond 14 hours) gives no time.
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#include "bytesuche.h"
 
 class Zeitpunkt {
 public:
@@ -42,6 +47,13 @@ public:
 
     bool operator==(const Zeitpunkt&) const = default;
 
+    // The same offset, the wall clock later by dauer; only where Vorhanden.
+    constexpr Zeitpunkt Spaeter(std::chrono::seconds dauer) const noexcept {
+        Zeitpunkt spaeter;
+        spaeter.wert_ = wert_ + dauer.count() * VersatzSpanne;
+        return spaeter;
+    }
+
     static constexpr std::chrono::seconds Versatzgrenze{14 * 3600};
 
 private:
@@ -54,6 +66,40 @@ private:
     std::int64_t wert_ = Keiner;
 };
 static_assert(sizeof(Zeitpunkt) == 8);
+
+namespace zeitlesen {
+
+// "HH:MM:SS" as the seconds of its day, or -1. Read for every line: the
+// eight bytes are checked and added up at once.
+inline int UhrSekunden(const char* uhr) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t v;
+        std::memcpy(&v, uhr, sizeof v);
+        // against "00:00:00": a digit leaves its value, a colon nothing
+        const std::uint64_t x = v ^ 0x3030'3A30'303A'3030;
+        // no high half anywhere, no low half in a colon; then each digit with
+        // what carries it past 9 (tens of minutes and seconds past 5, of hours past 2)
+        const bool form = ((x & 0xF0F0'FFF0'F0FF'F0F0) == 0) & (((x + 0x060A'0006'0A00'060D) & 0xF0F0'00F0'F000'F0F0) == 0);
+        // tens times ten plus ones, for the three pairs at once: below 100 each
+        const std::uint64_t paare = x * 10 + (x >> 8);
+        const auto h = static_cast<unsigned>(paare & 0xFF), m = static_cast<unsigned>((paare >> 24) & 0xFF),
+                   sek = static_cast<unsigned>((paare >> 48) & 0xFF);
+        if (!form | (h > 23)) return -1;
+        return static_cast<int>(h * 3600 + m * 60 + sek);
+    } else {
+        auto ziffern = [uhr](int i) {
+            const unsigned z = static_cast<unsigned char>(uhr[i]) - unsigned{'0'}, e = static_cast<unsigned char>(uhr[i + 1]) - unsigned{'0'};
+            return z > 9 || e > 9 ? -1 : static_cast<int>(z * 10 + e);
+        };
+        const int h = ziffern(0), m = ziffern(3), sek = ziffern(6);
+        if (h < 0 || m < 0 || sek < 0 || h > 23 || m > 59 || sek > 59 || uhr[2] != ':' ||
+            uhr[5] != ':')
+            return -1;
+        return h * 3600 + m * 60 + sek;
+    }
+}
+
+}  // namespace zeitlesen
 
 // "15/Dec/2026:08:03:12 +0100" or "2026-12-15T08:03:12.5+01:00": the text
 // between a line's brackets.
@@ -86,7 +132,28 @@ public:
     }
 
 private:
-    Zeitpunkt KlammerLesen(std::string_view kopf) noexcept;
+    // Runs for every line of a ranged or per-time run: the usual shape with
+    // the day and offset of the line before is read here, in place.
+    Zeitpunkt KlammerLesen(std::string_view kopf) noexcept {
+        const char* const ende = kopf.data() + kopf.size();
+#if defined(__SSE2__)
+        const char* auf = bytesuche::ErstesVonSse2(kopf.data(), ende, '[', '[');
+#else
+        const char* auf = bytesuche::ErstesVonSchlicht(kopf.data(), ende, '[', '[');
+#endif
+        if (auf == ende) return {};
+        ++auf;
+        const Gemeinsam& g = gemeinsam_;
+        if (ende - auf > 26 && auf[26] == ']' && std::memcmp(auf, g.datum, sizeof g.datum) == 0 &&
+            std::memcmp(auf + 20, g.versatz, sizeof g.versatz) == 0) [[likely]] {
+            const int sekunden = zeitlesen::UhrSekunden(auf + 12);
+            if ((sekunden < 0) | !g.mitternacht) return {};
+            return g.mitternacht.Spaeter(std::chrono::seconds(sekunden));
+        }
+        return KlammerNeuLesen(auf, std::min(static_cast<std::size_t>(ende - auf), KlammerHoechstens + 1));
+    }
+    // auf: just after the bracket; platz: bytes up to the quote, at most KlammerHoechstens + 1
+    Zeitpunkt KlammerNeuLesen(const char* auf, std::size_t platz) noexcept;
     Zeitpunkt SquidLesen(std::string_view kopf) noexcept;
 
     static constexpr std::size_t KlammerHoechstens = 48;  // ISO with nanoseconds fits
@@ -97,6 +164,7 @@ private:
         bool gueltig = false;  // nothing kept yet, or no valid day or offset
         std::chrono::local_days tag;
         int versatzMinuten = 0;
+        Zeitpunkt mitternacht;  // the day's first second with the offset, where gueltig
     } gemeinsam_;
     Letztesdatum datum_;
     std::int64_t squidSekunde_ = -1;
