@@ -38,6 +38,13 @@ constexpr const char* Hilfe =
     "                    json: ein Objekt mit anfragen, zeilen_ohne_anfrage,\n"
     "                    bytes_gesamt, bytes_ueber_grenze, grenze, prozent und\n"
     "                    eintraege (oder clients)\n"
+    "                    html: eine Seite zum Ansehen und Weitergeben, mit dem\n"
+    "                    Verkehr je Stunde (oder Tag), den 20 Clients mit den\n"
+    "                    meisten Byte über der Grenze und den 500 größten\n"
+    "                    Downloads (--je-client ändert sie nicht)\n"
+    "  -o, --ausgabe=DATEI\n"
+    "                    in DATEI schreiben statt auf die Standardausgabe; sie\n"
+    "                    entsteht erst, wenn der Bericht ganz geschrieben ist\n"
     "  -h, --help        diese Hilfe zeigen\n"
     "  --version         die Version zeigen\n"
     "\n"
@@ -51,7 +58,8 @@ constexpr const char* Hilfe =
     "Exit-Status: 0 fertig; 1 Fehler (Meldung auf der Standardfehlerausgabe);\n"
     "2 falscher Aufruf; 130 nach Strg+C, mit dem bis dahin Gefundenen.\n";
 
-const std::map<std::string, Format> Formate = {{"text", Format::Text}, {"csv", Format::Csv}, {"json", Format::Json}};
+const std::map<std::string, Format> Formate = {{"text", Format::Text}, {"csv", Format::Csv}, {"json", Format::Json},
+                                                 {"html", Format::Html}};
 
 // A wrong call: what was wrong and how it is done, for standard error.
 Aufrufende FalscherAufruf(const std::string& grund) {
@@ -86,6 +94,7 @@ std::variant<Aufrufdaten, Aufrufende> AufrufLesen(std::vector<std::string> argum
     CLI::Option* format = app.add_option("--format", daten.format)
                               ->transform(CLI::Transformer(Formate))
                               ->transform(CLI::IsMember(Formate));
+    CLI::Option* ausgabe = app.add_option("-o,--ausgabe", daten.ausgabe);
     app.add_option("positionen", positionen);
     // after "--" everything is an argument, e.g. a log named "-x.log"
     const auto trenner = std::find(argumente.begin(), argumente.end(), "--");
@@ -131,7 +140,7 @@ std::variant<Aufrufdaten, Aufrufende> AufrufLesen(std::vector<std::string> argum
     try {
         app.parse(argumente);
     } catch (const CLI::ValidationError&) {
-        return FalscherAufruf("Unbekanntes Format " + zitiert(format->results().front()) + " (text, csv oder json).");
+        return FalscherAufruf("Unbekanntes Format " + zitiert(format->results().front()) + " (text, csv, json oder html).");
     } catch (const CLI::ArgumentMismatch&) {
         return FalscherAufruf("Option ohne Wert oder doppelt angegeben.");
     } catch (const CLI::ParseError&) {
@@ -156,6 +165,7 @@ std::variant<Aufrufdaten, Aufrufende> AufrufLesen(std::vector<std::string> argum
         daten.grenze = *wert;
     }
     if (positionen.empty()) return FalscherAufruf("LOGDATEI fehlt.");
+    if (ausgabe->count() != 0 && daten.ausgabe.empty()) return FalscherAufruf("Ausgabedatei ohne Namen.");
     if (std::count(positionen.begin(), positionen.end(), "-") > 1)
         return FalscherAufruf("Die Standardeingabe („-“) ist mehrfach angegeben.");
     daten.logdateien = std::move(positionen);

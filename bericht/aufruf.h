@@ -15,6 +15,7 @@ struct Aufrufdaten {
     std::int64_t grenze = 1000000;
     Format format = Format::Text;
     bool jeClient = false;
+    std::string ausgabe;  // -o: the file to write instead of standard output
 };
 
 // The call ends before any run: its exit status, what it writes on standard

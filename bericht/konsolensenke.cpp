@@ -10,11 +10,17 @@ KonsolenSenke::KonsolenSenke(bool terminal, bool jeClient, std::vector<std::opti
 }
 
 void KonsolenSenke::Aufnehmen(const Download& download) {
-    if (!jeClient_) liste_.Einfuegen(download);
+    if (seite_ != nullptr)
+        seite_->Aufnehmen(download);
+    else if (!jeClient_)
+        liste_.Einfuegen(download);
 }
 
 void KonsolenSenke::ZeileGelesen(const Download& zeile, bool gelistet) {
-    clients_.Zeile(zeile.Client, zeile.Groesse, gelistet);
+    if (seite_ != nullptr)
+        seite_->ZeileGelesen(zeile, gelistet);
+    else
+        clients_.Zeile(zeile.Client, zeile.Groesse, gelistet);
 }
 
 void KonsolenSenke::ZaehlerGeaendert(const Zaehler& zaehler) {

@@ -11,6 +11,7 @@
 #include "auswertung.h"
 #include "ausgabe.h"
 #include "clienttabelle.h"
+#include "seitensammler.h"
 #include "sortierteliste.h"
 
 class KonsolenSenke final : public Senke {
@@ -20,7 +21,8 @@ public:
     KonsolenSenke(bool terminal, bool jeClient, std::vector<std::optional<std::uint64_t>> groessen);
 
     void Aufnehmen(const Download& download) override;
-    bool JedeZeile() const override { return jeClient_; }
+    bool JedeZeile() const override { return jeClient_ || seite_ != nullptr; }
+    bool ZeitJedeZeile() const override { return seite_ != nullptr; }
     void ZeileGelesen(const Download& zeile, bool gelistet) override;
     void ZaehlerGeaendert(const Zaehler& zaehler) override;
     void DateiGeoeffnet(const Logdatei& datei) override;
@@ -31,6 +33,9 @@ public:
 
     Berichtsstand Stand(std::int64_t grenze);
 
+    // For the HTML page: what the run hands over goes there instead.
+    void SeiteSammeln(Seitensammler& seite) { seite_ = &seite; }
+
 private:
     void FortschrittZeigen(std::chrono::steady_clock::time_point jetzt);
 
@@ -39,6 +44,7 @@ private:
     Zaehler zaehler_;
     SortierteListe liste_;
     ClientTabelle clients_;
+    Seitensammler* seite_ = nullptr;
     std::vector<std::optional<std::uint64_t>> groessen_;
     std::uint64_t gesamtBytes_ = 0;
     std::uint64_t fertigBytes_ = 0;  // of the logs before the open one

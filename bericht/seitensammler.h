@@ -1,0 +1,88 @@
+#pragma once
+// What the HTML page needs of a run, gathered in one place for the report and
+// the windows alike, so that both make the same page of the same logs:
+//
+//   Seitensammler   a sink that takes every line with its time (the traffic
+//                   per hour, the time range) and keeps the listed lines
+//                   (the biggest downloads, the clients above the limit)
+//   SeiteAuswerten  a whole run into the page's data, for the windows
+//   Zieldatei       an output file written beside its place and renamed
+//                   there only when whole, so a failed run leaves no half file
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "auswertung.h"
+#include "htmlseite.h"
+#include "sortierteliste.h"
+#include "zeittabelle.h"
+
+class Seitensammler final : public Senke {
+public:
+    Seitensammler() : stunden_(Zeiteinteilung::Stunde) {}
+
+    void Aufnehmen(const Download& download) override;
+    bool JedeZeile() const override { return true; }
+    bool ZeitJedeZeile() const override { return true; }
+    void ZeileGelesen(const Download& zeile, bool gelistet) override;
+    void ZaehlerGeaendert(const Zaehler& zaehler) override { zaehler_ = zaehler; }
+
+    // The page's data, but for Erstellt. logs: the names as given with their
+    // sizes.
+    Seitendaten Daten(std::vector<SeitenLog> logs, std::int64_t grenze, const Zaehler& zaehler);
+    const Zaehler& Stand() const noexcept { return zaehler_; }
+
+private:
+    struct ClientSumme {
+        std::int64_t downloads = 0, bytes = 0;
+    };
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+
+    Zaehler zaehler_;
+    ZeitTabelle stunden_;
+    std::optional<std::chrono::local_seconds> erste_, letzte_;
+    SortierteListe liste_;
+    std::unordered_map<std::string, ClientSumme, Hash, std::equal_to<>> clients_;
+};
+
+// "14.12.2026, 08:03:12" of the machine's clock now.
+std::string JetztText();
+
+// A log's size where it is a regular file.
+std::optional<std::int64_t> LogGroesse(const std::filesystem::path& pfad);
+
+// The run over the logs, as the report makes it; throws as Auswertung does.
+// Erstellt is set to now.
+Seitendaten SeiteAuswerten(std::span<const Logquelle> logs, std::span<const std::optional<std::int64_t>> groessen,
+                           std::int64_t grenze, const std::atomic<bool>& abbruch, const Zeitraum& zeitraum = {});
+
+class Zieldatei {
+public:
+    // Opens a new file beside ziel; throws an EAFehler.
+    explicit Zieldatei(std::filesystem::path ziel);
+    ~Zieldatei();  // removes it unless Abschliessen succeeded
+    Zieldatei(const Zieldatei&) = delete;
+    Zieldatei& operator=(const Zieldatei&) = delete;
+
+    std::FILE* Datei() const noexcept { return datei_; }
+    // Flushes, closes and puts it at ziel; throws an EAFehler.
+    void Abschliessen();
+
+private:
+    std::filesystem::path ziel_, vorlaeufig_;
+    std::FILE* datei_ = nullptr;
+};
+
+// The page whole in a file at ziel.
+void HtmlSeiteSpeichern(const std::filesystem::path& ziel, const Seitendaten& daten);
