@@ -47,7 +47,7 @@ std::vector<std::filesystem::path> GezogeneLogs(const std::vector<std::filesyste
     return logs;
 }
 
-std::vector<Menuepunkt> Kontextmenue(const Download& eintrag, bool gefiltert) {
+std::vector<Menuepunkt> Kontextmenue(const Download& eintrag, bool gefiltert, bool laeuft) {
     const bool client = !eintrag.Client.empty();
     std::vector<Menuepunkt> punkte = {
         {Befehl::EintragKopieren, "Eintrag kopieren", {}, "Strg+C", true, false},
@@ -59,5 +59,6 @@ std::vector<Menuepunkt> Kontextmenue(const Download& eintrag, bool gefiltert) {
         punkte.push_back({Befehl::AlleZeigen, "Alle Downloads zeigen", {}, nullptr, true, false});
     else
         punkte.push_back({Befehl::NurClient, "Nur Downloads von ", eintrag.Client, nullptr, client, false});
+    punkte.push_back({Befehl::BerichtSpeichern, "Bericht speichern…", {}, nullptr, !laeuft, true});
     return punkte;
 }

@@ -17,7 +17,15 @@ bool ImBrowserOeffenbar(std::string_view adresse) noexcept;
 std::vector<std::filesystem::path> GezogeneLogs(const std::vector<std::filesystem::path>& gezogen);
 
 // The list's context menu about one entry, in its order.
-enum class Befehl { EintragKopieren, AdresseKopieren, AdresseOeffnen, ClientKopieren, NurClient, AlleZeigen };
+enum class Befehl {
+    EintragKopieren,
+    AdresseKopieren,
+    AdresseOeffnen,
+    ClientKopieren,
+    NurClient,
+    AlleZeigen,
+    BerichtSpeichern,
+};
 struct Menuepunkt {
     Befehl befehl;
     const char* text;          // UTF-8
@@ -28,5 +36,6 @@ struct Menuepunkt {
 };
 // An address only a browser should open is offered where one is; the client's
 // items need a client. While the list is narrowed to one client, the last
-// item shows all downloads again.
-std::vector<Menuepunkt> Kontextmenue(const Download& eintrag, bool gefiltert);
+// item shows all downloads again. The run's page is offered once it has ended
+// (laeuft: a run goes on).
+std::vector<Menuepunkt> Kontextmenue(const Download& eintrag, bool gefiltert, bool laeuft = false);

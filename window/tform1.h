@@ -45,6 +45,11 @@ public:
     // A run over these logs, as if they had been chosen in the dialog.
     void Analysieren(std::vector<std::filesystem::path> logs);
 
+    // "Bericht speichern…": the dialog, then the page written there and opened
+    // in the desktop's browser; a failure is told in the error box.
+    void BerichtSpeichern();
+    bool BerichtSchreiben(const std::filesystem::path& ziel);
+
     const TListenModell& ListenModell() const noexcept { return listenaktionen_->Modell(); }
     const Sitzung& Lauf() const noexcept { return sitzung_; }
 
@@ -74,6 +79,7 @@ private:
     std::unique_ptr<Ui::TForm1> formular_;
     std::vector<std::filesystem::path> parameter_;
     QFileDialog* OpenDialog1 = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;
     std::array<QLabel*, 3> kennzahlLabel_{};
     Listenstand liste_;
     std::unique_ptr<TListenaktionen> listenaktionen_;
