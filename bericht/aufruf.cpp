@@ -106,15 +106,17 @@ std::variant<Aufrufdaten, Aufrufende> AufrufLesen(std::vector<std::string> argum
     // The limit is taken here, as it stands, whatever it looks like: "-g -1"
     // and "--grenze=" are wrong limits, not an unknown option and a limit
     // that takes the next argument. "--format=" is an empty format likewise:
-    // handed on as "--format" and its value, which CLI11 then checks.
+    // handed on as "--format" and its value, which CLI11 then checks; the
+    // same for "--ausgabe=".
     std::optional<std::string> grenzwert;
     for (std::size_t i = 0; i < argumente.size();) {
         const std::string& argument = argumente[i];
         std::size_t laenge = 1;
         std::string wert;
-        if (argument.starts_with("--format=")) {
-            wert = argument.substr(9);
-            argumente[i] = "--format";
+        if (argument.starts_with("--format=") || argument.starts_with("--ausgabe=")) {
+            const std::size_t gleich = argument.find('=');
+            wert = argument.substr(gleich + 1);
+            argumente[i] = argument.substr(0, gleich);
             argumente.insert(argumente.begin() + static_cast<std::ptrdiff_t>(i + 1), wert);
             i += 2;
             continue;

@@ -738,30 +738,37 @@ TEST(Eintragsaktionen, Kontextmenue) {
         Download eintrag;
         bool gefiltert;
         std::vector<Punkt> punkte;
+        bool laeuft = false;
     };
+    const Punkt bericht = {B::BerichtSpeichern, "Bericht speichern…", true};
     const Fall faelle[] = {
         {"öffenbar mit Client", {2000000, "http://a.example.com/x", "10.0.0.7"}, false,
          {{B::EintragKopieren, "Eintrag kopieren", true}, {B::AdresseKopieren, "Adresse kopieren", true},
           {B::AdresseOeffnen, "Adresse im Browser öffnen", true}, {B::ClientKopieren, "Client kopieren", true},
-          {B::NurClient, "Nur Downloads von 10.0.0.7", true}}},
+          {B::NurClient, "Nur Downloads von 10.0.0.7", true}, bericht}},
         {"nur ein Pfad, ohne Client", {2000000, "/iso/x.iso", ""}, false,
          {{B::EintragKopieren, "Eintrag kopieren", true}, {B::AdresseKopieren, "Adresse kopieren", true},
           {B::AdresseOeffnen, "Adresse im Browser öffnen", false}, {B::ClientKopieren, "Client kopieren", false},
-          {B::NurClient, "Nur Downloads von ", false}}},
+          {B::NurClient, "Nur Downloads von ", false}, bericht}},
         {"gefiltert", {2000000, "ftp://c.example.com/a", "10.0.0.7"}, true,
          {{B::EintragKopieren, "Eintrag kopieren", true}, {B::AdresseKopieren, "Adresse kopieren", true},
           {B::AdresseOeffnen, "Adresse im Browser öffnen", true}, {B::ClientKopieren, "Client kopieren", true},
-          {B::AlleZeigen, "Alle Downloads zeigen", true}}},
+          {B::AlleZeigen, "Alle Downloads zeigen", true}, bericht}},
+        {"während eines Laufs", {2000000, "http://a.example.com/x", "10.0.0.7"}, false,
+         {{B::EintragKopieren, "Eintrag kopieren", true}, {B::AdresseKopieren, "Adresse kopieren", true},
+          {B::AdresseOeffnen, "Adresse im Browser öffnen", true}, {B::ClientKopieren, "Client kopieren", true},
+          {B::NurClient, "Nur Downloads von 10.0.0.7", true}, {B::BerichtSpeichern, "Bericht speichern…", false}},
+         true},
     };
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
-        const std::vector<Menuepunkt> menue = Kontextmenue(fall.eintrag, fall.gefiltert);
+        const std::vector<Menuepunkt> menue = Kontextmenue(fall.eintrag, fall.gefiltert, fall.laeuft);
         std::vector<Punkt> punkte;
         for (const Menuepunkt& p : menue) punkte.push_back({p.befehl, std::string(p.text) + std::string(p.client), p.frei});
         EXPECT_EQ(punkte, fall.punkte);
-        // one line between the entry's items and the client's; the entry's copy has its key
-        ASSERT_EQ(menue.size(), 5u);
-        for (std::size_t i = 0; i < menue.size(); ++i) EXPECT_EQ(menue[i].trennlinieDavor, i == 3) << i;
+        // lines between the entry's items, the client's and the run's; the entry's copy has its key
+        ASSERT_EQ(menue.size(), 6u);
+        for (std::size_t i = 0; i < menue.size(); ++i) EXPECT_EQ(menue[i].trennlinieDavor, i == 3 || i == 5) << i;
         EXPECT_STREQ(menue[0].kurzbefehl, "Strg+C");
     }
 }
