@@ -1210,6 +1210,46 @@ TEST(Fenster, DownloadsEinesClients) {
     EXPECT_EQ(f.windowTitle(), "Netzkamm Logdateiauswertung");
 }
 
+// "Bericht speichern…": bericht.html proposed beside the log, the page written
+// there, then handed to the desktop to open.
+TEST(Fenster, BerichtSpeichern) {
+    TForm1 f;
+    f.show();
+    QTemporaryDir ordner;
+    const QString log = ordner.filePath(QStringLiteral("zwei.log"));
+    QFile datei(log);
+    ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+    datei.write(QByteArray::fromStdString(Logzeile(1000001, "http://a.example.com/") +
+                                          Logzeile(2000000, "http://b.example.com/<b>")));
+    datei.close();
+    Auswerten(f, log);
+    AdressFaenger faenger;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &faenger, "Oeffnen");
+
+    QString vorgeschlagen;
+    QTimer uhr;
+    QObject::connect(&uhr, &QTimer::timeout, [&] {
+        auto* dialog = f.findChild<QFileDialog*>(QStringLiteral("SaveDialog1"));
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        vorgeschlagen = dialog->selectedFiles().value(0);
+        static_cast<QDialog*>(dialog)->accept();  // as its Save button does
+    });
+    uhr.start(5);
+    auto* liste = Teil<QAbstractItemView>(f, "Liste");
+    const auto angebot = MenueWaehlen(liste, 0, QString::fromUtf8("Bericht speichern…"));
+    EXPECT_EQ(angebot.back(), (std::pair<QString, bool>{QString::fromUtf8("Bericht speichern…"), true}));
+    const QString bericht = ordner.filePath(QStringLiteral("bericht.html"));
+    QTRY_COMPARE_WITH_TIMEOUT(faenger.adressen.size(), std::size_t{1}, 10000);
+    EXPECT_EQ(vorgeschlagen, bericht);
+    EXPECT_EQ(faenger.adressen.front(), QUrl::fromLocalFile(bericht));
+    QFile seite(bericht);
+    ASSERT_TRUE(seite.open(QIODevice::ReadOnly));
+    const QByteArray html = seite.readAll();
+    EXPECT_TRUE(html.startsWith("<!DOCTYPE html>"));
+    EXPECT_TRUE(html.contains("http://b.example.com/&lt;b&gt;"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
 struct MenueFall {
     const char* name;
     const char* adresse;
