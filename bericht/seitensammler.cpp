@@ -9,11 +9,22 @@
 
 #include "eafehler.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
 namespace {
+
+// The failure just seen, in the code the platform's file layer maps.
+int LetzterFehler() {
+#ifdef _WIN32
+    return static_cast<int>(GetLastError());
+#else
+    return errno;
+#endif
+}
 
 using std::chrono::hours;
 using std::chrono::local_seconds;
@@ -32,39 +43,57 @@ void Seitensammler::Aufnehmen(const Download& download) {
 }
 
 void Seitensammler::ZeileGelesen(const Download& zeile, bool gelistet) {
-    stunden_.Zeile(zeile.Zeit, zeile.Groesse, gelistet);
-    if (!zeile.Zeit) return;
-    const local_seconds wanduhr = zeile.Zeit.Wanduhr();
-    if (!erste_ || wanduhr < *erste_) erste_ = wanduhr;
-    if (!letzte_ || wanduhr > *letzte_) letzte_ = wanduhr;
+    if (!zeile.Zeit) {
+        std::int64_t& summe = gelistet ? ohneZeit_.gelistet : ohneZeit_.uebrige;
+        summe = Aufsummieren(summe, zeile.Groesse);
+        return;
+    }
+    const std::int64_t sekunde = zeile.Zeit.Wanduhr().time_since_epoch().count();
+    if (sekunde < erste_) erste_ = sekunde;
+    if (sekunde > letzte_) letzte_ = sekunde;
+    if (!stundeOffen_ || sekunde - stundeBeginn_ >= 3600 || sekunde < stundeBeginn_) {
+        StundeAbschliessen();
+        stundeBeginn_ = std::chrono::floor<hours>(std::chrono::seconds(sekunde)).count() * 3600;
+        stundeOffen_ = true;
+    }
+    std::int64_t& summe = gelistet ? stunde_.gelistet : stunde_.uebrige;
+    summe = Aufsummieren(summe, zeile.Groesse);
+}
+
+void Seitensammler::StundeAbschliessen() {
+    if (!stundeOffen_) return;
+    Bytes& ziel = stunden_[stundeBeginn_];
+    ziel.gelistet = Aufsummieren(ziel.gelistet, stunde_.gelistet);
+    ziel.uebrige = Aufsummieren(ziel.uebrige, stunde_.uebrige);
+    stunde_ = {};
+    stundeOffen_ = false;
 }
 
 Seitendaten Seitensammler::Daten(std::vector<SeitenLog> logs, std::int64_t grenze, const Zaehler& zaehler) {
     Seitendaten daten;
     daten.Logs = std::move(logs);
-    if (erste_) daten.ZeitVon = ZeitText(*erste_);
-    if (letzte_) daten.ZeitBis = ZeitText(*letzte_);
+    StundeAbschliessen();
+    const bool mitZeit = erste_ <= letzte_;
+    if (mitZeit) {
+        daten.ZeitVon = ZeitText(local_seconds(std::chrono::seconds(erste_)));
+        daten.ZeitBis = ZeitText(local_seconds(std::chrono::seconds(letzte_)));
+    }
     daten.Grenze = grenze;
     daten.Kennzahlen = zaehler;
+    daten.OhneZeitGelistet = ohneZeit_.gelistet;
+    daten.OhneZeitUebrige = ohneZeit_.uebrige;
 
-    const bool jeTag = erste_ && *letzte_ - *erste_ > StundenHoechstens;
+    const bool jeTag = mitZeit && std::chrono::seconds(letzte_ - erste_) > StundenHoechstens;
     daten.VerlaufJe = jeTag ? Einteilung::Tag : Einteilung::Stunde;
     std::map<local_seconds, Zeitabschnitt> tage;
-    stunden_.FuerJeden([&](const ZeitZahlen& zahlen) {
-        const std::int64_t gelistet = zahlen.BytesUeberGrenze;
-        const std::int64_t uebrige = zahlen.BytesGesamt - zahlen.BytesUeberGrenze;
-        if (!zahlen.Beginn) {
-            daten.OhneZeitGelistet = gelistet;
-            daten.OhneZeitUebrige = uebrige;
-            return;
-        }
-        const local_seconds beginn =
-            jeTag ? local_seconds(std::chrono::floor<std::chrono::days>(*zahlen.Beginn)) : *zahlen.Beginn;
-        Zeitabschnitt& abschnitt = tage[beginn];
-        abschnitt.Beginn = beginn;
-        abschnitt.BytesGelistet = Aufsummieren(abschnitt.BytesGelistet, gelistet);
-        abschnitt.BytesUebrige = Aufsummieren(abschnitt.BytesUebrige, uebrige);
-    });
+    for (const auto& [stunde, bytes] : stunden_) {
+        const local_seconds beginn(std::chrono::seconds{stunde});
+        const local_seconds abschnittBeginn = jeTag ? local_seconds(std::chrono::floor<std::chrono::days>(beginn)) : beginn;
+        Zeitabschnitt& abschnitt = tage[abschnittBeginn];
+        abschnitt.Beginn = abschnittBeginn;
+        abschnitt.BytesGelistet = Aufsummieren(abschnitt.BytesGelistet, bytes.gelistet);
+        abschnitt.BytesUebrige = Aufsummieren(abschnitt.BytesUebrige, bytes.uebrige);
+    }
     daten.Verlauf.reserve(tage.size());
     for (const auto& [beginn, abschnitt] : tage) daten.Verlauf.push_back(abschnitt);
 
@@ -130,7 +159,7 @@ Zieldatei::Zieldatei(std::filesystem::path ziel) : ziel_(std::move(ziel)) {
     vorlaeufig_ += ".teil";
     datei_ = std::fopen(vorlaeufig_.c_str(), "wb");
 #endif
-    if (datei_ == nullptr) throw EAFehler::AusSystemfehler(errno, true);
+    if (datei_ == nullptr) throw EAFehler::AusSystemfehler(LetzterFehler(), true);
 }
 
 Zieldatei::~Zieldatei() {
@@ -143,14 +172,17 @@ Zieldatei::~Zieldatei() {
 
 void Zieldatei::Abschliessen() {
     const bool geschrieben = std::fflush(datei_) == 0 && !std::ferror(datei_);
-    int code = errno;
+    int code = LetzterFehler();
     const bool geschlossen = std::fclose(datei_) == 0;
     datei_ = nullptr;
-    if (geschrieben && !geschlossen) code = errno;
+    if (geschrieben && !geschlossen) code = LetzterFehler();
     if (!geschrieben || !geschlossen) throw EAFehler::AusSystemfehler(code);
-    std::error_code fehler;
-    std::filesystem::rename(vorlaeufig_, ziel_, fehler);
-    if (fehler) throw EAFehler::AusSystemfehler(fehler.value());
+#ifdef _WIN32
+    if (!MoveFileExW(vorlaeufig_.c_str(), ziel_.c_str(), MOVEFILE_REPLACE_EXISTING))
+        throw EAFehler::AusSystemfehler(LetzterFehler());
+#else
+    if (std::rename(vorlaeufig_.c_str(), ziel_.c_str()) != 0) throw EAFehler::AusSystemfehler(errno);
+#endif
     vorlaeufig_.clear();
 }
 
@@ -160,6 +192,6 @@ void HtmlSeiteSpeichern(const std::filesystem::path& ziel, const Seitendaten& da
     const std::string text = std::move(seite).str();
     Zieldatei datei(ziel);
     if (std::fwrite(text.data(), 1, text.size(), datei.Datei()) != text.size())
-        throw EAFehler::AusSystemfehler(errno);
+        throw EAFehler::AusSystemfehler(LetzterFehler());
     datei.Abschliessen();
 }

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,12 +25,9 @@
 #include "auswertung.h"
 #include "htmlseite.h"
 #include "sortierteliste.h"
-#include "zeittabelle.h"
 
 class Seitensammler final : public Senke {
 public:
-    Seitensammler() : stunden_(Zeiteinteilung::Stunde) {}
-
     void Aufnehmen(const Download& download) override;
     bool JedeZeile() const override { return true; }
     bool ZeitJedeZeile() const override { return true; }
@@ -44,14 +43,25 @@ private:
     struct ClientSumme {
         std::int64_t downloads = 0, bytes = 0;
     };
+    struct Bytes {
+        std::int64_t gelistet = 0, uebrige = 0;
+    };
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
     };
 
+    void StundeAbschliessen();
+
     Zaehler zaehler_;
-    ZeitTabelle stunden_;
-    std::optional<std::chrono::local_seconds> erste_, letzte_;
+    // by the hour since 1970 of the wall clock; lines in a row mostly share
+    // their hour, which is summed here until another comes
+    std::map<std::int64_t, Bytes> stunden_;
+    std::int64_t stundeBeginn_ = 0;  // its first second
+    Bytes stunde_;
+    bool stundeOffen_ = false;
+    Bytes ohneZeit_;
+    std::int64_t erste_ = std::numeric_limits<std::int64_t>::max(), letzte_ = std::numeric_limits<std::int64_t>::min();  // seconds of the wall clock
     SortierteListe liste_;
     std::unordered_map<std::string, ClientSumme, Hash, std::equal_to<>> clients_;
 };

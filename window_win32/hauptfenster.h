@@ -85,6 +85,8 @@ private:
     void ZeileZeichnen(const DRAWITEMSTRUCT& zeichnung);
     void LinkZeichnen(const DRAWITEMSTRUCT& zeichnung);
     void DialogOeffnen();
+    // "Bericht speichern…": the dialog, the run's page there, then the browser
+    void BerichtSpeichern();
     // The session's news, taken at the pace of the screen.
     void Abholen();
     void Weiterholen(bool sofort);

@@ -129,7 +129,15 @@ inline constexpr std::array<Kennung, 3> Kennzahlen{AnzeigeZeilenNummer, AnzeigeB
 
 // The list's context menu, about the selected entry, in the order of the
 // shared Befehl.
-enum Befehl : UINT { EintragKopieren = 201, AdresseKopieren, AdresseOeffnen, ClientKopieren, NurClient, AlleZeigen };
+enum Befehl : UINT {
+    EintragKopieren = 201,
+    AdresseKopieren,
+    AdresseOeffnen,
+    ClientKopieren,
+    NurClient,
+    AlleZeigen,
+    BerichtSpeichern,
+};
 
 // The title while only one client's downloads are shown: Titel, an en dash, the client.
 inline constexpr wchar_t TitelTrenner[] = L" \u2013 ";

@@ -933,6 +933,8 @@ TEST_F(FensterImProzess, ClientsEinesEintrags) {
             {L"Client kopieren", true},
             gefiltert ? Menuepunkt{L"Alle Downloads zeigen", true}
                       : Menuepunkt{std::wstring(L"Nur Downloads von ") + client, true},
+            {L"", true},
+            {L"Bericht speichern\u2026", true},
         };
     };
     EXPECT_EQ(Kontextmenue(fenster_.Handle(), Liste(), 2), menue(L"10.0.0.8", false, false));
