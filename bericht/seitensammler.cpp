@@ -42,24 +42,6 @@ void Seitensammler::Aufnehmen(const Download& download) {
     stelle->second.bytes = Aufsummieren(stelle->second.bytes, download.Groesse);
 }
 
-void Seitensammler::ZeileGelesen(const Download& zeile, bool gelistet) {
-    if (!zeile.Zeit) {
-        std::int64_t& summe = gelistet ? ohneZeit_.gelistet : ohneZeit_.uebrige;
-        summe = Aufsummieren(summe, zeile.Groesse);
-        return;
-    }
-    const std::int64_t sekunde = zeile.Zeit.Wanduhr().time_since_epoch().count();
-    if (sekunde < erste_) erste_ = sekunde;
-    if (sekunde > letzte_) letzte_ = sekunde;
-    if (!stundeOffen_ || sekunde - stundeBeginn_ >= 3600 || sekunde < stundeBeginn_) {
-        StundeAbschliessen();
-        stundeBeginn_ = std::chrono::floor<hours>(std::chrono::seconds(sekunde)).count() * 3600;
-        stundeOffen_ = true;
-    }
-    std::int64_t& summe = gelistet ? stunde_.gelistet : stunde_.uebrige;
-    summe = Aufsummieren(summe, zeile.Groesse);
-}
-
 void Seitensammler::StundeAbschliessen() {
     if (!stundeOffen_) return;
     Bytes& ziel = stunden_[stundeBeginn_];

@@ -10,6 +10,7 @@
 //                   there only when whole, so a failed run leaves no half file
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -65,6 +66,25 @@ private:
     SortierteListe liste_;
     std::unordered_map<std::string, ClientSumme, Hash, std::equal_to<>> clients_;
 };
+
+// every line of the run passes here: inline, so the report's sink calls it directly
+inline void Seitensammler::ZeileGelesen(const Download& zeile, bool gelistet) {
+    if (!zeile.Zeit) {
+        std::int64_t& summe = gelistet ? ohneZeit_.gelistet : ohneZeit_.uebrige;
+        summe = Aufsummieren(summe, zeile.Groesse);
+        return;
+    }
+    const std::int64_t sekunde = zeile.Zeit.Wanduhr().time_since_epoch().count();
+    if (sekunde < erste_) erste_ = sekunde;
+    if (sekunde > letzte_) letzte_ = sekunde;
+    if (!stundeOffen_ || sekunde - stundeBeginn_ >= 3600 || sekunde < stundeBeginn_) {
+        StundeAbschliessen();
+        stundeBeginn_ = std::chrono::floor<std::chrono::hours>(std::chrono::seconds(sekunde)).count() * 3600;
+        stundeOffen_ = true;
+    }
+    std::int64_t& summe = gelistet ? stunde_.gelistet : stunde_.uebrige;
+    summe = Aufsummieren(summe, zeile.Groesse);
+}
 
 // "14.12.2026, 08:03:12" of the machine's clock now.
 std::string JetztText();
