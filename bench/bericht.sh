@@ -44,6 +44,8 @@ NETZKAMM_GEBAUT=1 bash bench/zeit.sh
 # Figures per client: the generator's clients are nearly all different, so
 # this writes some four million lines; an office's log has its thousand.
 NETZKAMM_GEBAUT=1 bash bench/clients.sh "$zeilen"
+# the HTML page, with every line's time and size
+NETZKAMM_GEBAUT=1 bash bench/bericht_html.sh "$zeilen"
 buero=$logs/mklog-$zeilen-clients-1000.log
 [ -s "$buero" ] || python3 tools/mklog.py "$zeilen" "$buero" --clients 1000
 cat "$buero" >/dev/null

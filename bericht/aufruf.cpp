@@ -52,6 +52,13 @@ constexpr const char* Hilfe =
     "                    json: ein Objekt mit anfragen, zeilen_ohne_anfrage,\n"
     "                    bytes_gesamt, bytes_ueber_grenze, grenze, prozent und\n"
     "                    eintraege (oder clients, tage, stunden)\n"
+    "                    html: eine Seite zum Ansehen und Weitergeben, mit dem\n"
+    "                    Verkehr je Stunde (oder Tag), den 20 Clients mit den\n"
+    "                    meisten Byte über der Grenze und den 500 größten\n"
+    "                    Downloads (--je-client ändert sie nicht)\n"
+    "  -o, --ausgabe=DATEI\n"
+    "                    in DATEI schreiben statt auf die Standardausgabe; sie\n"
+    "                    entsteht erst, wenn der Bericht ganz geschrieben ist\n"
     "  -h, --help        diese Hilfe zeigen\n"
     "  --version         die Version zeigen\n"
     "\n"
@@ -65,7 +72,8 @@ constexpr const char* Hilfe =
     "Exit-Status: 0 fertig; 1 Fehler (Meldung auf der Standardfehlerausgabe);\n"
     "2 falscher Aufruf; 130 nach Strg+C, mit dem bis dahin Gefundenen.\n";
 
-const std::map<std::string, Format> Formate = {{"text", Format::Text}, {"csv", Format::Csv}, {"json", Format::Json}};
+const std::map<std::string, Format> Formate = {{"text", Format::Text}, {"csv", Format::Csv}, {"json", Format::Json},
+                                                 {"html", Format::Html}};
 
 // A wrong call: what was wrong and how it is done, for standard error.
 Aufrufende FalscherAufruf(const std::string& grund) {
@@ -106,6 +114,7 @@ std::variant<Aufrufdaten, Aufrufende> AufrufLesen(std::vector<std::string> argum
     CLI::Option* format = app.add_option("--format", daten.format)
                               ->transform(CLI::Transformer(Formate))
                               ->transform(CLI::IsMember(Formate));
+    CLI::Option* ausgabe = app.add_option("-o,--ausgabe", daten.ausgabe);
     app.add_option("positionen", positionen);
     // after "--" everything is an argument, e.g. a log named "-x.log"
     const auto trenner = std::find(argumente.begin(), argumente.end(), "--");
@@ -118,7 +127,7 @@ std::variant<Aufrufdaten, Aufrufende> AufrufLesen(std::vector<std::string> argum
     // and "--grenze=" are wrong limits, not an unknown option and a limit
     // that takes the next argument. "--format=" is an empty format likewise:
     // handed on as "--format" and its value, which is then checked; so are
-    // "--von=" and "--bis=".
+    // "--von=", "--bis=" and "--ausgabe=".
     std::optional<std::string> grenzwert;
     for (std::size_t i = 0; i < argumente.size();) {
         const std::string& argument = argumente[i];
@@ -126,7 +135,8 @@ std::variant<Aufrufdaten, Aufrufende> AufrufLesen(std::vector<std::string> argum
         std::string wert;
         const std::size_t gleich = argument.find('=');
         if (gleich != std::string::npos &&
-            (argument.starts_with("--format=") || argument.starts_with("--von=") || argument.starts_with("--bis="))) {
+            (argument.starts_with("--format=") || argument.starts_with("--von=") || argument.starts_with("--bis=") ||
+             argument.starts_with("--ausgabe="))) {
             wert = argument.substr(gleich + 1);
             argumente[i] = argument.substr(0, gleich);
             argumente.insert(argumente.begin() + static_cast<std::ptrdiff_t>(i + 1), wert);
@@ -154,7 +164,7 @@ std::variant<Aufrufdaten, Aufrufende> AufrufLesen(std::vector<std::string> argum
     try {
         app.parse(argumente);
     } catch (const CLI::ValidationError&) {
-        return FalscherAufruf("Unbekanntes Format " + zitiert(format->results().front()) + " (text, csv oder json).");
+        return FalscherAufruf("Unbekanntes Format " + zitiert(format->results().front()) + " (text, csv, json oder html).");
     } catch (const CLI::ArgumentMismatch&) {
         return FalscherAufruf("Option ohne Wert oder doppelt angegeben.");
     } catch (const CLI::ParseError&) {
@@ -191,6 +201,7 @@ std::variant<Aufrufdaten, Aufrufende> AufrufLesen(std::vector<std::string> argum
     }
     if (daten.zeitraum.Verkehrt()) return FalscherAufruf("--von liegt nach --bis.");
     if (positionen.empty()) return FalscherAufruf("LOGDATEI fehlt.");
+    if (ausgabe->count() != 0 && daten.ausgabe.empty()) return FalscherAufruf("Ausgabedatei ohne Namen.");
     if (std::count(positionen.begin(), positionen.end(), "-") > 1)
         return FalscherAufruf("Die Standardeingabe („-“) ist mehrfach angegeben.");
     daten.logdateien = std::move(positionen);

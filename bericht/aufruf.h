@@ -20,6 +20,7 @@ struct Aufrufdaten {
     bool jeClient = false;
     Zeitraum zeitraum;
     std::optional<Zeiteinteilung> einteilung;  // --je-tag, --je-stunde
+    std::string ausgabe;  // -o: the file to write instead of standard output
 };
 
 // The call ends before any run: its exit status, what it writes on standard

@@ -35,7 +35,8 @@
 #include "anzeigetexte.h"
 #include "clienttabelle.h"
 
-enum class Format { Text, Csv, Json };
+// html: the page of htmlseite.h, made from a Seitensammler of the run
+enum class Format { Text, Csv, Json, Html };
 
 struct Berichtsstand {
     Zaehler zaehler;

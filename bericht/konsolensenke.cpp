@@ -12,11 +12,16 @@ KonsolenSenke::KonsolenSenke(bool terminal, bool jeClient, std::vector<std::opti
 }
 
 void KonsolenSenke::Aufnehmen(const Download& download) {
-    if (!jeClient_ && !zeiten_) liste_.Einfuegen(download);
+    if (seite_ != nullptr)
+        seite_->Aufnehmen(download);
+    else if (!jeClient_ && !zeiten_)
+        liste_.Einfuegen(download);
 }
 
 void KonsolenSenke::ZeileGelesen(const Download& zeile, bool gelistet) {
-    if (zeiten_)
+    if (seite_ != nullptr)
+        seite_->ZeileGelesen(zeile, gelistet);
+    else if (zeiten_)
         zeiten_->Zeile(zeile.Zeit, zeile.Groesse, gelistet);
     else
         clients_.Zeile(zeile.Client, zeile.Groesse, gelistet);

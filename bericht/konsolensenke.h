@@ -11,6 +11,7 @@
 #include "auswertung.h"
 #include "ausgabe.h"
 #include "clienttabelle.h"
+#include "seitensammler.h"
 #include "sortierteliste.h"
 #include "zeittabelle.h"
 
@@ -23,8 +24,8 @@ public:
                   std::optional<Zeiteinteilung> einteilung = std::nullopt);
 
     void Aufnehmen(const Download& download) override;
-    bool JedeZeile() const override { return jeClient_ || zeiten_; }
-    bool ZeitJedeZeile() const override { return zeiten_.has_value(); }
+    bool JedeZeile() const override { return jeClient_ || zeiten_ || seite_ != nullptr; }
+    bool ZeitJedeZeile() const override { return zeiten_.has_value() || seite_ != nullptr; }
     void ZeileGelesen(const Download& zeile, bool gelistet) override;
     void ZaehlerGeaendert(const Zaehler& zaehler) override;
     void DateiGeoeffnet(const Logdatei& datei) override;
@@ -35,6 +36,9 @@ public:
 
     Berichtsstand Stand(std::int64_t grenze);
 
+    // For the HTML page: what the run hands over goes there instead.
+    void SeiteSammeln(Seitensammler& seite) { seite_ = &seite; }
+
 private:
     void FortschrittZeigen(std::chrono::steady_clock::time_point jetzt);
 
@@ -44,6 +48,7 @@ private:
     SortierteListe liste_;
     ClientTabelle clients_;
     std::optional<ZeitTabelle> zeiten_;
+    Seitensammler* seite_ = nullptr;
     std::vector<std::optional<std::uint64_t>> groessen_;
     std::uint64_t gesamtBytes_ = 0;
     std::uint64_t fertigBytes_ = 0;  // of the logs before the open one

@@ -2,13 +2,15 @@
 // on files or ("-") standard input, read as one run. Standard output: the
 // figures as one sentence, then the list, one entry a line, or the figures
 // per client, day or hour (or the same as CSV or JSON), of all lines or of a
-// time range. Failures go to standard error with
+// time range, or one HTML page; with -o in a file instead, which appears only
+// once it is whole. Failures go to standard error with
 // exit status 1, a wrong call with 2; Ctrl-C stops the run like closing the
 // window and prints what was found so far (status 130).
 //
 //   aufruf.*         the call read into what the run needs
 //   konsolensenke.*  what the run hands over, kept; the progress line
 //   ausgabe.*        the output formats
+//   seitensammler.*  what the HTML page needs of the run; the output file
 //   konsole.*        standard output and error, a Windows console too
 
 #include <atomic>
@@ -16,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -29,6 +32,7 @@
 #include "konsole.h"
 #include "konsolensenke.h"
 #include "plattform.h"
+#include "seitensammler.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -87,13 +91,41 @@ int AusgabeAbschliessen(int status) {
     return status;
 }
 
+// The run's page, made now.
+void SeiteSchreiben(std::FILE* aus, Seitensammler& seite, const std::vector<Logquelle>& logs,
+                    const std::vector<std::optional<std::uint64_t>>& groessen, std::int64_t grenze,
+                    const Zaehler& zaehler) {
+    std::vector<SeitenLog> namen;
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+        std::optional<std::int64_t> groesse;
+        if (groessen[i]) groesse = static_cast<std::int64_t>(*groessen[i]);
+        namen.push_back({logs[i].Name, groesse});
+    }
+    Seitendaten daten = seite.Daten(std::move(namen), grenze, zaehler);
+    daten.Erstellt = JetztText();
+    std::ostringstream text;
+    HtmlSeiteSchreiben(text, daten);
+    const std::string html = std::move(text).str();
+    if (std::fwrite(html.data(), 1, html.size(), aus) != html.size()) throw EAFehler::AusSystemfehler(errno);
+}
+
 int Bericht(const Aufrufdaten& daten) {
     std::vector<Logquelle> logs;
     for (const std::string& name : daten.logdateien) {
         logs.push_back(name == "-" ? StandardeingabeQuelle() : DateiQuelle(LogPfad(name)));
         logs.back().Name = name;  // messages name it as the user wrote it
     }
-    KonsolenSenke senke(isatty(2) != 0, daten.jeClient, Groessen(logs), daten.einteilung);
+    const std::vector<std::optional<std::uint64_t>> groessen = Groessen(logs);
+    KonsolenSenke senke(isatty(2) != 0, daten.jeClient, groessen, daten.einteilung);
+    Seitensammler seite;
+    if (daten.format == Format::Html) senke.SeiteSammeln(seite);
+    // the output file's folder is known to be writable before the run
+    std::optional<Zieldatei> datei;
+    try {
+        if (!daten.ausgabe.empty()) datei.emplace(LogPfad(daten.ausgabe));
+    } catch (const EAFehler& fehler) {
+        return Fehlschlag(daten.ausgabe + ": " + MitSchlusspunkt(Fehlertext(fehler)));
+    }
     std::signal(SIGINT, BeiUnterbrechung);
     try {
         Auswertung(logs, daten.grenze, abbruch, senke, daten.zeitraum);
@@ -107,14 +139,19 @@ int Bericht(const Aufrufdaten& daten) {
     senke.FortschrittLoeschen();
     static char puffer[1 << 16];
     std::setvbuf(stdout, puffer, _IOFBF, sizeof puffer);
-    const bool terminal = isatty(1) != 0;
     try {
+        std::FILE* aus = datei ? datei->Datei() : stdout;
+        const bool terminal = !datei && isatty(1) != 0;
         const Berichtsstand stand = senke.Stand(daten.grenze);
         switch (daten.format) {
-            case Format::Text: TextSchreiben(stdout, stand, terminal); break;
-            case Format::Csv: CsvSchreiben(stdout, stand, terminal); break;
-            case Format::Json: JsonSchreiben(stdout, stand); break;
+            case Format::Text: TextSchreiben(aus, stand, terminal); break;
+            case Format::Csv: CsvSchreiben(aus, stand, terminal); break;
+            case Format::Json: JsonSchreiben(aus, stand); break;
+            case Format::Html: SeiteSchreiben(aus, seite, logs, groessen, daten.grenze, stand.zaehler); break;
         }
+        if (datei) datei->Abschliessen();
+    } catch (const EAFehler& fehler) {
+        return Fehlschlag((datei ? daten.ausgabe + ": " : "") + MitSchlusspunkt(Fehlertext(fehler)));
     } catch (const std::bad_alloc& fehler) {
         return Fehlschlag(MitSchlusspunkt(Fehlertext(fehler)));
     }

@@ -59,7 +59,7 @@ std::string Tooltiptext(const Download& eintrag) {
     return text;
 }
 
-std::vector<Menuepunkt> Kontextmenue(const Download& eintrag, bool gefiltert) {
+std::vector<Menuepunkt> Kontextmenue(const Download& eintrag, bool gefiltert, bool laeuft) {
     const bool client = !eintrag.Client.empty();
     std::vector<Menuepunkt> punkte;
     punkte.push_back({Befehl::EintragKopieren, "Eintrag kopieren", {}, "Strg+C", true, false});
@@ -69,11 +69,12 @@ std::vector<Menuepunkt> Kontextmenue(const Download& eintrag, bool gefiltert) {
     punkte.push_back({Befehl::ClientKopieren, "Client kopieren", {}, nullptr, client, true});
     if (gefiltert) {
         punkte.push_back({Befehl::AlleZeigen, "Alle Downloads zeigen", {}, nullptr, true, false});
-        return punkte;
+    } else {
+        punkte.push_back({Befehl::NurClient, "Nur Downloads von ", std::string(eintrag.Client), nullptr, client, false});
+        std::string tag;
+        if (eintrag.Zeit) tag = TagTextDeutsch(std::chrono::floor<std::chrono::days>(eintrag.Zeit.Wanduhr()));
+        punkte.push_back({Befehl::NurTag, "Nur Downloads vom ", std::move(tag), nullptr, eintrag.Zeit.Vorhanden(), false});
     }
-    punkte.push_back({Befehl::NurClient, "Nur Downloads von ", std::string(eintrag.Client), nullptr, client, false});
-    std::string tag;
-    if (eintrag.Zeit) tag = TagTextDeutsch(std::chrono::floor<std::chrono::days>(eintrag.Zeit.Wanduhr()));
-    punkte.push_back({Befehl::NurTag, "Nur Downloads vom ", std::move(tag), nullptr, eintrag.Zeit.Vorhanden(), false});
+    punkte.push_back({Befehl::BerichtSpeichern, "Bericht speichern…", {}, nullptr, !laeuft, true});
     return punkte;
 }

@@ -27,7 +27,16 @@ std::string TagTextDeutsch(std::chrono::local_days tag);
 std::string Tooltiptext(const Download& eintrag);
 
 // The list's context menu about one entry, in its order.
-enum class Befehl { EintragKopieren, AdresseKopieren, AdresseOeffnen, ClientKopieren, NurClient, NurTag, AlleZeigen };
+enum class Befehl {
+    EintragKopieren,
+    AdresseKopieren,
+    AdresseOeffnen,
+    ClientKopieren,
+    NurClient,
+    NurTag,
+    AlleZeigen,
+    BerichtSpeichern,
+};
 struct Menuepunkt {
     Befehl befehl;
     const char* text;          // UTF-8
@@ -37,6 +46,7 @@ struct Menuepunkt {
     bool trennlinieDavor;
 };
 // An address only a browser should open is offered where one is; the client's
-// items need a client, the day's a time. While the list is narrowed, the last
-// item shows all downloads again.
-std::vector<Menuepunkt> Kontextmenue(const Download& eintrag, bool gefiltert);
+// items need a client, the day's a time. While the list is narrowed, the
+// last but one item shows all downloads again. The run's page is offered once
+// it has ended (laeuft: a run goes on).
+std::vector<Menuepunkt> Kontextmenue(const Download& eintrag, bool gefiltert, bool laeuft = false);

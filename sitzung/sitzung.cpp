@@ -1,5 +1,7 @@
 #include "sitzung.h"
 
+#include "seitensammler.h"
+
 #include <cstring>
 
 #include "anzeigetexte.h"
@@ -320,4 +322,20 @@ Sitzung::NachDemEnde Sitzung::EndeBestaetigt() {
     if (!schliessen_) return NachDemEnde::Weiter;
     schliessen_ = false;
     return warStartlauf ? NachDemEnde::WiederZeigen : NachDemEnde::Beenden;
+}
+
+std::filesystem::path Sitzung::BerichtVorschlag() const {
+    if (letzteLogs_.empty()) return "bericht.html";
+    return letzteLogs_.front().parent_path() / "bericht.html";
+}
+
+void Sitzung::BerichtSpeichern(const std::filesystem::path& ziel) const {
+    std::vector<Logquelle> quellen;
+    std::vector<std::optional<std::int64_t>> groessen;
+    for (const auto& pfad : letzteLogs_) {
+        quellen.push_back(DateiQuelle(pfad));
+        groessen.push_back(LogGroesse(pfad));
+    }
+    const std::atomic<bool> nie{false};
+    HtmlSeiteSpeichern(ziel, SeiteAuswerten(quellen, groessen, letzteGrenze_, nie));
 }

@@ -74,6 +74,12 @@ public:
     };
     Neues Abholen();
 
+    // The HTML page of the last run's logs and limit, read anew as the report
+    // reads them: proposed as bericht.html beside the first log, and written
+    // whole to ziel or not at all. Throws an EAFehler or a Logfehler.
+    std::filesystem::path BerichtVorschlag() const;
+    void BerichtSpeichern(const std::filesystem::path& ziel) const;
+
     // The figures' texts of the latest counters.
     std::array<std::string, 3> Kennzahlen() const;
     const Zaehler& Stand() const noexcept { return zaehler_; }

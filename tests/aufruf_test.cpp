@@ -17,8 +17,8 @@ namespace {
 const std::string aufruf = "Aufruf: netzkamm-bericht [OPTIONEN] LOGDATEI...\n";
 
 Aufrufdaten Lauf(std::vector<std::string> logs, std::int64_t grenze = 1000000, Format format = Format::Text,
-                 bool jeClient = false) {
-    return {std::move(logs), grenze, format, jeClient, {}, {}};
+                 bool jeClient = false, std::string ausgabe = "") {
+    return {std::move(logs), grenze, format, jeClient, {}, {}, std::move(ausgabe)};
 }
 
 // A run over a time range, or with figures per day or hour.
@@ -46,7 +46,7 @@ Aufrufende Falsch(const std::string& grund) {
 Aufrufende FalscheGrenze(const std::string& text) { return Falsch("Ungültige Dateigrenzgröße „" + text + "“."); }
 Aufrufende FalscheZeit(const std::string& text) { return Falsch("Ungültige Zeitangabe „" + text + "“."); }
 Aufrufende FalschesFormat(const std::string& text) {
-    return Falsch("Unbekanntes Format „" + text + "“ (text, csv oder json).");
+    return Falsch("Unbekanntes Format „" + text + "“ (text, csv, json oder html).");
 }
 
 struct Fall {
@@ -71,6 +71,12 @@ TEST(Aufruf, Tabelle) {
         {"formatNachGrenzwert", {log, "5", "--format=json"}, Lauf({log}, 5, Format::Json)},
         {"jeClientCsv", {"--je-client", "--format=csv", log}, Lauf({log}, 1000000, Format::Csv, true)},
         {"jeClientJson", {log, "--format=json", "--je-client"}, Lauf({log}, 1000000, Format::Json, true)},
+        {"formatHtml", {"--format=html", log}, Lauf({log}, 1000000, Format::Html)},
+        {"ausgabeKurz", {"-o", "b.html", "--format=html", log}, Lauf({log}, 1000000, Format::Html, false, "b.html")},
+        {"ausgabeLang", {log, "--ausgabe=b.txt"}, Lauf({log}, 1000000, Format::Text, false, "b.txt")},
+        {"ausgabeGetrennt", {"--ausgabe", "b.csv", "--format=csv", log}, Lauf({log}, 1000000, Format::Csv, false, "b.csv")},
+        {"ausgabeOhneNamen", {"--ausgabe=", log}, Falsch("Ausgabedatei ohne Namen.")},
+        {"ausgabeOhneWert", {log, "-o"}, ohneWert},
         {"trennerVorDatei", {"--", log, "1.000.000"}, Lauf({log})},
         {"trennerVorStrichname", {"--", "-x.log", "--help"}, Lauf({"-x.log", "--help"})},
         {"dreiLogs", {log, "1", "2"}, Lauf({log, "1", "2"})},
@@ -166,6 +172,7 @@ TEST(Aufruf, Tabelle) {
             EXPECT_EQ(daten->zeitraum.Von, soll->zeitraum.Von);
             EXPECT_EQ(daten->zeitraum.Bis, soll->zeitraum.Bis);
             EXPECT_EQ(daten->einteilung, soll->einteilung);
+            EXPECT_EQ(daten->ausgabe, soll->ausgabe);
             continue;
         }
         const Aufrufende& soll = std::get<Aufrufende>(fall.soll);

@@ -1237,18 +1237,59 @@ TEST(Fenster, DownloadsEinesTages) {
     EXPECT_EQ(tipp(1), "10.0.0.1, 14.12.2026, 08:03:12");
     EXPECT_EQ(tipp(3), "10.0.0.1, 14.12.2026, 23:59:59");
 
+    // the day's item stands before the run's page and its line
     auto angebot = MenueWaehlen(liste, 0, "Nur Downloads vom ");
-    EXPECT_EQ(angebot.back(), (std::pair<QString, bool>{"Nur Downloads vom ", false}));
+    EXPECT_EQ(angebot[angebot.size() - 3], (std::pair<QString, bool>{"Nur Downloads vom ", false}));
     EXPECT_EQ(Zeilen(f).size(), 4u);
     angebot = MenueWaehlen(liste, 3, "Nur Downloads vom 14.12.2026");
-    EXPECT_EQ(angebot.back(), (std::pair<QString, bool>{"Nur Downloads vom 14.12.2026", true}));
+    EXPECT_EQ(angebot[angebot.size() - 3], (std::pair<QString, bool>{"Nur Downloads vom 14.12.2026", true}));
     EXPECT_EQ(Zeilen(f), (std::vector<QString>{"     3.000.000 /d3000000", "     5.000.000 /d5000000"}));
     EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Netzkamm Logdateiauswertung \u2013 14.12.2026"));
     EXPECT_EQ(Anzeige(f), ganz);
     angebot = MenueWaehlen(liste, 0, "Alle Downloads zeigen");
-    EXPECT_EQ(angebot.back(), (std::pair<QString, bool>{"Alle Downloads zeigen", true}));
+    EXPECT_EQ(angebot[angebot.size() - 3], (std::pair<QString, bool>{"Alle Downloads zeigen", true}));
     EXPECT_EQ(Zeilen(f).size(), 4u);
     EXPECT_EQ(f.windowTitle(), "Netzkamm Logdateiauswertung");
+}
+
+// "Bericht speichern…": bericht.html proposed beside the log, the page written
+// there, then handed to the desktop to open.
+TEST(Fenster, BerichtSpeichern) {
+    TForm1 f;
+    f.show();
+    QTemporaryDir ordner;
+    const QString log = ordner.filePath(QStringLiteral("zwei.log"));
+    QFile datei(log);
+    ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+    datei.write(QByteArray::fromStdString(Logzeile(1000001, "http://a.example.com/") +
+                                          Logzeile(2000000, "http://b.example.com/<b>")));
+    datei.close();
+    Auswerten(f, log);
+    AdressFaenger faenger;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &faenger, "Oeffnen");
+
+    QString vorgeschlagen;
+    QTimer uhr;
+    QObject::connect(&uhr, &QTimer::timeout, [&] {
+        auto* dialog = f.findChild<QFileDialog*>(QStringLiteral("SaveDialog1"));
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        vorgeschlagen = dialog->selectedFiles().value(0);
+        static_cast<QDialog*>(dialog)->accept();  // as its Save button does
+    });
+    uhr.start(5);
+    auto* liste = Teil<QAbstractItemView>(f, "Liste");
+    const auto angebot = MenueWaehlen(liste, 0, QString::fromUtf8("Bericht speichern…"));
+    EXPECT_EQ(angebot.back(), (std::pair<QString, bool>{QString::fromUtf8("Bericht speichern…"), true}));
+    const QString bericht = ordner.filePath(QStringLiteral("bericht.html"));
+    QTRY_COMPARE_WITH_TIMEOUT(faenger.adressen.size(), std::size_t{1}, 10000);
+    EXPECT_EQ(vorgeschlagen, bericht);
+    EXPECT_EQ(faenger.adressen.front(), QUrl::fromLocalFile(bericht));
+    QFile seite(bericht);
+    ASSERT_TRUE(seite.open(QIODevice::ReadOnly));
+    const QByteArray html = seite.readAll();
+    EXPECT_TRUE(html.startsWith("<!DOCTYPE html>"));
+    EXPECT_TRUE(html.contains("http://b.example.com/&lt;b&gt;"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 struct MenueFall {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -192,4 +193,34 @@ std::size_t Vorkommen(std::string_view text, std::string_view gesucht) {
     for (std::size_t i = text.find(gesucht); i != std::string_view::npos; i = text.find(gesucht, i + gesucht.size()))
         ++anzahl;
     return anzahl;
+}
+
+Stundenlog StundenlogErzeugen(int tage) {
+    Stundenlog log;
+    std::map<std::string, std::int64_t> ueberGrenze;
+    char zeile[256];
+    for (int tag = 0; tag < tage; ++tag)
+        for (int stunde = 0; stunde < 24; ++stunde) {
+            ++log.stunden;
+            for (int i = 0; i < 5; ++i) {
+                std::snprintf(zeile, sizeof zeile,
+                              "10.0.0.%d - - [%02d/Dec/2026:%02d:%02d:00 +0100] \"GET http://www.example.com/seite%d.html "
+                              "HTTP/1.1\" 200 %d \"-\" \"-\"\n",
+                              i + 1, 14 + tag, stunde, 10 * i, i, 1000 * (i + 1) + stunde);
+                log.text += zeile;
+            }
+            if (stunde % 3 != 0) continue;
+            ++log.stundenMitDownload;
+            const std::string client = "10.0.0." + std::to_string(stunde % 5 + 1);
+            const int groesse = 5000000 + 100000 * tag + 1000 * stunde;
+            std::snprintf(zeile, sizeof zeile,
+                          "%s - - [%02d/Dec/2026:%02d:55:00 +0100] \"GET http://dl.example.org/paket-%d-%d.iso "
+                          "HTTP/1.1\" 200 %d \"-\" \"-\"\n",
+                          client.c_str(), 14 + tag, stunde, tag, stunde, groesse);
+            log.text += zeile;
+            ueberGrenze[client] += groesse;
+        }
+    for (const auto& [client, bytes] : ueberGrenze)
+        if (bytes > log.spitzenBytes) log.spitzenClient = client, log.spitzenBytes = bytes;
+    return log;
 }

@@ -20,6 +20,17 @@ inline constexpr std::string_view FeindlicherClient = "<img src=x onerror=alert(
 // that shortened texts and their titles carry them too).
 Seitendaten FeindlicheDaten();
 
+// A log of an office by the hour, from 14/Dec/2026 on: every hour five
+// clients fetch pages, every third hour one of them a download above
+// 1.000.000 byte. What the page must show of it, counted as it is written.
+struct Stundenlog {
+    std::string text;
+    std::size_t stunden = 0, stundenMitDownload = 0;
+    std::string spitzenClient;  // the most bytes above the limit
+    std::int64_t spitzenBytes = 0;
+};
+Stundenlog StundenlogErzeugen(int tage);
+
 struct HtmlElement {
     std::string name;  // lower case
     std::vector<std::pair<std::string, std::string>> attribute;

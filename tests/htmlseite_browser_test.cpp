@@ -180,4 +180,69 @@ TEST_F(Browser, FeindlicheSeiteOhneSkriptBildUndEreignis) {
     EXPECT_GE(Vorkommen(dom, ">&lt;img src=x onerror=alert(1)&gt;<"), 3u);
 }
 
+// The page the real report made of a log, with the figures, bars and rows the
+// same report computes for it as text.
+TEST_F(Browser, SeiteDesBerichtsAusEinemLog) {
+    const Stundenlog log = StundenlogErzeugen(2);
+    const std::string datei = ordner_.Datei("buero.log", log.text).string();
+    const Programmlauf text = BerichtAusfuehren({datei});
+    const fs::path seite = ordner_.Pfad() / "aus_log.html";
+    const Programmlauf html = BerichtAusfuehren({"--format=html", "-o", seite.string(), datei});
+    ASSERT_EQ(html.status, 0) << html.fehler;
+    const std::string dom = Dom(seite);
+    ASSERT_NE(dom.find("</html>"), std::string::npos) << dom.substr(0, 2000);
+
+    // "7 WWW-Anfragen, 2.013.347.405 Byte Gesamtdownload, 99.95 % über Dateigrenzgröße."
+    std::istringstream zeilen(text.ausgabe);
+    std::string satz, anfragen, bytes, prozent, letzte;
+    std::getline(zeilen, satz);
+    std::istringstream(satz) >> anfragen >> satz >> bytes >> satz >> satz >> prozent;
+    for (const std::string& zahl : {anfragen + "</span> WWW-Anfragen,", bytes + "</span> Byte Gesamtdownload,",
+                                     prozent + " %</span> über Dateigrenzgröße."})
+        EXPECT_NE(dom.find("<span class=\"zahl\">" + zahl), std::string::npos) << zahl;
+
+    EXPECT_EQ(Vorkommen(dom, "<rect class=\"uebrige\""), log.stunden);
+    EXPECT_EQ(Vorkommen(dom, "<rect class=\"gelistet\""), log.stundenMitDownload);
+    EXPECT_NE(dom.find("<td class=\"client\">" + log.spitzenClient + "</td><td class=\"balkenfeld\">"),
+              std::string::npos);
+    EXPECT_NE(dom.find("<td class=\"zahl\">" + Punkte(log.spitzenBytes) + "</td>"), std::string::npos);
+
+    // the text ends with the largest, which the page's first row shows
+    for (std::string zeile; std::getline(zeilen, zeile);) letzte = zeile;
+    std::istringstream groesste(letzte);
+    std::string groesse, adresse;
+    groesste >> groesse >> adresse;
+    const std::size_t zeile = dom.find("<tr><td class=\"zahl nr\">1</td>");
+    ASSERT_NE(zeile, std::string::npos);
+    const std::string ersteZeile = dom.substr(zeile, dom.find("</tr>", zeile) - zeile);
+    for (const std::string& teil : {"<td class=\"zahl\">" + groesse + "</td>", adresse})
+        EXPECT_NE(ersteZeile.find(teil), std::string::npos) << teil << "\nin: " << ersteZeile;
+    EXPECT_EQ(Vorkommen(dom, "<td class=\"zahl nr\">"), log.stundenMitDownload);
+
+    Bildschirmfoto(seite, fs::path(BAUORDNER) / "bericht_aus_log.png", "1280,900");
+}
+
+TEST_F(Browser, FeindlichesLogDesBerichtsOhneSkriptBildUndEreignis) {
+    std::string text;
+    // a client is cut at its first space: the second one is an element without any
+    for (int i = 0; i < 3; ++i)
+        text += std::string(i == 0 ? FeindlicherClient : "<img/src=x/onerror=alert(1)>") + " - - [15/Dec/2026:08:0" + std::to_string(i) + ":00 +0100] \"GET " +
+                std::string(FeindlicheAdresse) + " HTTP/1.1\" 200 200000" + std::to_string(i) + " \"-\" \"-\"\n";
+    const std::string datei = ordner_.Datei("<img src=x onerror=alert(2)>.log", text).string();
+    const fs::path seite = ordner_.Pfad() / "feindlich_aus_log.html";
+    const Programmlauf html = BerichtAusfuehren({"--format=html", "-o", seite.string(), datei});
+    ASSERT_EQ(html.status, 0) << html.fehler;
+    const std::string dom = Dom(seite);
+    ASSERT_NE(dom.find("</html>"), std::string::npos) << dom.substr(0, 2000);
+    for (const HtmlElement& element : HtmlElemente(dom)) {
+        EXPECT_NE(element.name, "script");
+        EXPECT_NE(element.name, "img");
+        for (const auto& [name, wert] : element.attribute)
+            EXPECT_FALSE(name.starts_with("on")) << "<" << element.name << " " << name << "=" << wert << ">";
+    }
+    EXPECT_GE(Vorkommen(dom, ">&lt;img/src=x/onerror=alert(1)&gt;<"), 2u);
+    EXPECT_GE(Vorkommen(dom, ">&lt;img<"), 1u);
+    EXPECT_GE(Vorkommen(dom, "alert(1)&lt;/script&gt;"), 2u);
+}
+
 }  // namespace

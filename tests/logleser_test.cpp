@@ -311,13 +311,20 @@ TEST(Logdatei, WaehrendDesLesensGekuerzt) {
         if (fall.gekuerzt) {
             EXPECT_LT(erwartet.size(), 60000u);
         }
-        EXPECT_EQ(zeilen.size(), erwartet.size());
+        // A read racing the cut may get the cut pages' bytes as zeros: such a
+        // stretch holds no line break and is dropped with the begun line, so
+        // a cut log may give fewer lines, but never one it did not hold.
+        if (fall.gekuerzt)
+            EXPECT_LE(zeilen.size(), erwartet.size());
+        else
+            EXPECT_EQ(zeilen.size(), erwartet.size());
         const auto [gelesen, soll] = std::mismatch(zeilen.begin(), zeilen.end(), erwartet.begin(), erwartet.end());
-        if (gelesen != zeilen.end() || soll != erwartet.end())
+        if (gelesen != zeilen.end() || (soll != erwartet.end() && !fall.gekuerzt))
             ADD_FAILURE() << "Zeile " << (gelesen - zeilen.begin()) << ": "
                           << (gelesen != zeilen.end() ? *gelesen : "(keine)") << " statt "
                           << (soll != erwartet.end() ? *soll : "(keine)");
-        EXPECT_EQ(log.ZeileVerworfen(), fall.gekuerzt && !gesehen.ends_with('\n') && !gesehen.ends_with('\r'));
+        EXPECT_EQ(log.ZeileVerworfen(), fall.gekuerzt && (zeilen.size() < erwartet.size() ||
+                                                           (!gesehen.ends_with('\n') && !gesehen.ends_with('\r'))));
     }
 }
 #endif

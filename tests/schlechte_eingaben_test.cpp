@@ -450,10 +450,11 @@ TEST(SchlechteEingaben, DevZeroEndetMitStrgC) {
     ASSERT_TRUE(lauf.HatOffen("/dev/zero"));
     lauf.Unterbrechen();
     ASSERT_EQ(lauf.Warten(), 130) << "hängt trotz Strg-C";
-    // the stop may come before the line's first block or inside the line
-    EXPECT_TRUE(lauf.Ausgabe() == Satz("0", "0", "0.00 %") || lauf.Ausgabe() == Satz("1", "0", "0.00 %"))
-        << lauf.Ausgabe();
-    EXPECT_EQ(lauf.Fehler(), "");
+    // the begun line is never counted; the stop may come before the line's
+    // first block, or inside the line, which the notice then says
+    EXPECT_EQ(lauf.Ausgabe(), Satz("0", "0", "0.00 %"));
+    EXPECT_TRUE(lauf.Fehler() == "" || lauf.Fehler() == std::string("/dev/zero: ") + AngehaltenMeldung + "\n")
+        << lauf.Fehler();
 }
 
 // On a terminal the report shows how far it has read, and clears that line

@@ -809,34 +809,46 @@ TEST(Eintragsaktionen, Kontextmenue) {
         Download eintrag;
         bool gefiltert;
         std::vector<Punkt> punkte;
+        bool laeuft = false;
     };
     const Zeitpunkt zeit = Um(Tag14 - std::chrono::days{13}, 23h + 59min + 59s, -5h);
+    const Punkt bericht = {B::BerichtSpeichern, "Bericht speichern…", true};
     const std::vector<Punkt> eintrag = {{B::EintragKopieren, "Eintrag kopieren", true},
                                         {B::AdresseKopieren, "Adresse kopieren", true}};
-    auto mit = [&](std::vector<Punkt> rest) {
+    auto mit = [&](std::vector<Punkt> rest, Punkt schluss) {
         std::vector<Punkt> punkte = eintrag;
         punkte.insert(punkte.end(), rest.begin(), rest.end());
+        punkte.push_back(schluss);
         return punkte;
     };
     const Fall faelle[] = {
         {"öffenbar mit Client und Zeit", {2000000, "http://a.example.com/x", "10.0.0.7", zeit}, false,
          mit({{B::AdresseOeffnen, "Adresse im Browser öffnen", true}, {B::ClientKopieren, "Client kopieren", true},
-              {B::NurClient, "Nur Downloads von 10.0.0.7", true}, {B::NurTag, "Nur Downloads vom 01.12.2026", true}})},
+              {B::NurClient, "Nur Downloads von 10.0.0.7", true}, {B::NurTag, "Nur Downloads vom 01.12.2026", true}},
+             bericht)},
         {"nur ein Pfad, ohne Client und Zeit", {2000000, "/iso/x.iso", ""}, false,
          mit({{B::AdresseOeffnen, "Adresse im Browser öffnen", false}, {B::ClientKopieren, "Client kopieren", false},
-              {B::NurClient, "Nur Downloads von ", false}, {B::NurTag, "Nur Downloads vom ", false}})},
+              {B::NurClient, "Nur Downloads von ", false}, {B::NurTag, "Nur Downloads vom ", false}},
+             bericht)},
         {"gefiltert", {2000000, "ftp://c.example.com/a", "10.0.0.7", zeit}, true,
          mit({{B::AdresseOeffnen, "Adresse im Browser öffnen", true}, {B::ClientKopieren, "Client kopieren", true},
-              {B::AlleZeigen, "Alle Downloads zeigen", true}})},
+              {B::AlleZeigen, "Alle Downloads zeigen", true}},
+             bericht)},
+        {"während eines Laufs", {2000000, "http://a.example.com/x", "10.0.0.7", zeit}, false,
+         mit({{B::AdresseOeffnen, "Adresse im Browser öffnen", true}, {B::ClientKopieren, "Client kopieren", true},
+              {B::NurClient, "Nur Downloads von 10.0.0.7", true}, {B::NurTag, "Nur Downloads vom 01.12.2026", true}},
+             {B::BerichtSpeichern, "Bericht speichern…", false}),
+         true},
     };
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
-        const std::vector<Menuepunkt> menue = Kontextmenue(fall.eintrag, fall.gefiltert);
+        const std::vector<Menuepunkt> menue = Kontextmenue(fall.eintrag, fall.gefiltert, fall.laeuft);
         std::vector<Punkt> punkte;
         for (const Menuepunkt& p : menue) punkte.push_back({p.befehl, p.text + p.anhang, p.frei});
         EXPECT_EQ(punkte, fall.punkte);
-        // one line between the entry's items and the client's and day's; the entry's copy has its key
-        for (std::size_t i = 0; i < menue.size(); ++i) EXPECT_EQ(menue[i].trennlinieDavor, i == 3) << i;
+        // lines between the entry's items, the client's and day's, and the run's; the entry's copy has its key
+        for (std::size_t i = 0; i < menue.size(); ++i)
+            EXPECT_EQ(menue[i].trennlinieDavor, i == 3 || i + 1 == menue.size()) << i;
         EXPECT_STREQ(menue[0].kurzbefehl, "Strg+C");
     }
 }

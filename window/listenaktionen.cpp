@@ -22,9 +22,9 @@ void Kopieren(const QString& text) { QGuiApplication::clipboard()->setText(text)
 void ImBrowserOeffnen(const QUrl& adresse) { QDesktopServices::openUrl(adresse); }
 
 TListenaktionen::TListenaktionen(Ui::TForm1& formular, Listenstand& liste, QWidget* fenster,
-                                 std::function<void()> filterGeaendert)
+                                 std::function<void()> filterGeaendert, std::function<bool()> laeuft)
     : formular_(formular), liste_(liste), fenster_(fenster), filterGeaendert_(std::move(filterGeaendert)),
-      modell_(liste) {
+      laeuft_(std::move(laeuft)), modell_(liste) {
     formular_.Liste->setModel(&modell_);
     formular_.Liste->addActions({formular_.EintragKopieren, formular_.AdresseKopieren, formular_.AdresseOeffnen});
     QObject::connect(formular_.Liste, &QWidget::customContextMenuRequested, fenster_,
@@ -71,9 +71,9 @@ void TListenaktionen::Kontextmenue(const QPoint& stelle) {
     const Download eintrag = liste_.Eintrag(static_cast<std::size_t>(zeile.row()));
     QAction* const aktionen[] = {formular_.EintragKopieren, formular_.AdresseKopieren, formular_.AdresseOeffnen,
                                  formular_.ClientKopieren,  formular_.NurClient,       formular_.NurTag,
-                                 formular_.AlleZeigen};
+                                 formular_.AlleZeigen,      formular_.BerichtSpeichern};
     QMenu menue(fenster_);
-    for (const Menuepunkt& punkt : ::Kontextmenue(eintrag, liste_.Filter().has_value())) {
+    for (const Menuepunkt& punkt : ::Kontextmenue(eintrag, liste_.Filter().has_value(), laeuft_())) {
         if (punkt.trennlinieDavor) menue.addSeparator();
         QAction* aktion = aktionen[static_cast<std::size_t>(punkt.befehl)];
         // "&" marks a letter in a menu; a client's is its own

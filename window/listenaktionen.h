@@ -22,8 +22,10 @@ void ImBrowserOeffnen(const QUrl& adresse);
 
 class TListenaktionen {
 public:
-    // filterGeaendert: the rows were narrowed or widened again.
-    TListenaktionen(Ui::TForm1& formular, Listenstand& liste, QWidget* fenster, std::function<void()> filterGeaendert);
+    // filterGeaendert: the rows were narrowed or widened again; laeuft:
+    // whether a run goes on.
+    TListenaktionen(Ui::TForm1& formular, Listenstand& liste, QWidget* fenster, std::function<void()> filterGeaendert,
+                    std::function<bool()> laeuft);
 
     const TListenModell& Modell() const noexcept { return modell_; }
 
@@ -36,5 +38,6 @@ private:
     Listenstand& liste_;
     QWidget* fenster_;
     std::function<void()> filterGeaendert_;
+    std::function<bool()> laeuft_;
     TListenModell modell_;
 };

@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -59,7 +61,9 @@ TForm1::TForm1(std::vector<std::filesystem::path> parameter, QWidget* eltern)
     connect(formular_->Grenzwert, &QLineEdit::returnPressed, this, &TForm1::GrenzwertBestaetigt);
     formular_->Image1->installEventFilter(this);
     formular_->Label6->installEventFilter(this);
-    listenaktionen_ = std::make_unique<TListenaktionen>(*formular_, liste_, this, [this] { TitelSetzen(); });
+    listenaktionen_ = std::make_unique<TListenaktionen>(
+        *formular_, liste_, this, [this] { TitelSetzen(); }, [this] { return sitzung_.Aktiv(); });
+    connect(formular_->BerichtSpeichern, &QAction::triggered, this, &TForm1::BerichtSpeichern, Qt::QueuedConnection);
     uhr_.setSingleShot(true);
     connect(&uhr_, &QTimer::timeout, this, &TForm1::Abholen);
     if (startlauf) {
@@ -110,6 +114,39 @@ QFileDialog& TForm1::Dialog() {
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::BerichtSpeichern() {
+    if (sitzung_.Aktiv()) return;
+    if (SaveDialog1 == nullptr) {
+        SaveDialog1 = new QFileDialog(this, QStringLiteral("Bericht speichern"));
+        SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+        SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+        SaveDialog1->setNameFilters({QStringLiteral("HTML-Seiten (*.html *.htm)"), QStringLiteral("Alle Dateien (*)")});
+        SaveDialog1->setDefaultSuffix(QStringLiteral("html"));
+    }
+    const std::filesystem::path vorschlag = sitzung_.BerichtVorschlag();
+    SaveDialog1->setDirectory(QFile::decodeName(vorschlag.parent_path().string().c_str()));
+    SaveDialog1->selectFile(QFile::decodeName(vorschlag.filename().string().c_str()));
+    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) return;
+    const std::filesystem::path ziel = PfadAusText(SaveDialog1->selectedFiles().front());
+    if (BerichtSchreiben(ziel)) ImBrowserOeffnen(QUrl::fromLocalFile(QFile::decodeName(ziel.string().c_str())));
+}
+
+bool TForm1::BerichtSchreiben(const std::filesystem::path& ziel) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    std::string fehlertext;
+    try {
+        sitzung_.BerichtSpeichern(ziel);
+    } catch (const Logfehler& fehler) {
+        fehlertext = fehler.Datei() + ": " + MitSchlusspunkt(Fehlertext(fehler));
+    } catch (const std::exception& fehler) {
+        fehlertext = ziel.string() + ": " + MitSchlusspunkt(Fehlertext(fehler));
+    }
+    QGuiApplication::restoreOverrideCursor();
+    if (fehlertext.empty()) return true;
+    TAnwendung::FehlerZeigen(fehlertext);
+    return false;
+}
 
 void TForm1::AlsHauptfensterZeigen() { show(); }
 

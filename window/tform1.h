@@ -47,6 +47,11 @@ public:
     // A run over these logs, as if they had been chosen in the dialog.
     void Analysieren(std::vector<std::filesystem::path> logs);
 
+    // "Bericht speichern…": the dialog, then the page written there and opened
+    // in the desktop's browser; a failure is told in the error box.
+    void BerichtSpeichern();
+    bool BerichtSchreiben(const std::filesystem::path& ziel);
+
     const TListenModell& ListenModell() const noexcept { return listenaktionen_->Modell(); }
     const Sitzung& Lauf() const noexcept { return sitzung_; }
     // The open button's dialog, made when first wanted.
@@ -82,6 +87,7 @@ private:
     std::vector<std::filesystem::path> parameter_;
     QFileDialog* OpenDialog1 = nullptr;
     bool knopfbildGeladen_ = false;
+    QFileDialog* SaveDialog1 = nullptr;
     std::array<QLabel*, 3> kennzahlLabel_{};
     Listenstand liste_;
     std::unique_ptr<TListenaktionen> listenaktionen_;

@@ -449,6 +449,7 @@ void Hauptfenster::BeiBefehl(HWND, int kennung, HWND, UINT meldung) {
         case Fenster::Label6:
             if (meldung == STN_CLICKED) Oeffnen(Einstellungen::Homepage);
             break;
+        case Fenster::BerichtSpeichern: BerichtSpeichern(); break;
         case Fenster::EintragKopieren:
         case Fenster::AdresseKopieren:
         case Fenster::AdresseOeffnen:
@@ -614,7 +615,7 @@ void Hauptfenster::BeiKontextmenue(HWND, HWND steuerelement, UINT x, UINT y) {
         ZeileAuswaehlen(*zeile);
     }
     HMENU menue = CreatePopupMenu();
-    for (const Menuepunkt& punkt : Kontextmenue(stand_.Eintrag(*zeile), stand_.Filter().has_value())) {
+    for (const Menuepunkt& punkt : Kontextmenue(stand_.Eintrag(*zeile), stand_.Filter().has_value(), sitzung_.Aktiv())) {
         if (punkt.trennlinieDavor) AppendMenuW(menue, MF_SEPARATOR, 0, nullptr);
         std::wstring text = Breit(punkt.text) + Breit(punkt.anhang, CP_ACP);
         if (punkt.kurzbefehl != nullptr) text += L"\t" + Breit(punkt.kurzbefehl);
@@ -653,6 +654,43 @@ void Hauptfenster::DialogOeffnen() {
     // several logs at once, such as a rotated week, are one run
     if (!GetOpenFileNameW(&dialog)) return;
     Analysieren(PfadeAusDialog(antwort.data()));
+}
+
+void Hauptfenster::BerichtSpeichern() {
+    if (sitzung_.Aktiv()) return;
+    const std::filesystem::path vorschlag = sitzung_.BerichtVorschlag();
+    std::vector<wchar_t> antwort(1 << 15, L'\0');
+    const std::wstring name = vorschlag.filename().wstring();
+    std::copy_n(name.c_str(), std::min(name.size(), antwort.size() - 1), antwort.data());
+    const std::wstring ordner = vorschlag.parent_path().wstring();
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = fenster_;
+    dialog.lpstrFile = antwort.data();
+    dialog.nMaxFile = static_cast<DWORD>(antwort.size());
+    dialog.lpstrInitialDir = ordner.empty() ? nullptr : ordner.c_str();
+    dialog.lpstrTitle = L"Bericht speichern";
+    dialog.lpstrFilter = L"HTML-Seiten\0*.html;*.htm\0Alle Dateien\0*.*\0";
+    dialog.nFilterIndex = 1;
+    dialog.lpstrDefExt = L"html";
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+    if (!GetSaveFileNameW(&dialog)) return;
+    const std::filesystem::path ziel(antwort.data());
+    HCURSOR vorher = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    std::string fehlertext;
+    try {
+        sitzung_.BerichtSpeichern(ziel);
+    } catch (const Logfehler& fehler) {
+        fehlertext = fehler.Datei() + ": " + MitSchlusspunkt(Fehlertext(fehler));
+    } catch (const std::exception& fehler) {
+        fehlertext = Schmal(ziel.wstring()) + ": " + MitSchlusspunkt(Fehlertext(fehler));
+    }
+    SetCursor(vorher);
+    if (!fehlertext.empty()) {
+        FehlerZeigen(fenster_, fehlertext);
+        return;
+    }
+    ShellExecuteW(fenster_, L"open", ziel.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void Hauptfenster::InZwischenablage(std::string_view text) const {

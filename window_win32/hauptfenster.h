@@ -88,6 +88,8 @@ private:
     void DialogOeffnen();
     // Enter in the limit field.
     void GrenzwertBestaetigt();
+    // "Bericht speichern…": the dialog, the run's page there, then the browser
+    void BerichtSpeichern();
     // The session's news, taken at the pace of the screen.
     void Abholen();
     void Weiterholen(bool sofort);

@@ -129,7 +129,16 @@ inline constexpr std::array<Kennung, 3> Kennzahlen{AnzeigeZeilenNummer, AnzeigeB
 
 // The list's context menu, about the selected entry, in the order of the
 // shared Befehl.
-enum Befehl : UINT { EintragKopieren = 201, AdresseKopieren, AdresseOeffnen, ClientKopieren, NurClient, NurTag, AlleZeigen };
+enum Befehl : UINT {
+    EintragKopieren = 201,
+    AdresseKopieren,
+    AdresseOeffnen,
+    ClientKopieren,
+    NurClient,
+    NurTag,
+    AlleZeigen,
+    BerichtSpeichern,
+};
 
 // The title while only one client's or one day's downloads are shown: Titel, an en dash, the client or the day.
 inline constexpr wchar_t TitelTrenner[] = L" \u2013 ";

@@ -997,6 +997,8 @@ TEST_F(FensterImProzess, ClientsEinesEintrags) {
             punkte.push_back({std::wstring(L"Nur Downloads von ") + client, true});
             punkte.push_back({L"Nur Downloads vom ", false});  // no time
         }
+        punkte.push_back({L"", true});
+        punkte.push_back({L"Bericht speichern\u2026", true});
         return punkte;
     };
     EXPECT_EQ(Kontextmenue(fenster_.Handle(), Liste(), 2), menue(L"10.0.0.8", false, false));
