@@ -38,7 +38,10 @@ for ziel in zahl zerlegen zeilen entpacken; do
   else
     grep -E '^(Done|stat::number_of_executed_units)' "$bau/$ziel.log" || true
     # what a minute of fuzzing is worth: inputs tried per second
-    awk '/^stat::average_exec_per_sec:/ { print "'"$ziel"': " $2 " Eingaben/s" }' "$bau/$ziel.log"
+    # (a replay of the seeds alone takes no measurable time and says nothing)
+    if [ "$sekunden" -gt 0 ]; then
+      awk '/^stat::average_exec_per_sec:/ { print "'"$ziel"': " $2 " Eingaben/s" }' "$bau/$ziel.log"
+    fi
   fi
 done
 exit $fehler
