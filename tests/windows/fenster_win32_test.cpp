@@ -1044,15 +1044,20 @@ TEST_F(FensterImProzess, TagEinesEintrags) {
                                   L"14.12.2026, 23:59:59", L"10.0.0.9"};
     for (int zeile = 0; zeile < 4; ++zeile) EXPECT_EQ(Tooltip(fenster_.Handle(), Liste(), zeile), tipps[zeile]);
 
-    EXPECT_EQ(Kontextmenue(fenster_.Handle(), Liste(), 3).back(), (Menuepunkt{L"Nur Downloads vom ", false}));
-    EXPECT_EQ(Kontextmenue(fenster_.Handle(), Liste(), 2).back(), (Menuepunkt{L"Nur Downloads vom 14.12.2026", true}));
+    // the filter's item stands before the run's page and its line
+    auto filterPunkt = [&](int zeile) {
+        const std::vector<Menuepunkt> menue = Kontextmenue(fenster_.Handle(), Liste(), zeile);
+        return menue.size() < 3 ? Menuepunkt{} : menue[menue.size() - 3];
+    };
+    EXPECT_EQ(filterPunkt(3), (Menuepunkt{L"Nur Downloads vom ", false}));
+    EXPECT_EQ(filterPunkt(2), (Menuepunkt{L"Nur Downloads vom 14.12.2026", true}));
     SendMessageW(fenster_.Handle(), WM_COMMAND, Fenster::NurTag, 0);
     EXPECT_EQ(Text(fenster_.Handle()), L"Netzkamm Logdateiauswertung \u2013 14.12.2026");
     ASSERT_EQ(ListView_GetItemCount(Liste()), 2);
     EXPECT_EQ(Tooltip(fenster_.Handle(), Liste(), 0), tipps[0]);
     EXPECT_EQ(Tooltip(fenster_.Handle(), Liste(), 1), tipps[2]);
     EXPECT_EQ(Kennzahlsatz(fenster_.Handle()), figuren);
-    EXPECT_EQ(Kontextmenue(fenster_.Handle(), Liste(), 0).back(), (Menuepunkt{L"Alle Downloads zeigen", true}));
+    EXPECT_EQ(filterPunkt(0), (Menuepunkt{L"Alle Downloads zeigen", true}));
 
     SendMessageW(fenster_.Handle(), WM_COMMAND, Fenster::AlleZeigen, 0);
     EXPECT_EQ(Text(fenster_.Handle()), Fenster::Titel);
