@@ -89,17 +89,21 @@ Stueck& Stueckarbeit::Aeltestes(Zeitleser& leser) {
     while (!fertig_[aeltestes_]) {
         // rather than wait, the run's thread cuts a piece no thread has taken yet
         if (!wartend_.empty()) {
-            const std::size_t platz = wartend_.front();
-            wartend_.pop_front();
-            sperre.unlock();
-            Schneiden(ring_[platz], leser);
-            sperre.lock();
-            fertig_[platz] = true;
+            WartendesSchneiden(sperre, leser);
             continue;
         }
         erledigt_.wait(sperre);
     }
     return ring_[aeltestes_];
+}
+
+void Stueckarbeit::WartendesSchneiden(std::unique_lock<std::mutex>& sperre, Zeitleser& leser) {
+    const std::size_t platz = wartend_.front();
+    wartend_.pop_front();
+    sperre.unlock();
+    Schneiden(ring_[platz], leser);
+    sperre.lock();
+    fertig_[platz] = true;
 }
 
 void Stueckarbeit::Freigeben() noexcept {
@@ -114,12 +118,7 @@ void Stueckarbeit::Arbeiten() {
     for (;;) {
         arbeit_.wait(sperre, [this] { return ende_ || !wartend_.empty(); });
         if (wartend_.empty()) return;
-        const std::size_t platz = wartend_.front();
-        wartend_.pop_front();
-        sperre.unlock();
-        Schneiden(ring_[platz], leser);
-        sperre.lock();
-        fertig_[platz] = true;
+        WartendesSchneiden(sperre, leser);
         erledigt_.notify_all();
     }
 }

@@ -90,6 +90,8 @@ public:
 private:
     void Arbeiten();
     void Schneiden(Stueck& stueck, Zeitleser& leser) const noexcept;
+    // The oldest piece no thread has taken, cut outside the lock (held on entry and return).
+    void WartendesSchneiden(std::unique_lock<std::mutex>& sperre, Zeitleser& leser);
 
     std::vector<Stueck> ring_;
     std::unique_ptr<bool[]> fertig_;  // under mutex_
