@@ -3,6 +3,7 @@
 #include "auswertung.h"
 #include "komprimieren.h"
 #include "speicherquelle.h"
+#include "testhilfen.h"
 
 #include <sstream>
 
@@ -66,6 +67,7 @@ std::string Gemischt(int zeilen, int anfang = 0) {
 struct Log {
     std::string inhalt;
     std::vector<std::size_t> bloecke;  // the chunks the source hands out
+    bool alsDatei = false;             // read from a file instead, whose blocks the pieces hold
 };
 
 struct Fall {
@@ -75,11 +77,15 @@ struct Fall {
 };
 
 std::vector<std::string> Aufrufe(const Fall& fall, const Verteilung& verteilung) {
+    TempOrdner ordner;
     std::vector<Logquelle> quellen;
     for (std::size_t i = 0; i < fall.logs.size(); ++i) {
         const Log& log = fall.logs[i];
-        quellen.push_back({"log" + std::to_string(i),
-                           [&log] { return std::make_unique<Speicherquelle>(log.inhalt, log.bloecke); }});
+        const std::string name = "log" + std::to_string(i);
+        if (log.alsDatei)
+            quellen.push_back(DateiQuelle(ordner.Datei(name, log.inhalt)));
+        else
+            quellen.push_back({name, [&log] { return std::make_unique<Speicherquelle>(log.inhalt, log.bloecke); }});
     }
     Protokoll senke;
     senke.stoppNach = fall.stoppNach;
@@ -125,6 +131,9 @@ TEST(Stueckarbeit, GleicheAufrufeWieEinFaden) {
         {"mehrereLogs", {{kurz, {}}, {ohneUmbruch, {}}, {kurz + "\x1a" + kurz, {}}, {gemischt, {}}}},
         {"anhaltenImZweitenLog", {{kurz, {}}, {gemischt, {}}, {kurz, {}}}, 200},
         {"leererLog", {{"", {}}, {kurz, {}}}},
+        {"datei", {{gemischt, {}, true}}},
+        {"dateiMitCtrlZUndLangerZeile", {{kurz + gestreamt + gemischt + "\x1a" + kurz, {}, true}, {gemischt, {}, true}}},
+        {"anhaltenInDatei", {{gemischt, {}, true}}, 700},
     };
     if (gzip) {
         faelle.push_back({"gzip", {{*gzip, {}}}});

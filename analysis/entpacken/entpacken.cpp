@@ -272,6 +272,7 @@ public:
     std::uint64_t Groesse() const noexcept override { return groesse_; }
     std::uint64_t Gelesen() const noexcept override { return gelesen_.load(std::memory_order_relaxed); }
     bool Gekuerzt() const noexcept override { return gekuerzt_.load(std::memory_order_relaxed); }
+    std::shared_ptr<const void> Festhalten() override { return vorrat_.Festhalten(); }
 
 private:
     using Vorrat = Blockvorrat<Entpackstand>;
@@ -387,6 +388,7 @@ public:
     std::uint64_t Groesse() const noexcept override { return entpackt_ ? entpackt_->Groesse() : roh_->Groesse(); }
     std::uint64_t Gelesen() const noexcept override { return entpackt_ ? entpackt_->Gelesen() : roh_->Gelesen(); }
     bool Gekuerzt() const noexcept override { return entpackt_ ? entpackt_->Gekuerzt() : roh_->Gekuerzt(); }
+    std::shared_ptr<const void> Festhalten() override { return entpackt_ ? entpackt_->Festhalten() : roh_->Festhalten(); }
 
     void SetzeZwischendurch(std::function<bool()> zwischendurch) override {
         if (entpackt_)

@@ -77,7 +77,7 @@ bool StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<bool>&
                 }
                 const std::string_view zeilen = datei.StueckLesen(stueckgroesse);
                 if (!zeilen.empty()) {
-                    arbeit.Naechstes().Fassen(zeilen);
+                    arbeit.Naechstes().Fassen(zeilen, datei.StueckFesthalten());
                     arbeit.Abgeben();
                 } else if (!datei.AmEnde()) {
                     // a line too long for a piece streams past here, with the

@@ -23,18 +23,26 @@ unsigned FaedenFuer(const Verteilung& verteilung) {
     return std::clamp(kerne, 1u, 16u);
 }
 
-void Stueck::Fassen(std::string_view zeilen) {
+void Stueck::Fassen(std::string_view zeilen, std::shared_ptr<const void> halter) {
+    Laenge = zeilen.size();
+    Halter = std::move(halter);
+    if (Halter) {
+        Zeilen = zeilen.data();
+        return;
+    }
     if (Platz < zeilen.size() + ZeilenPolster) {
         Platz = std::max(zeilen.size() + ZeilenPolster, Platz * 2);
-        Text.reset(new char[Platz]);
+        Kopie.reset(new char[Platz]);
     }
-    std::memcpy(Text.get(), zeilen.data(), zeilen.size());
-    std::memset(Text.get() + zeilen.size(), 0, ZeilenPolster);
-    Laenge = zeilen.size();
+    std::memcpy(Kopie.get(), zeilen.data(), zeilen.size());
+    std::memset(Kopie.get() + zeilen.size(), 0, ZeilenPolster);
+    Zeilen = Kopie.get();
 }
 
 void Stueck::Leeren() noexcept {
     Laenge = 0;
+    Zeilen = nullptr;
+    Halter.reset();
     Groessen.clear();
     Erkannt.clear();
     Eintraege.clear();
@@ -125,7 +133,7 @@ void Stueckarbeit::Arbeiten() {
 
 void Stueckarbeit::Schneiden(Stueck& stueck, Zeitleser& leser) const noexcept {
     try {
-        Logdatei::StueckZeilen({stueck.Text.get(), stueck.Laenge},
+        Logdatei::StueckZeilen({stueck.Zeilen, stueck.Laenge},
                                [&](const GepolsterteZeile& zeile) { Aufnehmen(stueck, zeile, leser); });
     } catch (...) {
         stueck.Fehler = std::current_exception();  // memory short: the run fails where it stands

@@ -1,8 +1,9 @@
 #pragma once
 // The cut of a log spread over threads, as a ring of pieces:
 //
-//   the run's thread  takes whole lines from the log in pieces (a copy each,
-//                     Logdatei::StueckLesen) and hands them to the ring
+//   the run's thread  takes whole lines from the log in pieces
+//                     (Logdatei::StueckLesen), each where the reader's block
+//                     is lent to it, a copy otherwise, and hands them to the ring
 //   Stueckarbeit      cuts the pieces on its threads, in any order, and
 //                     keeps per line what the run needs to give its sink
 //                     the calls a single thread gives: the size, whether
@@ -44,9 +45,13 @@ struct Stueck {
         Zeitpunkt Zeit = {};
     };
 
-    std::unique_ptr<char[]> Text;  // the lines, ZeilenPolster zero bytes after them
-    std::size_t Platz = 0;
+    // The lines, ZeilenPolster readable bytes after them: in the reader's
+    // block, which Halter keeps, or in Kopie.
+    const char* Zeilen = nullptr;
     std::size_t Laenge = 0;
+    std::shared_ptr<const void> Halter;
+    std::unique_ptr<char[]> Kopie;
+    std::size_t Platz = 0;
 
     std::vector<std::int64_t> Groessen;  // per line
     std::vector<std::uint8_t> Erkannt;   // per line
@@ -57,8 +62,9 @@ struct Stueck {
     bool Negativ = false;  // a size below zero: no shortcut for the sum
     std::exception_ptr Fehler;
 
-    // A copy of zeilen, with the padding behind.
-    void Fassen(std::string_view zeilen);
+    // zeilen, kept by halter where it holds the reader's block, else copied
+    // with the padding behind.
+    void Fassen(std::string_view zeilen, std::shared_ptr<const void> halter);
     void Leeren() noexcept;
 };
 

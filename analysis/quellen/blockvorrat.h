@@ -30,18 +30,18 @@ public:
     };
 
     // At most anzahl blocks, each made when first needed: a small file never
-    // needs more than one.
-    explicit Blockvorrat(std::size_t anzahl) : speicher_(anzahl) {}
+    // needs more than one. Blocks held (Festhalten) come on top.
+    explicit Blockvorrat(std::size_t anzahl) : grundzahl_(anzahl) {}
 
     // The filling thread's: storage to fill from Vorlauf on, at most
     // Blockgroesse bytes; nullptr once halt is requested.
     char* Frei(std::stop_token halt) {
         std::unique_lock sperre(mutex_);
-        if (frei_.empty() && angelegt_ < speicher_.size()) {
-            speicher_[angelegt_].reset(new char[Blockspeicher]);  // filled before it is read
-            return speicher_[angelegt_++].get();
+        if (!signal_.wait(sperre, halt, [this] { return !frei_.empty() || Anlegbar(); })) return nullptr;
+        if (frei_.empty()) {
+            speicher_.emplace_back(new char[Blockspeicher]);  // filled before it is read
+            return speicher_.back().get();
         }
-        if (!signal_.wait(sperre, halt, [this] { return !frei_.empty(); })) return nullptr;
         char* speicher = frei_.front();
         frei_.pop_front();
         return speicher;
@@ -76,14 +76,36 @@ public:
     std::span<char> Ausgeben(const Block& block, std::string_view uebertrag) {
         char* anfang = block.speicher + Vorlauf - uebertrag.size();
         if (!uebertrag.empty()) std::memcpy(anfang, uebertrag.data(), uebertrag.size());
-        if (ausgegeben_ != nullptr) Zurueckgeben(ausgegeben_);
-        ausgegeben_ = block.speicher;
+        // the block before goes back now, or when the last one holding it lets go
+        ausgegeben_.reset(new Ausgabe{block.speicher}, [this](Ausgabe* ausgabe) {
+            Zurueckgeben(ausgabe->speicher, ausgabe->festgehalten);
+            delete ausgabe;
+        });
         return {anfang, uebertrag.size() + block.laenge};
+    }
+
+    // The block handed out last, kept from being filled again until the
+    // holder goes, so its bytes may be cut elsewhere without a copy; the
+    // reader goes on meanwhile with blocks of its own. Empty after Schluss,
+    // whose bytes are rewritten in place. Every holder must go before the
+    // Blockvorrat.
+    std::shared_ptr<const void> Festhalten() {
+        if (!ausgegeben_ || schluss_) return nullptr;
+        if (!ausgegeben_->festgehalten) {
+            {
+                std::lock_guard sperre(mutex_);
+                ausgegeben_->festgehalten = true;
+                ++festgehalten_;
+            }
+            signal_.notify_all();
+        }
+        return ausgegeben_;
     }
 
     // After the last block: uebertrag and nothing after it.
     std::span<char> Schluss(std::string_view uebertrag) {
-        char* speicher = ausgegeben_;
+        schluss_ = true;
+        char* speicher = ausgegeben_ && !ausgegeben_->festgehalten ? ausgegeben_->speicher : nullptr;
         if (speicher == nullptr) {
             if (!schlussspeicher_) schlussspeicher_.reset(new char[Vorlauf + ZeilenPolster]());
             speicher = schlussspeicher_.get();
@@ -100,21 +122,32 @@ private:
         return block;
     }
 
-    void Zurueckgeben(char* speicher) {
+    struct Ausgabe {
+        char* speicher;
+        bool festgehalten = false;  // counted in festgehalten_
+    };
+
+    // under mutex_
+    bool Anlegbar() const noexcept { return speicher_.size() < grundzahl_ + festgehalten_; }
+
+    void Zurueckgeben(char* speicher, bool festgehalten) {
         {
             std::lock_guard sperre(mutex_);
             frei_.push_back(speicher);
+            if (festgehalten) --festgehalten_;
         }
         signal_.notify_all();
     }
 
-    std::vector<std::unique_ptr<char[]>> speicher_;
-    std::size_t angelegt_ = 0;
+    const std::size_t grundzahl_;
+    std::vector<std::unique_ptr<char[]>> speicher_;  // under mutex_
+    std::size_t festgehalten_ = 0;                    // under mutex_
     std::unique_ptr<char[]> schlussspeicher_;
-    char* ausgegeben_ = nullptr;
+    bool schluss_ = false;
 
     std::mutex mutex_;
     std::condition_variable_any signal_;
     std::deque<char*> frei_;
     std::deque<Block> geliefert_;
+    std::shared_ptr<Ausgabe> ausgegeben_;  // last: its return needs the rest
 };

@@ -49,6 +49,12 @@ public:
     // of it: cut short while it was read (as copytruncate rotation does).
     virtual bool Gekuerzt() const noexcept { return false; }
 
+    // The block Naechster returned last, kept unchanged until the holder
+    // goes, where the source can lend it (its later blocks go elsewhere
+    // meanwhile); empty where it cannot, and its bytes must be copied to be
+    // kept. Every holder must go before the source.
+    virtual std::shared_ptr<const void> Festhalten() { return nullptr; }
+
     // Called about every tenth of a second while the source waits for bytes
     // that may never come (a silent pipe); returning false ends the source
     // there, as at its end.

@@ -103,6 +103,7 @@ public:
     std::uint64_t Groesse() const noexcept override { return groesse_; }
     std::uint64_t Gelesen() const noexcept override { return gelesen_; }
     bool Gekuerzt() const noexcept override { return gekuerzt_; }
+    std::shared_ptr<const void> Festhalten() override { return vorrat_ ? vorrat_->Festhalten() : nullptr; }
 
 private:
     // At the end of a regular file: whether it is shorter now than what was

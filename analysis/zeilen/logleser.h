@@ -66,6 +66,11 @@ public:
     // than the carry-over, or where the source ended early within it:
     // ZeileLesen reads that one (or finds it dropped).
     std::string_view StueckLesen(std::size_t hoechstens);
+    // Keeps the bytes of the piece StueckLesen returned last unchanged until
+    // the holder goes, where the source can (Bytequelle::Festhalten); the
+    // file reads on meanwhile. Empty where the piece must be copied instead.
+    // Every holder must go before the file is closed.
+    std::shared_ptr<const void> StueckFesthalten() { return quelle_ ? quelle_->Festhalten() : nullptr; }
 
     // The lines of such a piece, each handed to je as a GepolsterteZeile, in
     // a copy of the piece followed by ZeilenPolster readable bytes. A break

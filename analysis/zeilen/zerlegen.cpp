@@ -131,19 +131,26 @@ Anfrage Langsam(std::string_view zeile) noexcept {
 }
 
 // The request of a line from its first quote on (at its start), found by the
-// masks in the usual case.
-Anfrage AbQuote(std::string_view zeile, Marken& m) noexcept {
+// masks in the usual case, into anfrage (as it comes, empty). (Filled in
+// place: a second Anfrage returned and copied cost store-forwarding stalls
+// on every line.)
+void AbQuote(std::string_view zeile, Marken& m, Anfrage& anfrage) noexcept {
     std::size_t rest = 1;
 
     const std::size_t methodeEnde = m.Leer(rest);
-    if (methodeEnde == npos) return m.Ganz() ? Anfrage{} : Langsam(zeile);
+    if (methodeEnde == npos) {
+        if (!m.Ganz()) anfrage = Langsam(zeile);
+        return;
+    }
     rest = methodeEnde + 1;
 
     const std::size_t adresseEnde = m.Leer(rest);
     const std::size_t anfrageEnde = m.Quote(rest);
-    if ((adresseEnde == npos || anfrageEnde == npos) && !m.Ganz()) return Langsam(zeile);
+    if ((adresseEnde == npos || anfrageEnde == npos) && !m.Ganz()) {
+        anfrage = Langsam(zeile);
+        return;
+    }
 
-    Anfrage anfrage;
     if (adresseEnde != npos) {
         anfrage.Adresse = {zeile.data() + rest, std::min(m.Frage(rest, adresseEnde), adresseEnde) - rest};
         // a method's first and last bytes are enough to tell "-" and binary data from it
@@ -153,31 +160,38 @@ Anfrage AbQuote(std::string_view zeile, Marken& m) noexcept {
 
     rest = std::min(zeile.size(), anfrageEnde == npos ? rest + 1 : anfrageEnde + 2);
     const std::size_t statusEnde = m.Leer(rest);
-    if (statusEnde == npos && !m.Ganz()) return Langsam(zeile);
-    if (statusEnde == npos) return anfrage;
+    if (statusEnde == npos) {
+        if (!m.Ganz()) anfrage = Langsam(zeile);
+        return;
+    }
     rest = statusEnde + 1;
 
     // A size field whose closing space lies beyond the masks reads the same
     // from the rest of the line: reading stops at that space at the latest.
     const std::size_t groesseEnde = m.Leer(rest);
     anfrage.Groesse = ZahlLesen({zeile.data() + rest, (groesseEnde == npos ? zeile.size() : groesseEnde + 1) - rest});
-    return anfrage;
 }
 
 }  // namespace
 
 Anfrage ZeileZerlegen(const GepolsterteZeile& gepolstert) noexcept {
-    if (gepolstert.geschnitten_ != nullptr) return *gepolstert.geschnitten_;
+    // one Anfrage, returned from every path, is made right where the caller wants it
+    Anfrage anfrage;
+    if (gepolstert.geschnitten_ != nullptr) {
+        anfrage = *gepolstert.geschnitten_;
+        return anfrage;
+    }
     const std::string_view zeile = gepolstert.Text();
     Marken m(zeile);
 
     // The reader hands a line out from its first quote on: one that does not
     // begin with a quote has none, and may be a Squid line.
-    const bool mitQuote = m.Quote(0) != npos;
-    if (!mitQuote) {
-        if (Anfrage squid; SquidzeileGanz(zeile, m, squid)) return squid;
+    if (m.Quote(0) != npos) {
+        AbQuote(zeile, m, anfrage);
+    } else {
+        if (SquidzeileGanz(zeile, m, anfrage)) return anfrage;
+        anfrage = Langsam(zeile);
     }
-    Anfrage anfrage = mitQuote ? AbQuote(zeile, m) : Langsam(zeile);
     anfrage.Client = gepolstert.client_;
     return anfrage;
 }
