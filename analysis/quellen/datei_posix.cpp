@@ -1,5 +1,6 @@
 // The file layer on Linux and other POSIX systems: a regular file is read
-// ahead by a second thread, a pipe or device is waited for in short steps.
+// ahead by a second thread (vorleser.h), a pipe or device is waited for in
+// short steps.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,13 +9,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <stop_token>
-#include <thread>
 #include <utility>
 
-#include "blockvorrat.h"
 #include "bytequelle.h"
 #include "eafehler.h"
+#include "vorleser.h"
 
 EAFehler EAFehler::AusSystemfehler(int systemcode, bool ordnerFehlt) {
     int code;
@@ -63,6 +62,14 @@ ssize_t LesenOderFehler(int fd, char* ziel, std::size_t max) noexcept {
     }
 }
 
+struct DateiLesen {
+    int fd;
+    Leseergebnis operator()(char* ziel, std::size_t hoechstens) const noexcept {
+        const ssize_t n = LesenOderFehler(fd, ziel, hoechstens);
+        return n < 0 ? Leseergebnis{0, static_cast<int>(-n)} : Leseergebnis{static_cast<std::size_t>(n), 0};
+    }
+};
+
 class OffeneDatei final : public Bytequelle {
 public:
     explicit OffeneDatei(Deskriptor deskriptor) : fd_(std::move(deskriptor)) {
@@ -73,22 +80,19 @@ public:
         if (S_ISREG(st.st_mode)) {
             groesse_ = static_cast<std::uint64_t>(st.st_size);
             ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-            vorrat_ = std::make_unique<Blockvorrat<int>>(3);  // one being cut, two being read ahead
-            vorleser_ = std::jthread([this](std::stop_token halt) { Vorlesen(halt); });
+            vorleser_ = std::make_unique<Vorleser<DateiLesen>>(DateiLesen{fd});
         } else {
             puffer_.reset(new char[Blockspeicher]());
         }
     }
 
     std::span<char> Naechster(std::string_view uebertrag) override {
-        if (vorrat_) {
-            if (ende_) return vorrat_->Schluss(uebertrag);
-            const auto block = vorrat_->Nehmen();
-            if (block.zusatz != 0) throw EAFehler::AusSystemfehler(block.zusatz);
-            gelesen_ += block.laenge;
-            ende_ = block.laenge == 0;
-            if (ende_) GekuerztPruefen();
-            return vorrat_->Ausgeben(block, uebertrag);
+        if (vorleser_) {
+            const bool schonAmEnde = vorleser_->AmEnde();
+            const std::span<char> block = vorleser_->Naechster(uebertrag);
+            gelesen_ = vorleser_->Bytes();
+            if (!schonAmEnde && vorleser_->AmEnde()) GekuerztPruefen();
+            return block;
         }
         char* anfang = puffer_.get() + Vorlauf - uebertrag.size();
         if (!uebertrag.empty()) std::memmove(anfang, uebertrag.data(), uebertrag.size());
@@ -103,7 +107,7 @@ public:
     std::uint64_t Groesse() const noexcept override { return groesse_; }
     std::uint64_t Gelesen() const noexcept override { return gelesen_; }
     bool Gekuerzt() const noexcept override { return gekuerzt_; }
-    std::shared_ptr<const void> Festhalten() override { return vorrat_ ? vorrat_->Festhalten() : nullptr; }
+    std::shared_ptr<const void> Festhalten() override { return vorleser_ ? vorleser_->Festhalten() : nullptr; }
 
 private:
     // At the end of a regular file: whether it is shorter now than what was
@@ -112,24 +116,6 @@ private:
     void GekuerztPruefen() noexcept {
         struct stat st;
         gekuerzt_ = ::fstat(fd_.Nummer(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) < gelesen_;
-    }
-
-    // Copying a block out of the page cache is a good part of a run over a
-    // warm log: a second thread does it for the next blocks while the lines
-    // of this one are cut. It only ever reads the file; lines, counts and
-    // failures stay with the run's own thread, in the file's order.
-    void Vorlesen(std::stop_token halt) {
-        for (;;) {
-            char* speicher = vorrat_->Frei(halt);
-            if (speicher == nullptr) return;
-            const ssize_t n = LesenOderFehler(fd_.Nummer(), speicher + Vorlauf, Blockgroesse);
-            if (n < 0) {
-                vorrat_->Abliefern({nullptr, 0, static_cast<int>(-n)});
-                return;  // a failure the run will meet there
-            }
-            vorrat_->Abliefern({speicher, static_cast<std::size_t>(n), 0});
-            if (n == 0) return;
-        }
     }
 
     // A blocked read would outlast Ctrl-C (it is restarted) and a close
@@ -152,8 +138,7 @@ private:
     bool ende_ = false;
     bool gekuerzt_ = false;
     std::unique_ptr<char[]> puffer_;  // pipes and devices
-    std::unique_ptr<Blockvorrat<int>> vorrat_;  // regular files: the read-ahead's blocks, the error code along
-    std::jthread vorleser_;  // last: stopped and joined before the blocks go
+    std::unique_ptr<Vorleser<DateiLesen>> vorleser_;  // regular files; last: it stops before the file closes
 };
 
 }  // namespace

@@ -1,13 +1,16 @@
-// The file layer on Windows: plain reads in the run's own thread; the log is
-// shared for reading only, so no other program writes it during a run.
+// The file layer on Windows: a file on disk is read ahead by a second thread
+// (vorleser.h), a pipe is read in the run's own thread; the log is shared for
+// reading only, so no other program writes it during a run.
 
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "bytequelle.h"
 #include "eafehler.h"
+#include "vorleser.h"
 
 EAFehler EAFehler::AusSystemfehler(int systemcode, bool /*ordnerFehlt*/) {
     // the system's own codes 2 to 5 are the table's
@@ -41,34 +44,55 @@ private:
     bool eigen_;
 };
 
+// One read: the end of a pipe or file reads as no bytes.
+Leseergebnis DateiLesen(HANDLE h, char* ziel, std::size_t hoechstens) noexcept {
+    DWORD n = 0;
+    if (!ReadFile(h, ziel, static_cast<DWORD>(hoechstens), &n, nullptr)) {
+        const DWORD fehler = GetLastError();
+        if (fehler != ERROR_BROKEN_PIPE && fehler != ERROR_HANDLE_EOF) return {0, static_cast<int>(fehler)};
+        n = 0;
+    }
+    return {n, 0};
+}
+
+struct Vorauslesen {
+    HANDLE h;
+    Leseergebnis operator()(char* ziel, std::size_t hoechstens) const noexcept { return DateiLesen(h, ziel, hoechstens); }
+};
+
 class OffeneDatei final : public Bytequelle {
 public:
-    explicit OffeneDatei(Griff griff) : griff_(std::move(griff)), puffer_(new char[Blockspeicher]()) {
+    explicit OffeneDatei(Griff griff) : griff_(std::move(griff)) {
         const DWORD art = GetFileType(griff_.Handle());
         LARGE_INTEGER groesse;
         if (art == FILE_TYPE_DISK && GetFileSizeEx(griff_.Handle(), &groesse))
             groesse_ = static_cast<std::uint64_t>(groesse.QuadPart);
         rohr_ = art == FILE_TYPE_PIPE;
+        if (art == FILE_TYPE_DISK)
+            vorleser_ = std::make_unique<Vorleser<Vorauslesen>>(Vorauslesen{griff_.Handle()});
+        else
+            puffer_.reset(new char[Blockspeicher]());
     }
 
     std::span<char> Naechster(std::string_view uebertrag) override {
+        if (vorleser_) {
+            const std::span<char> block = vorleser_->Naechster(uebertrag);
+            gelesen_ = vorleser_->Bytes();
+            return block;
+        }
         char* anfang = puffer_.get() + Vorlauf - uebertrag.size();
         if (!uebertrag.empty()) std::memmove(anfang, uebertrag.data(), uebertrag.size());
         if (ende_ || (rohr_ && !WartenBisLesbar())) return {anfang, uebertrag.size()};
-        DWORD n = 0;
-        if (!ReadFile(griff_.Handle(), puffer_.get() + Vorlauf, static_cast<DWORD>(Blockgroesse), &n, nullptr)) {
-            const DWORD fehler = GetLastError();
-            if (fehler != ERROR_BROKEN_PIPE && fehler != ERROR_HANDLE_EOF)
-                throw EAFehler::AusSystemfehler(static_cast<int>(fehler));
-            n = 0;
-        }
-        gelesen_ += n;
-        ende_ = n == 0;
-        return {anfang, uebertrag.size() + n};
+        const Leseergebnis n = DateiLesen(griff_.Handle(), puffer_.get() + Vorlauf, Blockgroesse);
+        if (n.fehler != 0) throw EAFehler::AusSystemfehler(n.fehler);
+        gelesen_ += n.laenge;
+        ende_ = n.laenge == 0;
+        return {anfang, uebertrag.size() + n.laenge};
     }
 
     std::uint64_t Groesse() const noexcept override { return groesse_; }
     std::uint64_t Gelesen() const noexcept override { return gelesen_; }
+    std::shared_ptr<const void> Festhalten() override { return vorleser_ ? vorleser_->Festhalten() : nullptr; }
 
 private:
     // A read from a silent pipe would block past Ctrl-C and a close request,
@@ -97,7 +121,8 @@ private:
     std::uint64_t gelesen_ = 0;
     bool rohr_ = false;
     bool ende_ = false;
-    std::unique_ptr<char[]> puffer_;
+    std::unique_ptr<char[]> puffer_;  // pipes and consoles
+    std::unique_ptr<Vorleser<Vorauslesen>> vorleser_;  // files on disk; last: it stops before the file closes
 };
 
 }  // namespace
