@@ -4,6 +4,7 @@
 #include <fstream>
 #include <random>
 
+#include "komprimieren.h"
 #include "logleser.h"
 #include "speicherquelle.h"
 #include "testhilfen.h"
@@ -328,6 +329,39 @@ TEST(Logdatei, WaehrendDesLesensGekuerzt) {
     }
 }
 #endif
+
+// Pieces held while the file reads on keep their bytes: the reader's later
+// blocks go elsewhere, however many pieces are held at once.
+TEST(Logdatei, FestgehalteneStueckeBleibenUnveraendert) {
+    std::string inhalt;
+    for (int i = 0; inhalt.size() < 3 * Blockgroesse + 1000; ++i)
+        inhalt += "10.0.0." + std::to_string(i % 250) + " - - [x] \"GET http://s/" + std::to_string(i) +
+                  " HTTP/1.1\" 200 " + std::to_string(i * 7) + " -\n";
+    struct Fall {
+        const char* name;
+        std::string datei;
+    };
+    std::vector<Fall> faelle = {{"plain", inhalt}};
+    if (const std::optional<std::string> gzip = Komprimiert(Kompression::Gzip, inhalt)) faelle.push_back({"gzip", *gzip});
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        TempOrdner ordner;
+        Logdatei log(ordner.Datei("zugriff.log", fall.datei));
+        std::vector<std::pair<std::string_view, std::shared_ptr<const void>>> stuecke;
+        while (!log.AmEnde()) {
+            const std::string_view stueck = log.StueckLesen(Blockgroesse / 3);
+            ASSERT_FALSE(stueck.empty());
+            stuecke.emplace_back(stueck, log.StueckFesthalten());
+        }
+        const auto gehalten = std::count_if(stuecke.begin(), stuecke.end(), [](const auto& s) { return s.second != nullptr; });
+        EXPECT_GE(gehalten, 9);  // all but those at the end, whose bytes come as a copy
+        std::string gelesen;
+        for (const auto& [stueck, halter] : stuecke) gelesen += stueck;
+        EXPECT_TRUE(gelesen == inhalt) << "die gehaltenen Stücke wurden überschrieben";
+        stuecke.clear();
+        log.Schliessen();
+    }
+}
 
 TEST(Logdatei, UmlauteUndLeerzeichenImPfad) {
     TempOrdner ordner;
