@@ -35,7 +35,7 @@ for _ in $(seq "$runden"); do
 done
 last_nachher=$(cut -d' ' -f1 /proc/loadavg)
 
-echo "Datei: $log ($(du -m "$log" | cut -f1) MB, $zeilen Zeilen), beste von $runden Runden"
+echo "Datei: $log ($(du -mL "$log" | cut -f1) MB, $zeilen Zeilen), beste von $runden Runden"
 echo "Last (1 min) vorher/nachher: $last_vorher / $last_nachher auf $kerne Kernen"
 echo "wc -l (2 Kerne):             $t_wc s"
 echo "netzkamm-bericht, 2 Kerne:   $t_zwei s"
