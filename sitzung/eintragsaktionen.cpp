@@ -78,3 +78,7 @@ std::vector<Menuepunkt> Kontextmenue(const Download& eintrag, bool gefiltert, bo
     punkte.push_back({Befehl::BerichtSpeichern, "Bericht speichern…", {}, nullptr, !laeuft, true});
     return punkte;
 }
+
+std::vector<Menuepunkt> KontextmenueOhneEintrag(bool laeuft) {
+    return {{Befehl::BerichtSpeichern, "Bericht speichern…", {}, nullptr, !laeuft, false}};
+}

@@ -50,3 +50,6 @@ struct Menuepunkt {
 // last but one item shows all downloads again. The run's page is offered once
 // it has ended (laeuft: a run goes on).
 std::vector<Menuepunkt> Kontextmenue(const Download& eintrag, bool gefiltert, bool laeuft = false);
+// Away from every entry (a run that listed nothing, say) the menu offers only
+// the run's page; the face shows it once a run has begun.
+std::vector<Menuepunkt> KontextmenueOhneEintrag(bool laeuft);

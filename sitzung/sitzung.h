@@ -78,6 +78,8 @@ public:
     // reads them: proposed as bericht.html beside the first log, and written
     // whole to ziel or not at all. Throws an EAFehler or a Logfehler.
     std::filesystem::path BerichtVorschlag() const;
+    // Whether a run has begun, whose logs a page can be made of.
+    bool HatLetztenLauf() const noexcept { return !letzteLogs_.empty(); }
     void BerichtSpeichern(const std::filesystem::path& ziel) const;
 
     // The figures' texts of the latest counters.

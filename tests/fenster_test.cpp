@@ -1149,9 +1149,10 @@ TEST(Fenster, StrgCKopiertDenGewaehltenEintrag) {
     }
 }
 
-// Opens the list's context menu over a row, keeps what it offers, and
-// clicks the named item (Escape when it is not enabled).
-std::vector<std::pair<QString, bool>> MenueWaehlen(QAbstractItemView* liste, int zeile, const QString& wahl) {
+// Opens the list's context menu over a row (below every row for -1), keeps
+// what it offers, and clicks the named item (Escape when it is not enabled).
+std::vector<std::pair<QString, bool>> MenueWaehlen(QAbstractItemView* liste, int zeile, const QString& wahl,
+                                                   bool erwartet = true) {
     std::vector<std::pair<QString, bool>> angebot;
     bool gesehen = false;
     QTimer uhr;
@@ -1170,10 +1171,11 @@ std::vector<std::pair<QString, bool>> MenueWaehlen(QAbstractItemView* liste, int
             QTest::keyClick(menue, Qt::Key_Escape);
     });
     uhr.start(5);
-    const QPoint stelle = liste->visualRect(liste->model()->index(zeile, 0)).center();
+    const QPoint stelle = zeile >= 0 ? liste->visualRect(liste->model()->index(zeile, 0)).center()
+                                     : QPoint(10, liste->viewport()->height() - 5);
     QContextMenuEvent ereignis(QContextMenuEvent::Mouse, stelle, liste->viewport()->mapToGlobal(stelle));
     QCoreApplication::sendEvent(liste->viewport(), &ereignis);
-    EXPECT_TRUE(gesehen) << "kein Kontextmenü";
+    EXPECT_EQ(gesehen, erwartet) << (erwartet ? "kein Kontextmenü" : "ein Kontextmenü ohne Lauf");
     return angebot;
 }
 
@@ -1253,43 +1255,59 @@ TEST(Fenster, DownloadsEinesTages) {
 }
 
 // "Bericht speichern…": bericht.html proposed beside the log, the page written
-// there, then handed to the desktop to open.
+// there, then handed to the desktop to open; from an entry's menu, and from
+// the list's empty space when the run listed nothing (no menu before a run).
 TEST(Fenster, BerichtSpeichern) {
-    TForm1 f;
-    f.show();
-    QTemporaryDir ordner;
-    const QString log = ordner.filePath(QStringLiteral("zwei.log"));
-    QFile datei(log);
-    ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
-    datei.write(QByteArray::fromStdString(Logzeile(1000001, "http://a.example.com/") +
-                                          Logzeile(2000000, "http://b.example.com/<b>")));
-    datei.close();
-    Auswerten(f, log);
-    AdressFaenger faenger;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &faenger, "Oeffnen");
+    const struct {
+        const char* name;
+        std::int64_t zweiteGroesse;
+        int zeile;  // where the menu is opened, -1 below every row
+    } faelle[] = {{"am Eintrag", 2000000, 0}, {"nichts gelistet", 1000, -1}};
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        TForm1 f;
+        f.show();
+        auto* liste = Teil<QAbstractItemView>(f, "Liste");
+        MenueWaehlen(liste, -1, QString::fromUtf8("Bericht speichern…"), false);
+        QTemporaryDir ordner;
+        const QString log = ordner.filePath(QStringLiteral("zwei.log"));
+        QFile datei(log);
+        ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+        datei.write(QByteArray::fromStdString(Logzeile(1000001, "http://a.example.com/") +
+                                              Logzeile(fall.zweiteGroesse, "http://b.example.com/<b>")));
+        datei.close();
+        if (fall.zeile < 0) Teil<QLineEdit>(f, "Grenzwert")->setText(QStringLiteral("5000000"));
+        Auswerten(f, log);
+        AdressFaenger faenger;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &faenger, "Oeffnen");
 
-    QString vorgeschlagen;
-    QTimer uhr;
-    QObject::connect(&uhr, &QTimer::timeout, [&] {
-        auto* dialog = f.findChild<QFileDialog*>(QStringLiteral("SaveDialog1"));
-        if (dialog == nullptr || !dialog->isVisible()) return;
-        vorgeschlagen = dialog->selectedFiles().value(0);
-        static_cast<QDialog*>(dialog)->accept();  // as its Save button does
-    });
-    uhr.start(5);
-    auto* liste = Teil<QAbstractItemView>(f, "Liste");
-    const auto angebot = MenueWaehlen(liste, 0, QString::fromUtf8("Bericht speichern…"));
-    EXPECT_EQ(angebot.back(), (std::pair<QString, bool>{QString::fromUtf8("Bericht speichern…"), true}));
-    const QString bericht = ordner.filePath(QStringLiteral("bericht.html"));
-    QTRY_COMPARE_WITH_TIMEOUT(faenger.adressen.size(), std::size_t{1}, 10000);
-    EXPECT_EQ(vorgeschlagen, bericht);
-    EXPECT_EQ(faenger.adressen.front(), QUrl::fromLocalFile(bericht));
-    QFile seite(bericht);
-    ASSERT_TRUE(seite.open(QIODevice::ReadOnly));
-    const QByteArray html = seite.readAll();
-    EXPECT_TRUE(html.startsWith("<!DOCTYPE html>"));
-    EXPECT_TRUE(html.contains("http://b.example.com/&lt;b&gt;"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QString vorgeschlagen;
+        QTimer uhr;
+        QObject::connect(&uhr, &QTimer::timeout, [&] {
+            auto* dialog = f.findChild<QFileDialog*>(QStringLiteral("SaveDialog1"));
+            if (dialog == nullptr || !dialog->isVisible()) return;
+            vorgeschlagen = dialog->selectedFiles().value(0);
+            static_cast<QDialog*>(dialog)->accept();  // as its Save button does
+        });
+        uhr.start(5);
+        const auto angebot = MenueWaehlen(liste, fall.zeile, QString::fromUtf8("Bericht speichern…"));
+        ASSERT_FALSE(angebot.empty());
+        EXPECT_EQ(angebot.back(), (std::pair<QString, bool>{QString::fromUtf8("Bericht speichern…"), true}));
+        if (fall.zeile < 0) {
+            EXPECT_EQ(angebot.size(), 1u);
+        }
+        const QString bericht = ordner.filePath(QStringLiteral("bericht.html"));
+        QTRY_COMPARE_WITH_TIMEOUT(faenger.adressen.size(), std::size_t{1}, 10000);
+        EXPECT_EQ(vorgeschlagen, bericht);
+        EXPECT_EQ(faenger.adressen.front(), QUrl::fromLocalFile(bericht));
+        QFile seite(bericht);
+        ASSERT_TRUE(seite.open(QIODevice::ReadOnly));
+        const QByteArray html = seite.readAll();
+        EXPECT_TRUE(html.startsWith("<!DOCTYPE html>"));
+        EXPECT_TRUE(html.contains("zwei.log"));
+        EXPECT_EQ(html.contains("http://b.example.com/&lt;b&gt;"), fall.zeile >= 0);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
 }
 
 struct MenueFall {

@@ -22,9 +22,10 @@ void Kopieren(const QString& text) { QGuiApplication::clipboard()->setText(text)
 void ImBrowserOeffnen(const QUrl& adresse) { QDesktopServices::openUrl(adresse); }
 
 TListenaktionen::TListenaktionen(Ui::TForm1& formular, Listenstand& liste, QWidget* fenster,
-                                 std::function<void()> filterGeaendert, std::function<bool()> laeuft)
+                                 std::function<void()> filterGeaendert, std::function<bool()> laeuft,
+                                 std::function<bool()> gelaufen)
     : formular_(formular), liste_(liste), fenster_(fenster), filterGeaendert_(std::move(filterGeaendert)),
-      laeuft_(std::move(laeuft)), modell_(liste) {
+      laeuft_(std::move(laeuft)), gelaufen_(std::move(gelaufen)), modell_(liste) {
     formular_.Liste->setModel(&modell_);
     formular_.Liste->addActions({formular_.EintragKopieren, formular_.AdresseKopieren, formular_.AdresseOeffnen});
     QObject::connect(formular_.Liste, &QWidget::customContextMenuRequested, fenster_,
@@ -66,14 +67,21 @@ int TListenaktionen::AusgewaehlteZeile() const {
 void TListenaktionen::Kontextmenue(const QPoint& stelle) {
     // the menu is about the entry under the mouse, which becomes the selected one
     const QModelIndex zeile = formular_.Liste->indexAt(stelle);
-    if (!zeile.isValid()) return;
-    formular_.Liste->setCurrentIndex(zeile);
-    const Download eintrag = liste_.Eintrag(static_cast<std::size_t>(zeile.row()));
+    std::vector<Menuepunkt> punkte;
+    if (zeile.isValid()) {
+        formular_.Liste->setCurrentIndex(zeile);
+        const Download eintrag = liste_.Eintrag(static_cast<std::size_t>(zeile.row()));
+        punkte = ::Kontextmenue(eintrag, liste_.Filter().has_value(), laeuft_());
+    } else if (gelaufen_()) {
+        punkte = KontextmenueOhneEintrag(laeuft_());
+    } else {
+        return;
+    }
     QAction* const aktionen[] = {formular_.EintragKopieren, formular_.AdresseKopieren, formular_.AdresseOeffnen,
                                  formular_.ClientKopieren,  formular_.NurClient,       formular_.NurTag,
                                  formular_.AlleZeigen,      formular_.BerichtSpeichern};
     QMenu menue(fenster_);
-    for (const Menuepunkt& punkt : ::Kontextmenue(eintrag, liste_.Filter().has_value(), laeuft_())) {
+    for (const Menuepunkt& punkt : punkte) {
         if (punkt.trennlinieDavor) menue.addSeparator();
         QAction* aktion = aktionen[static_cast<std::size_t>(punkt.befehl)];
         // "&" marks a letter in a menu; a client's is its own

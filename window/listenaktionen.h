@@ -23,9 +23,9 @@ void ImBrowserOeffnen(const QUrl& adresse);
 class TListenaktionen {
 public:
     // filterGeaendert: the rows were narrowed or widened again; laeuft:
-    // whether a run goes on.
+    // whether a run goes on; gelaufen: whether one has begun.
     TListenaktionen(Ui::TForm1& formular, Listenstand& liste, QWidget* fenster, std::function<void()> filterGeaendert,
-                    std::function<bool()> laeuft);
+                    std::function<bool()> laeuft, std::function<bool()> gelaufen);
 
     const TListenModell& Modell() const noexcept { return modell_; }
 
@@ -39,5 +39,6 @@ private:
     QWidget* fenster_;
     std::function<void()> filterGeaendert_;
     std::function<bool()> laeuft_;
+    std::function<bool()> gelaufen_;
     TListenModell modell_;
 };

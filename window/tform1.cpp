@@ -62,7 +62,8 @@ TForm1::TForm1(std::vector<std::filesystem::path> parameter, QWidget* eltern)
     formular_->Image1->installEventFilter(this);
     formular_->Label6->installEventFilter(this);
     listenaktionen_ = std::make_unique<TListenaktionen>(
-        *formular_, liste_, this, [this] { TitelSetzen(); }, [this] { return sitzung_.Aktiv(); });
+        *formular_, liste_, this, [this] { TitelSetzen(); }, [this] { return sitzung_.Aktiv(); },
+        [this] { return sitzung_.HatLetztenLauf(); });
     connect(formular_->BerichtSpeichern, &QAction::triggered, this, &TForm1::BerichtSpeichern, Qt::QueuedConnection);
     uhr_.setSingleShot(true);
     connect(&uhr_, &QTimer::timeout, this, &TForm1::Abholen);
