@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The report's cut over the cores: the report on two cores against wc -l, on
 # one core (taskset -c 0, where the run stays on its own thread) and the
-# speed-up between them; what four cores would give, from the share of the
-# run that the two cores sped up (Amdahl). The machine may be shared: the
-# programs run in alternating rounds, each time the best of the rounds, and
-# the load is printed beside the figures.
+# speed-up between them; what four cores would give, two ways: from the share
+# of the run that the two cores sped up (Amdahl), and from what the run is
+# made of: its processor seconds spread over all cores, but never below the
+# file's reading alone (dd in the read-ahead's blocks), which one thread does.
+# The machine may be shared: the programs run in alternating rounds, each time
+# the best of the rounds, and the load is printed beside the figures.
 #   bash bench/kerne.sh [ZEILEN] [RUNDEN]    (default 5000000, about 750 MB; 5 rounds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,18 +22,22 @@ kerne=$(nproc)
 [ "$kerne" -ge 2 ] || { echo "Zwei Kerne gebraucht, hier $kerne." >&2; exit 1; }
 
 sekunden() {
-  /usr/bin/time -o "$logs/zeit" -f "%e" "$@" >/dev/null 2>&1
-  tail -1 "$logs/zeit"
+  /usr/bin/time -o "$logs/zeit" -f "%e %U %S" "$@" >/dev/null 2>&1
+  tail -1 "$logs/zeit" | cut -d' ' -f1
 }
+# processor seconds of the last run timed
+cpu_zuletzt() { tail -1 "$logs/zeit" | awk '{ print $2 + $3 }'; }
 kleiner() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(b == "" || a < b) }'; }
 
 cat "$log" >/dev/null  # warm the page cache
 last_vorher=$(cut -d' ' -f1 /proc/loadavg)
-t_wc="" t_zwei="" t_einer=""
+t_wc="" t_zwei="" t_einer="" t_dd="" c_zwei=""
 for _ in $(seq "$runden"); do
   t=$(sekunden taskset -c 0,1 wc -l "$log"); kleiner "$t" "$t_wc" && t_wc=$t
   t=$(sekunden taskset -c 0,1 "$bericht" "$log"); kleiner "$t" "$t_zwei" && t_zwei=$t
+  c=$(cpu_zuletzt); kleiner "$c" "$c_zwei" && c_zwei=$c
   t=$(sekunden taskset -c 0 "$bericht" "$log"); kleiner "$t" "$t_einer" && t_einer=$t
+  t=$(sekunden taskset -c 0 dd if="$log" of=/dev/null bs=256K); kleiner "$t" "$t_dd" && t_dd=$t
 done
 last_nachher=$(cut -d' ' -f1 /proc/loadavg)
 
@@ -40,11 +46,16 @@ echo "Last (1 min) vorher/nachher: $last_vorher / $last_nachher auf $kerne Kerne
 echo "wc -l (2 Kerne):             $t_wc s"
 echo "netzkamm-bericht, 2 Kerne:   $t_zwei s"
 echo "netzkamm-bericht, 1 Kern:    $t_einer s"
-awk -v z="$t_zwei" -v e="$t_einer" -v w="$t_wc" 'BEGIN {
+echo "dd, Bloecke wie der Vorleser: $t_dd s; Prozessorzeit bericht auf 2 Kernen: $c_zwei s"
+awk -v z="$t_zwei" -v e="$t_einer" -v w="$t_wc" -v d="$t_dd" -v c="$c_zwei" 'BEGIN {
   printf "Verhaeltnis bericht/wc auf 2 Kernen: %.2f (Ziel <= 1.2)\n", z / w
   s = e / z
   printf "Beschleunigung 1 -> 2 Kerne: %.2f\n", s
   # the share p that the cores share, from s = 1 / ((1 - p) + p / 2)
   p = 2 * (1 - 1 / s); if (p > 1) p = 1; if (p < 0) p = 0
-  printf "4 Kerne (geschaetzt, Anteil %.2f verteilt): %.2f s, Beschleunigung %.2f\n", p, e * ((1 - p) + p / 4), 1 / ((1 - p) + p / 4)
+  printf "4 Kerne (Amdahl, Anteil %.2f verteilt): %.2f s, Beschleunigung %.2f\n", p, e * ((1 - p) + p / 4), 1 / ((1 - p) + p / 4)
+  for (k = 4; k <= 8; k *= 2) {
+    t = c / k; if (t < d) t = d
+    printf "%d Kerne (Prozessorzeit verteilt, Lesen allein als Untergrenze): %.2f s, %.2f x wc -l\n", k, t, t / w
+  }
 }'
