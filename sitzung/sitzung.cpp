@@ -329,13 +329,21 @@ std::filesystem::path Sitzung::BerichtVorschlag() const {
     return letzteLogs_.front().parent_path() / "bericht.html";
 }
 
+std::function<void(const std::atomic<bool>&)> Sitzung::BerichtAuftrag(std::filesystem::path ziel) const {
+    return [logs = letzteLogs_, grenze = letzteGrenze_, ziel = std::move(ziel)](const std::atomic<bool>& abbruch) {
+        std::vector<Logquelle> quellen;
+        std::vector<std::optional<std::int64_t>> groessen;
+        for (const auto& pfad : logs) {
+            quellen.push_back(DateiQuelle(pfad));
+            groessen.push_back(LogGroesse(pfad));
+        }
+        const Seitendaten daten = SeiteAuswerten(quellen, groessen, grenze, abbruch);
+        // a page of the logs read up to a stop would tell less than they hold
+        if (!abbruch.load()) HtmlSeiteSpeichern(ziel, daten);
+    };
+}
+
 void Sitzung::BerichtSpeichern(const std::filesystem::path& ziel) const {
-    std::vector<Logquelle> quellen;
-    std::vector<std::optional<std::int64_t>> groessen;
-    for (const auto& pfad : letzteLogs_) {
-        quellen.push_back(DateiQuelle(pfad));
-        groessen.push_back(LogGroesse(pfad));
-    }
     const std::atomic<bool> nie{false};
-    HtmlSeiteSpeichern(ziel, SeiteAuswerten(quellen, groessen, letzteGrenze_, nie));
+    BerichtAuftrag(ziel)(nie);
 }

@@ -78,6 +78,9 @@ public:
     // reads them: proposed as bericht.html beside the first log, and written
     // whole to ziel or not at all. Throws an EAFehler or a Logfehler.
     std::filesystem::path BerichtVorschlag() const;
+    // The same as a job for a thread of its own, which keeps copies of what
+    // it needs (a run may begin meanwhile) and writes nothing once abbruch is set.
+    std::function<void(const std::atomic<bool>& abbruch)> BerichtAuftrag(std::filesystem::path ziel) const;
     // Whether a run has begun, whose logs a page can be made of.
     bool HatLetztenLauf() const noexcept { return !letzteLogs_.empty(); }
     void BerichtSpeichern(const std::filesystem::path& ziel) const;

@@ -136,15 +136,27 @@ TEST(BerichtHtml, FensterSchreibtDieSeiteDesBerichts) {
 
     Listenstand liste(1000);
     Sitzung sitzung(liste);
-    sitzung.Laufen({a, b}, "5.050.000");
-    const auto frist = std::chrono::steady_clock::now() + 30s;
-    while (sitzung.Abholen().ende == Sitzung::Neues::Ende::Keins && std::chrono::steady_clock::now() < frist)
-        std::this_thread::sleep_for(1ms);
-    sitzung.EndeBestaetigt();
+    auto laufen = [&](std::vector<std::filesystem::path> logs, const char* grenze) {
+        sitzung.Laufen(std::move(logs), grenze);
+        const auto frist = std::chrono::steady_clock::now() + 30s;
+        while (sitzung.Abholen().ende == Sitzung::Neues::Ende::Keins && std::chrono::steady_clock::now() < frist)
+            std::this_thread::sleep_for(1ms);
+        sitzung.EndeBestaetigt();
+    };
+    laufen({a, b}, "5.050.000");
     EXPECT_EQ(sitzung.BerichtVorschlag(), ordner.Pfad() / "bericht.html");
     sitzung.BerichtSpeichern(sitzung.BerichtVorschlag());
     EXPECT_EQ(OhneErstellt(Lesen(ordner.Pfad() / "bericht.html")), OhneErstellt(lauf.ausgabe));
-    EXPECT_EQ(Dateien(ordner.Pfad()), (std::vector<std::string>{"a.log", "b.log", "bericht.html"}));
+
+    // the window's job for its own thread keeps the run it was taken from,
+    // whatever runs after, and writes nothing once stopped
+    const auto auftrag = sitzung.BerichtAuftrag(ordner.Pfad() / "auftrag.html");
+    const std::atomic<bool> gestoppt{true}, weiter{false};
+    sitzung.BerichtAuftrag(ordner.Pfad() / "gestoppt.html")(gestoppt);
+    laufen({a}, "0");
+    auftrag(weiter);
+    EXPECT_EQ(OhneErstellt(Lesen(ordner.Pfad() / "auftrag.html")), OhneErstellt(lauf.ausgabe));
+    EXPECT_EQ(Dateien(ordner.Pfad()), (std::vector<std::string>{"a.log", "auftrag.html", "b.log", "bericht.html"}));
 }
 
 TEST(BerichtHtml, FeindlichesLogErgibtNurText) {

@@ -62,7 +62,7 @@ TForm1::TForm1(std::vector<std::filesystem::path> parameter, QWidget* eltern)
     formular_->Image1->installEventFilter(this);
     formular_->Label6->installEventFilter(this);
     listenaktionen_ = std::make_unique<TListenaktionen>(
-        *formular_, liste_, this, [this] { TitelSetzen(); }, [this] { return sitzung_.Aktiv(); },
+        *formular_, liste_, this, [this] { TitelSetzen(); }, [this] { return sitzung_.Aktiv() || SchreibtBericht(); },
         [this] { return sitzung_.HatLetztenLauf(); });
     connect(formular_->BerichtSpeichern, &QAction::triggered, this, &TForm1::BerichtSpeichern, Qt::QueuedConnection);
     uhr_.setSingleShot(true);
@@ -114,10 +114,16 @@ QFileDialog& TForm1::Dialog() {
     return *OpenDialog1;
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // a page begun is left unwritten
+    if (berichtFaden_.joinable()) {
+        berichtAbbruch_ = true;
+        berichtFaden_.join();
+    }
+}
 
 void TForm1::BerichtSpeichern() {
-    if (sitzung_.Aktiv()) return;
+    if (sitzung_.Aktiv() || SchreibtBericht()) return;
     if (SaveDialog1 == nullptr) {
         SaveDialog1 = new QFileDialog(this, QStringLiteral("Bericht speichern"));
         SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
@@ -129,24 +135,41 @@ void TForm1::BerichtSpeichern() {
     SaveDialog1->setDirectory(QFile::decodeName(vorschlag.parent_path().string().c_str()));
     SaveDialog1->selectFile(QFile::decodeName(vorschlag.filename().string().c_str()));
     if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) return;
-    const std::filesystem::path ziel = PfadAusText(SaveDialog1->selectedFiles().front());
-    if (BerichtSchreiben(ziel)) ImBrowserOeffnen(QUrl::fromLocalFile(QFile::decodeName(ziel.string().c_str())));
+    BerichtSchreiben(PfadAusText(SaveDialog1->selectedFiles().front()));
 }
 
-bool TForm1::BerichtSchreiben(const std::filesystem::path& ziel) {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+void TForm1::BerichtSchreiben(const std::filesystem::path& ziel) {
+    // reading a log of gigabytes anew takes a while: the window goes on
+    // answering, with the busy pointer, and the menu item greyed
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    berichtAbbruch_ = false;
+    berichtFaden_ = std::thread([this, auftrag = sitzung_.BerichtAuftrag(ziel), ziel] {
+        std::exception_ptr fehler;
+        try {
+            auftrag(berichtAbbruch_);
+        } catch (...) {
+            fehler = std::current_exception();
+        }
+        QMetaObject::invokeMethod(this, [this, ziel, fehler] { BerichtGeschrieben(ziel, fehler); }, Qt::QueuedConnection);
+    });
+}
+
+void TForm1::BerichtGeschrieben(const std::filesystem::path& ziel, std::exception_ptr fehler) {
+    berichtFaden_.join();
+    QGuiApplication::restoreOverrideCursor();
+    if (!fehler) {
+        ImBrowserOeffnen(QUrl::fromLocalFile(QFile::decodeName(ziel.string().c_str())));
+        return;
+    }
     std::string fehlertext;
     try {
-        sitzung_.BerichtSpeichern(ziel);
-    } catch (const Logfehler& fehler) {
-        fehlertext = fehler.Datei() + ": " + MitSchlusspunkt(Fehlertext(fehler));
-    } catch (const std::exception& fehler) {
-        fehlertext = ziel.string() + ": " + MitSchlusspunkt(Fehlertext(fehler));
+        std::rethrow_exception(fehler);
+    } catch (const Logfehler& f) {
+        fehlertext = f.Datei() + ": " + MitSchlusspunkt(Fehlertext(f));
+    } catch (const std::exception& f) {
+        fehlertext = ziel.string() + ": " + MitSchlusspunkt(Fehlertext(f));
     }
-    QGuiApplication::restoreOverrideCursor();
-    if (fehlertext.empty()) return true;
     TAnwendung::FehlerZeigen(fehlertext);
-    return false;
 }
 
 void TForm1::AlsHauptfensterZeigen() { show(); }

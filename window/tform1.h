@@ -7,10 +7,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <atomic>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "listenaktionen.h"
@@ -47,10 +50,12 @@ public:
     // A run over these logs, as if they had been chosen in the dialog.
     void Analysieren(std::vector<std::filesystem::path> logs);
 
-    // "Bericht speichern…": the dialog, then the page written there and opened
-    // in the desktop's browser; a failure is told in the error box.
+    // "Bericht speichern…": the dialog, then the page written there on a
+    // thread of its own, the window answering meanwhile, and opened in the
+    // desktop's browser; a failure is told in the error box.
     void BerichtSpeichern();
-    bool BerichtSchreiben(const std::filesystem::path& ziel);
+    void BerichtSchreiben(const std::filesystem::path& ziel);
+    bool SchreibtBericht() const noexcept { return berichtFaden_.joinable(); }
 
     const TListenModell& ListenModell() const noexcept { return listenaktionen_->Modell(); }
     const Sitzung& Lauf() const noexcept { return sitzung_; }
@@ -82,6 +87,7 @@ private:
     void AussehenEinrichten();
     // the run at start: the window at once, filled while it reads
     void Zeigen();
+    void BerichtGeschrieben(const std::filesystem::path& ziel, std::exception_ptr fehler);
 
     std::unique_ptr<Ui::TForm1> formular_;
     std::vector<std::filesystem::path> parameter_;
@@ -96,4 +102,6 @@ private:
     bool endeZeigen_ = false;  // the completion or error box is up
     std::optional<std::string> startfehler_;  // the command line was a wrong call
     Takt::Uhr::duration zeichnen_{};  // what the window's last repaint cost
+    std::atomic<bool> berichtAbbruch_{false};
+    std::thread berichtFaden_;  // last: stopped and joined first
 };
