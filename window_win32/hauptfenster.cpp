@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "anzeigetexte.h"
@@ -156,6 +157,11 @@ Hauptfenster::Hauptfenster(HINSTANCE instanz, std::vector<std::filesystem::path>
 }
 
 Hauptfenster::~Hauptfenster() {
+    // a page begun is left unwritten
+    if (berichtFaden_.joinable()) {
+        berichtAbbruch_ = true;
+        berichtFaden_.join();
+    }
     if (fenster_ != nullptr) DestroyWindow(fenster_);
     stand_.Beobachten(nullptr);
     for (HFONT schrift : schriften_) DeleteObject(schrift);
@@ -190,6 +196,7 @@ LRESULT CALLBACK Hauptfenster::Fensterprozedur(HWND fenster, UINT nachricht, WPA
         HANDLE_MSG(fenster, WM_DESTROY, f->BeiZerstoeren);
         case WM_DPICHANGED: f->BeiDpiWechsel(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
         case NachrichtAbholen: f->Abholen(); return 0;
+        case NachrichtBerichtGeschrieben: f->BerichtGeschrieben(); return 0;
         default: break;
     }
     return DefWindowProcW(fenster, nachricht, wParam, lParam);
@@ -597,11 +604,11 @@ void Hauptfenster::BeiKontextmenue(HWND, HWND steuerelement, UINT x, UINT y) {
     POINT stelle{static_cast<short>(x), static_cast<short>(y)};
     std::optional<std::size_t> zeile;
     if (stelle.x == -1 && stelle.y == -1) {
-        // from the keyboard: about the selected entry, below it
+        // from the keyboard: about the selected entry, below it (at the
+        // list's corner without one)
         zeile = AusgewaehlteZeile();
-        if (!zeile) return;
         RECT rechteck{};
-        ListView_GetItemRect(liste_, static_cast<int>(*zeile), &rechteck, LVIR_BOUNDS);
+        if (zeile) ListView_GetItemRect(liste_, static_cast<int>(*zeile), &rechteck, LVIR_BOUNDS);
         stelle = {rechteck.left, rechteck.bottom};
         ClientToScreen(liste_, &stelle);
     } else {
@@ -609,13 +616,21 @@ void Hauptfenster::BeiKontextmenue(HWND, HWND steuerelement, UINT x, UINT y) {
         LVHITTESTINFO treffer{};
         treffer.pt = stelle;
         ScreenToClient(liste_, &treffer.pt);
-        const int nummer = ListView_HitTest(liste_, &treffer);
-        if (nummer < 0) return;
-        zeile = static_cast<std::size_t>(nummer);
-        ZeileAuswaehlen(*zeile);
+        if (const int nummer = ListView_HitTest(liste_, &treffer); nummer >= 0) {
+            zeile = static_cast<std::size_t>(nummer);
+            ZeileAuswaehlen(*zeile);
+        }
     }
+    const bool laeuft = sitzung_.Aktiv() || SchreibtBericht();
+    std::vector<Menuepunkt> punkte;
+    if (zeile)
+        punkte = Kontextmenue(stand_.Eintrag(*zeile), stand_.Filter().has_value(), laeuft);
+    else if (sitzung_.HatLetztenLauf())
+        punkte = KontextmenueOhneEintrag(laeuft);
+    else
+        return;
     HMENU menue = CreatePopupMenu();
-    for (const Menuepunkt& punkt : Kontextmenue(stand_.Eintrag(*zeile), stand_.Filter().has_value(), sitzung_.Aktiv())) {
+    for (const Menuepunkt& punkt : punkte) {
         if (punkt.trennlinieDavor) AppendMenuW(menue, MF_SEPARATOR, 0, nullptr);
         std::wstring text = Breit(punkt.text) + Breit(punkt.anhang, CP_ACP);
         if (punkt.kurzbefehl != nullptr) text += L"\t" + Breit(punkt.kurzbefehl);
@@ -657,7 +672,7 @@ void Hauptfenster::DialogOeffnen() {
 }
 
 void Hauptfenster::BerichtSpeichern() {
-    if (sitzung_.Aktiv()) return;
+    if (sitzung_.Aktiv() || SchreibtBericht()) return;
     const std::filesystem::path vorschlag = sitzung_.BerichtVorschlag();
     std::vector<wchar_t> antwort(1 << 15, L'\0');
     const std::wstring name = vorschlag.filename().wstring();
@@ -675,22 +690,43 @@ void Hauptfenster::BerichtSpeichern() {
     dialog.lpstrDefExt = L"html";
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
     if (!GetSaveFileNameW(&dialog)) return;
-    const std::filesystem::path ziel(antwort.data());
-    HCURSOR vorher = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    // reading a log of gigabytes anew takes a while: the window goes on
+    // answering, with the busy pointer, and the menu item greyed
+    berichtZiel_ = antwort.data();
+    berichtFehler_ = nullptr;
+    berichtAbbruch_ = false;
+    berichtFaden_ = std::thread([this, auftrag = sitzung_.BerichtAuftrag(berichtZiel_)] {
+        try {
+            auftrag(berichtAbbruch_);
+        } catch (...) {
+            berichtFehler_ = std::current_exception();
+        }
+        PostMessageW(postfach_.load(), NachrichtBerichtGeschrieben, 0, 0);
+    });
+    SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+}
+
+void Hauptfenster::BerichtGeschrieben() {
+    if (!berichtFaden_.joinable()) return;
+    berichtFaden_.join();
+    // the pointer, busy until now, as it should be where it stands
+    POINT maus{};
+    GetCursorPos(&maus);
+    if (HWND unter = WindowFromPoint(maus); unter != nullptr && (unter == fenster_ || IsChild(fenster_, unter)))
+        SendMessageW(unter, WM_SETCURSOR, reinterpret_cast<WPARAM>(unter), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    if (!berichtFehler_) {
+        ShellExecuteW(fenster_, L"open", berichtZiel_.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        return;
+    }
     std::string fehlertext;
     try {
-        sitzung_.BerichtSpeichern(ziel);
+        std::rethrow_exception(std::exchange(berichtFehler_, nullptr));
     } catch (const Logfehler& fehler) {
         fehlertext = fehler.Datei() + ": " + MitSchlusspunkt(Fehlertext(fehler));
     } catch (const std::exception& fehler) {
-        fehlertext = Schmal(ziel.wstring()) + ": " + MitSchlusspunkt(Fehlertext(fehler));
+        fehlertext = Schmal(berichtZiel_.wstring()) + ": " + MitSchlusspunkt(Fehlertext(fehler));
     }
-    SetCursor(vorher);
-    if (!fehlertext.empty()) {
-        FehlerZeigen(fenster_, fehlertext);
-        return;
-    }
-    ShellExecuteW(fenster_, L"open", ziel.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    FehlerZeigen(fenster_, fehlertext);
 }
 
 void Hauptfenster::InZwischenablage(std::string_view text) const {
@@ -790,6 +826,10 @@ HBRUSH Hauptfenster::BeiStatischerFarbe(HWND, HDC dc, HWND steuerelement, int) {
 }
 
 BOOL Hauptfenster::BeiMauszeiger(HWND fenster, HWND unter, UINT treffer, UINT nachricht) {
+    if (SchreibtBericht() && treffer == HTCLIENT) {
+        SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+        return TRUE;
+    }
     const auto* s = Beschreibung(GetDlgCtrlID(unter));
     if (unter != fenster && s != nullptr && s->hand && treffer == HTCLIENT) {
         SetCursor(LoadCursorW(nullptr, IDC_HAND));

@@ -12,10 +12,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "listenstand.h"
@@ -26,6 +28,8 @@ public:
     // Posted by the session's worker when a run has ended, and to itself
     // when more waits than one tick takes.
     static constexpr UINT NachrichtAbholen = WM_APP + 1;
+    // Posted by the thread that writes the run's page when it is done.
+    static constexpr UINT NachrichtBerichtGeschrieben = WM_APP + 2;
 
     // The logs named are analysed from Parameterauswertung on.
     explicit Hauptfenster(HINSTANCE instanz, std::vector<std::filesystem::path> parameter = {});
@@ -88,8 +92,11 @@ private:
     void DialogOeffnen();
     // Enter in the limit field.
     void GrenzwertBestaetigt();
-    // "Bericht speichern…": the dialog, the run's page there, then the browser
+    // "Bericht speichern…": the dialog, the run's page there, written on a
+    // thread of its own while the window goes on answering, then the browser
     void BerichtSpeichern();
+    void BerichtGeschrieben();
+    bool SchreibtBericht() const noexcept { return berichtFaden_.joinable(); }
     // The session's news, taken at the pace of the screen.
     void Abholen();
     void Weiterholen(bool sofort);
@@ -123,4 +130,8 @@ private:
     bool endeZeigen_ = false;  // the completion or error box is up
     Listenstand stand_;
     Sitzung sitzung_;  // after the list it fills, so that its worker stops first
+    std::filesystem::path berichtZiel_;
+    std::exception_ptr berichtFehler_;  // the page's thread's, read once it is joined
+    std::atomic<bool> berichtAbbruch_{false};
+    std::thread berichtFaden_;
 };

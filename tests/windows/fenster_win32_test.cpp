@@ -933,11 +933,13 @@ void PrintTo(const Menuepunkt& punkt, std::ostream* aus) { *aus << Schmal(punkt.
 
 // The context menu the list shows for this row, read while it is open and
 // then closed.
-std::vector<Menuepunkt> Kontextmenue(HWND fenster, HWND liste, int zeile) {
+// The context menu over a row (-1: below every row), read and closed; empty
+// where none came within warten.
+std::vector<Menuepunkt> Kontextmenue(HWND fenster, HWND liste, int zeile, std::chrono::milliseconds warten = 10s) {
     std::vector<Menuepunkt> punkte;
     const DWORD thread = GetCurrentThreadId();
     std::thread leser([&] {
-        HWND menue = Warten([&] { return ThreadFenster(thread, L"#32768"); });
+        HWND menue = Warten([&] { return ThreadFenster(thread, L"#32768"); }, warten);
         if (menue == nullptr) return;
         auto* griff = reinterpret_cast<HMENU>(SendMessageW(menue, MN_GETHMENU, 0, 0));
         for (int i = 0; i < GetMenuItemCount(griff); ++i) {
@@ -949,7 +951,12 @@ std::vector<Menuepunkt> Kontextmenue(HWND fenster, HWND liste, int zeile) {
         PostMessageW(menue, WM_KEYDOWN, VK_ESCAPE, 0);
     });
     RECT rechteck{};
-    ListView_GetItemRect(liste, zeile, &rechteck, LVIR_BOUNDS);
+    if (zeile >= 0) {
+        ListView_GetItemRect(liste, zeile, &rechteck, LVIR_BOUNDS);
+    } else {
+        GetClientRect(liste, &rechteck);
+        rechteck.top = rechteck.bottom - 10;
+    }
     POINT stelle{(rechteck.left + rechteck.right) / 2, (rechteck.top + rechteck.bottom) / 2};
     ClientToScreen(liste, &stelle);
     SendMessageW(fenster, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(liste), MAKELPARAM(stelle.x, stelle.y));
@@ -1025,6 +1032,16 @@ TEST_F(FensterImProzess, ClientsEinesEintrags) {
     Laufen({Daten / "fenster_kurz.log"});
     EXPECT_EQ(Text(fenster_.Handle()), Fenster::Titel);
     EXPECT_EQ(static_cast<std::size_t>(ListView_GetItemCount(Liste())), Bericht(Daten / "fenster_kurz.log").second);
+}
+
+// Away from every entry the menu offers the run's page alone, once a run has
+// begun: a run that listed nothing can be saved too.
+TEST_F(FensterImProzess, BerichtOhneEintrag) {
+    EXPECT_EQ(Kontextmenue(fenster_.Handle(), Liste(), -1, 500ms), std::vector<Menuepunkt>{}) << "ein Menü ohne Lauf";
+    TempOrdner ordner;
+    Laufen({ordner.Datei("klein.log", Logzeile(1000, "http://a.example.com/klein"))});
+    ASSERT_EQ(ListView_GetItemCount(Liste()), 0);
+    EXPECT_EQ(Kontextmenue(fenster_.Handle(), Liste(), -1), (std::vector<Menuepunkt>{{L"Bericht speichern\u2026", true}}));
 }
 
 // When: the tool tip gives the wall clock as the log wrote it beside the
