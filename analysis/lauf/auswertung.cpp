@@ -53,8 +53,7 @@ bool StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<bool>&
             zaehler.ZeilenOhneAnfrage += stueck.Erkannt[i] ? 0 : 1;
             if (groesse > grenze) {
                 const Stueck::Eintrag& e = stueck.Eintraege[eintrag++];
-                senke.Aufnehmen({groesse, std::string_view(stueck.Texte).substr(e.AdresseAb, e.AdresseLaenge),
-                                 std::string_view(stueck.Texte).substr(e.ClientAb, e.ClientLaenge), e.Zeit});
+                senke.Aufnehmen({groesse, e.Adresse, e.Client, e.Zeit});
                 zaehler.BytesUeberGrenze = Aufsummieren(zaehler.BytesUeberGrenze, groesse);
                 senke.ZaehlerGeaendert(zaehler);
             }
@@ -93,7 +92,7 @@ bool StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<bool>&
                         gelesen = true;
                         continue;
                     }
-                    arbeit.Aufnehmen(arbeit.Naechstes(), *zeile, leser);
+                    arbeit.StreamzeileAufnehmen(arbeit.Naechstes(), *zeile, leser);
                     arbeit.FertigAbgeben();
                 }
             } catch (...) {

@@ -140,22 +140,23 @@ void Stueckarbeit::Schneiden(Stueck& stueck, Zeitleser& leser) const noexcept {
     }
 }
 
-void Stueckarbeit::Aufnehmen(Stueck& stueck, const GepolsterteZeile& zeile, Zeitleser& leser) const {
+Stueck::Eintrag* Stueckarbeit::Aufnehmen(Stueck& stueck, const GepolsterteZeile& zeile, Zeitleser& leser) const {
     const Anfrage anfrage = ZeileZerlegen(zeile);
     stueck.Groessen.push_back(anfrage.Groesse);
     stueck.Erkannt.push_back(anfrage.Erkannt ? 1 : 0);
     stueck.Summe = Aufsummieren(stueck.Summe, anfrage.Groesse);
     stueck.OhneAnfrage += anfrage.Erkannt ? 0 : 1;
     stueck.Negativ = stueck.Negativ || anfrage.Groesse < 0;
-    if (anfrage.Groesse > grenze_) {
-        Stueck::Eintrag eintrag;
-        eintrag.AdresseAb = stueck.Texte.size();
-        eintrag.AdresseLaenge = anfrage.Adresse.size();
-        stueck.Texte.append(anfrage.Adresse);
-        eintrag.ClientAb = stueck.Texte.size();
-        eintrag.ClientLaenge = anfrage.Client.size();
-        stueck.Texte.append(anfrage.Client);
-        eintrag.Zeit = leser.Lesen(zeile.Kopf(), anfrage.Squid);
-        stueck.Eintraege.push_back(eintrag);
-    }
+    if (anfrage.Groesse <= grenze_) return nullptr;
+    // the piece's lines stay where they are until it is replayed
+    stueck.Eintraege.push_back({anfrage.Adresse, anfrage.Client, leser.Lesen(zeile.Kopf(), anfrage.Squid)});
+    return &stueck.Eintraege.back();
+}
+
+void Stueckarbeit::StreamzeileAufnehmen(Stueck& stueck, const GepolsterteZeile& zeile, Zeitleser& leser) const {
+    Stueck::Eintrag* const eintrag = Aufnehmen(stueck, zeile, leser);
+    if (eintrag == nullptr) return;
+    stueck.Texte.assign(eintrag->Adresse).append(eintrag->Client);
+    eintrag->Adresse = std::string_view(stueck.Texte).substr(0, eintrag->Adresse.size());
+    eintrag->Client = std::string_view(stueck.Texte).substr(eintrag->Adresse.size());
 }

@@ -41,7 +41,7 @@ unsigned FaedenFuer(const Verteilung& verteilung);
 
 struct Stueck {
     struct Eintrag {
-        std::size_t AdresseAb = 0, AdresseLaenge = 0, ClientAb = 0, ClientLaenge = 0;  // in Texte
+        std::string_view Adresse, Client;  // in the piece's lines, or in Texte for a streamed line
         Zeitpunkt Zeit = {};
     };
 
@@ -56,7 +56,7 @@ struct Stueck {
     std::vector<std::int64_t> Groessen;  // per line
     std::vector<std::uint8_t> Erkannt;   // per line
     std::vector<Eintrag> Eintraege;
-    std::string Texte;
+    std::string Texte;  // a streamed line's fields, which the reader's next line overwrites
     std::int64_t Summe = 0;          // of the sizes, held at the bound
     std::int64_t OhneAnfrage = 0;
     bool Negativ = false;  // a size below zero: no shortcut for the sum
@@ -81,7 +81,8 @@ public:
     // The next piece to fill; Abgeben hands it to the threads.
     Stueck& Naechstes() noexcept { return ring_[(aeltestes_ + unterwegs_) % ring_.size()]; }
     void Abgeben();
-    // The same piece, already cut by the run's thread (a line it streamed).
+    // The same piece, already cut by the run's thread: one line it streamed,
+    // taken in with StreamzeileAufnehmen.
     void FertigAbgeben();
 
     bool AeltestesFertig();
@@ -90,11 +91,14 @@ public:
     Stueck& Aeltestes(Zeitleser& leser);
     void Freigeben() noexcept;
 
-    // One line cut, into the piece's records.
-    void Aufnehmen(Stueck& stueck, const GepolsterteZeile& zeile, Zeitleser& leser) const;
+    // A streamed line cut, into the piece's records, its fields copied.
+    void StreamzeileAufnehmen(Stueck& stueck, const GepolsterteZeile& zeile, Zeitleser& leser) const;
 
 private:
     void Arbeiten();
+    // One line cut, into the piece's records; a listed entry's fields are
+    // kept as views into the line.
+    Stueck::Eintrag* Aufnehmen(Stueck& stueck, const GepolsterteZeile& zeile, Zeitleser& leser) const;
     void Schneiden(Stueck& stueck, Zeitleser& leser) const noexcept;
     // The oldest piece no thread has taken, cut outside the lock (held on entry and return).
     void WartendesSchneiden(std::unique_lock<std::mutex>& sperre, Zeitleser& leser);
