@@ -25,6 +25,8 @@ if [ -z "${NETZKAMM_BENCH_X:-}" ]; then
   fi
   # every line listed at the default limit
   [ -s "$logs/liste-1000000.log" ] || python3 "$mklog" 1000000 "$logs/liste-1000000.log" --seed 3 --big-share 1.0
+  # twice as many entries: what each one more costs, without what a run holds whatever it lists
+  [ -s "$logs/liste-2000000.log" ] || cat "$logs/liste-1000000.log" "$logs/liste-1000000.log" >"$logs/liste-2000000.log"
   [ -s "$logs/mklog-5000000.log" ] || python3 "$mklog" 5000000 "$logs/mklog-5000000.log"
   : > "$logs/leer.log"
   unter_xvfb "$0" "$@"
@@ -32,6 +34,7 @@ fi
 
 fenster_umgebung "$bau"
 l=$logs/liste-1000000.log
+l2=$logs/liste-2000000.log
 l5=$logs/mklog-5000000.log
 
 # TAG COMMAND...: one timed run; keeps "seconds peak-KB user system" in $aus/TAG.RUNDE
@@ -59,6 +62,8 @@ for r in $(seq "$runden"); do
   lauf awk bash -c 'awk_sort "$0"' "$l"
   lauf b_l "$bericht" "$l" 1000000
   lauf f_l "$fenster" "$l" 1000000
+  lauf b_l2 "$bericht" "$l2" 1000000
+  lauf f_l2 "$fenster" "$l2" 1000000
   lauf wc wc -l "$l5"
   lauf b_l5 "$bericht" "$l5" 1000000
   lauf f_l5 "$fenster" "$l5" 1000000
@@ -89,6 +94,8 @@ awk -v v="$(speicher f_l)" -v l="$(speicher f_leer)" -v n="$eintraege" 'BEGIN {
   printf "4a. Speicher Fenster je Eintrag, L: %.1f Byte (Ziel <= 88)\n", (v - l) * 1024 / n }'
 awk -v v="$(speicher b_l)" -v l="$(speicher b_leer)" -v n="$eintraege" 'BEGIN {
   printf "4b. Speicher Bericht je Eintrag, L: %.1f Byte (Ziel <= 80)\n", (v - l) * 1024 / n }'
+awk -v f1="$(speicher f_l)" -v f2="$(speicher f_l2)" -v b1="$(speicher b_l)" -v b2="$(speicher b_l2)" -v n="$eintraege" 'BEGIN {
+  printf "4c. Speicher je weiterem Eintrag (L -> 2 L): Fenster %.1f Byte, Bericht %.1f Byte\n", (f2 - f1) * 1024 / n, (b2 - b1) * 1024 / n }'
 awk -v b="$t_b5" -v w="$t_wc" 'BEGIN { printf "5a. Bericht/wc -l, L5 Grenze 1000000: %.2f (%.3f s / %.3f s)\n", b / w, b, w }'
 awk -v f="$t_f5" -v b="$t_b5" 'BEGIN { printf "5b. Fenster/Bericht, L5 Grenze 1000000: %.2f\n", f / b }'
 awk -v f="$t_f50" -v b="$t_b50" 'BEGIN { printf "5c. Fenster/Bericht, L5 Grenze 0: %.2f (%.3f s / %.3f s)\n", f / b, f, b }'
