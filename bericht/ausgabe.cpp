@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <exception>
 #include <initializer_list>
 #include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -18,14 +25,155 @@ namespace {
 
 void Schreiben(std::FILE* aus, std::string_view text) { Ausgeben(aus, text); }
 
-// Millions of client rows go out in blocks of this size, not one by one.
-constexpr std::size_t Ausgabeblock = std::size_t{1} << 16;
+// The rows of a long output (millions of clients), made into text in batches
+// on every core and written in their order on a thread of their own, while
+// the next ones are made. A short one is made here, on this thread.
+template <class Zahlen>
+class Reihenausgabe {
+public:
+    // formatieren appends a row's text; nummer counts the rows from 0
+    using Formatierer = std::function<void(std::string& text, const Zahlen& zeile, std::size_t nummer)>;
 
-void BlockVoll(std::FILE* aus, std::string& block) {
-    if (block.size() < Ausgabeblock) return;
-    Schreiben(aus, block);
-    block.clear();
-}
+    Reihenausgabe(std::FILE* aus, Formatierer formatieren) : aus_(aus), formatieren_(std::move(formatieren)) {
+        stapel_[0].zeilen.reserve(Stapelgroesse);
+    }
+    ~Reihenausgabe() { Anhalten(); }
+    Reihenausgabe(const Reihenausgabe&) = delete;
+    Reihenausgabe& operator=(const Reihenausgabe&) = delete;
+
+    void Zeile(const Zahlen& zeile) {
+        Stapel& stapel = stapel_[kopf_ % Ring];
+        stapel.zeilen.push_back(zeile);
+        if (stapel.zeilen.size() == Stapelgroesse) Abgeben();
+    }
+
+    // Every row written when it returns.
+    void Abschliessen() {
+        if (!stapel_[kopf_ % Ring].zeilen.empty()) Abgeben();
+        Anhalten();
+        if (fehler_) std::rethrow_exception(fehler_);
+    }
+
+private:
+    static constexpr std::size_t Stapelgroesse = 2048;
+    static constexpr std::size_t Ring = 8;
+    enum class Zustand { Frei, Wartend, Fertig };
+    struct Stapel {
+        std::vector<Zahlen> zeilen;
+        std::size_t erste = 0;  // the number of its first row
+        std::string text;
+        Zustand zustand = Zustand::Frei;
+    };
+
+    void Formatieren(Stapel& stapel) const {
+        stapel.text.clear();
+        for (std::size_t i = 0; i < stapel.zeilen.size(); ++i) formatieren_(stapel.text, stapel.zeilen[i], stapel.erste + i);
+    }
+
+    void Starten() {
+        const unsigned kerne = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+        try {
+            faeden_.emplace_back([this] { Schreiberschleife(); });
+            for (unsigned i = 0; i < kerne; ++i) faeden_.emplace_back([this] { Formatiererschleife(); });
+        } catch (const std::system_error&) {
+            // with fewer threads it still gets done; with none, here
+            if (faeden_.empty()) ohneFaeden_ = true;
+        }
+        if (faeden_.size() == 1) {
+            Anhalten();
+            ohneFaeden_ = true;
+        }
+    }
+
+    void Abgeben() {
+        if (faeden_.empty() && !ohneFaeden_) Starten();
+        Stapel& stapel = stapel_[kopf_ % Ring];
+        stapel.erste = gezaehlt_;
+        gezaehlt_ += stapel.zeilen.size();
+        if (ohneFaeden_) {
+            Formatieren(stapel);
+            Ausgeben(aus_, stapel.text);
+            stapel.zeilen.clear();
+            return;
+        }
+        {
+            std::unique_lock sperre(mutex_);
+            stapel.zustand = Zustand::Wartend;
+            wartend_.push_back(kopf_ % Ring);
+            ++kopf_;
+            // the next batch waits until its last text is written
+            geaendert_.wait(sperre, [this] { return stapel_[kopf_ % Ring].zustand == Zustand::Frei; });
+        }
+        geaendert_.notify_all();
+        stapel_[kopf_ % Ring].zeilen.reserve(Stapelgroesse);
+    }
+
+    void Anhalten() noexcept {
+        if (faeden_.empty()) return;
+        {
+            std::lock_guard sperre(mutex_);
+            ende_ = true;
+        }
+        geaendert_.notify_all();
+        for (std::thread& faden : faeden_) faden.join();
+        faeden_.clear();
+    }
+
+    void Formatiererschleife() {
+        std::unique_lock sperre(mutex_);
+        for (;;) {
+            geaendert_.wait(sperre, [this] { return ende_ || !wartend_.empty(); });
+            if (wartend_.empty()) return;
+            Stapel& stapel = stapel_[wartend_.front()];
+            wartend_.pop_front();
+            sperre.unlock();
+            try {
+                Formatieren(stapel);
+            } catch (...) {
+                stapel.text.clear();
+                sperre.lock();
+                if (!fehler_) fehler_ = std::current_exception();
+                sperre.unlock();
+            }
+            sperre.lock();
+            stapel.zustand = Zustand::Fertig;
+            geaendert_.notify_all();
+        }
+    }
+
+    void Schreiberschleife() {
+        std::unique_lock sperre(mutex_);
+        for (;;) {
+            geaendert_.wait(sperre, [this] {
+                return stapel_[schwanz_ % Ring].zustand == Zustand::Fertig || (ende_ && schwanz_ == kopf_);
+            });
+            if (stapel_[schwanz_ % Ring].zustand != Zustand::Fertig) return;
+            Stapel& stapel = stapel_[schwanz_ % Ring];
+            const bool schreiben = !fehler_;
+            sperre.unlock();
+            if (schreiben) Ausgeben(aus_, stapel.text);
+            stapel.zeilen.clear();
+            sperre.lock();
+            stapel.zustand = Zustand::Frei;
+            ++schwanz_;
+            geaendert_.notify_all();
+        }
+    }
+
+    std::FILE* aus_;
+    const Formatierer formatieren_;
+    std::array<Stapel, Ring> stapel_;
+    std::size_t kopf_ = 0;      // batches handed over
+    std::size_t schwanz_ = 0;   // batches written
+    std::size_t gezaehlt_ = 0;  // rows handed over
+    bool ohneFaeden_ = false;
+    std::mutex mutex_;
+    std::condition_variable geaendert_;
+    std::deque<std::size_t> wartend_;
+    bool ende_ = false;
+    std::exception_ptr fehler_;
+    std::vector<std::thread> faeden_;
+};
 
 bool IstSteuerzeichen(unsigned char c) { return c < 32 || c == 127; }
 
@@ -62,15 +210,16 @@ void GruppiertAnhaengen(std::string& zeile, std::int64_t wert, std::size_t breit
     char ziffern[24];
     const char* const ende = std::to_chars(ziffern, ziffern + sizeof ziffern, wert).ptr;
     const char* anfang = ziffern;
-    if (wert < 0) ++anfang;
+    char text[40];
+    std::size_t laenge = 0;
+    if (wert < 0) text[laenge++] = *anfang++;
     const auto n = static_cast<std::size_t>(ende - anfang);
-    const std::size_t laenge = GruppiertBreite(wert);
-    if (breite > laenge) zeile.append(breite - laenge, ' ');
-    if (wert < 0) zeile.push_back('-');
     for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) zeile.push_back('.');
-        zeile.push_back(anfang[i]);
+        if (i > 0 && (n - i) % 3 == 0) text[laenge++] = '.';
+        text[laenge++] = anfang[i];
     }
+    if (breite > laenge) zeile.append(breite - laenge, ' ');
+    zeile.append(text, laenge);
 }
 
 // An RFC 4180 field: quoted when it holds a comma, a quote or a line break.
@@ -162,9 +311,7 @@ void ZahlenTextSchreiben(std::FILE* aus, const std::function<void(const std::fun
     std::array<std::size_t, 4> breiten;
     for (std::size_t s = 0; s < spalten.size(); ++s)
         breiten[s] = std::max(GruppiertBreite(kleinste[s]), GruppiertBreite(groesste[s]));
-    std::string zeile;
-    zeile.reserve(2 * Ausgabeblock);
-    zeilen([&](const Zahlen& zahlen) {
+    Reihenausgabe<Zahlen> ausgabe(aus, [&](std::string& zeile, const Zahlen& zahlen, std::size_t) {
         const std::size_t anfang = zeile.size();
         if (davor) {
             const std::string text = davor(zahlen);
@@ -180,9 +327,9 @@ void ZahlenTextSchreiben(std::FILE* aus, const std::function<void(const std::fun
         else
             while (zeile.size() > anfang && zeile.back() == ' ') zeile.pop_back();
         zeile.push_back('\n');
-        BlockVoll(aus, zeile);
     });
-    Schreiben(aus, zeile);
+    zeilen([&](const Zahlen& zahlen) { ausgabe.Zeile(zahlen); });
+    ausgabe.Abschliessen();
 }
 
 constexpr std::string_view OhneZeitangabe = "ohne Zeitangabe";
@@ -230,18 +377,17 @@ void TextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
 void CsvSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
     std::string zeile;
     if (stand.clients) {
-        zeile = "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n";
-        zeile.reserve(2 * Ausgabeblock);
-        stand.clients([&](const ClientZahlen& client) {
-            CsvFeldAnhaengen(zeile, client.Client, terminal);
+        Schreiben(aus, "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n");
+        Reihenausgabe<ClientZahlen> ausgabe(aus, [terminal](std::string& text, const ClientZahlen& client, std::size_t) {
+            CsvFeldAnhaengen(text, client.Client, terminal);
             for (std::int64_t zahl : {client.Anfragen, client.BytesGesamt, client.Downloads, client.BytesUeberGrenze}) {
-                zeile.push_back(',');
-                ZahlAnhaengen(zeile, zahl);
+                text.push_back(',');
+                ZahlAnhaengen(text, zahl);
             }
-            zeile += "\r\n";
-            BlockVoll(aus, zeile);
+            text += "\r\n";
         });
-        Schreiben(aus, zeile);
+        stand.clients([&](const ClientZahlen& client) { ausgabe.Zeile(client); });
+        ausgabe.Abschliessen();
         return;
     }
     if (stand.zeiten) {
@@ -298,19 +444,19 @@ void JsonSchreiben(std::FILE* aus, const Berichtsstand& stand) {
         erster = false;
     };
     if (stand.clients) {
-        zeile.clear();
-        zeile.reserve(2 * Ausgabeblock);
-        stand.clients([&](const ClientZahlen& client) {
-            zeile += erster ? "\n" : ",\n";
-            erster = false;
-            JsonObjektAnhaengen(zeile, {{"client", client.Client},
+        Reihenausgabe<ClientZahlen> ausgabe(aus, [](std::string& text, const ClientZahlen& client, std::size_t nummer) {
+            text += nummer == 0 ? "\n" : ",\n";
+            JsonObjektAnhaengen(text, {{"client", client.Client},
                                         {"anfragen", client.Anfragen},
                                         {"bytes_gesamt", client.BytesGesamt},
                                         {"downloads", client.Downloads},
                                         {"bytes_ueber_grenze", client.BytesUeberGrenze}});
-            BlockVoll(aus, zeile);
         });
-        Schreiben(aus, zeile);
+        stand.clients([&](const ClientZahlen& client) {
+            ausgabe.Zeile(client);
+            erster = false;
+        });
+        ausgabe.Abschliessen();
     } else if (stand.zeiten) {
         const std::string_view schluessel = stand.einteilung == Zeiteinteilung::Tag ? "tag" : "stunde";
         stand.zeiten([&](const ZeitZahlen& zahlen) {
