@@ -16,15 +16,6 @@ static_assert(std::endian::native == std::endian::little, "the length lies in th
 
 namespace {
 
-constexpr std::size_t Kurz = 15;
-constexpr std::uint64_t Leer = ~std::uint64_t{0};
-
-std::uint64_t Verwirbeln(std::uint64_t a, std::uint64_t b) noexcept {
-    std::uint64_t h = a * 0x9E3779B97F4A7C15u ^ std::rotr(b * 0xC2B2AE3D27D4EB4Fu, 29);
-    h ^= h >> 32;
-    h *= 0xD6E8FEB86659FD93u;
-    return h ^ h >> 32;
-}
 
 template <class Wort>
 std::uint64_t Laden(const char* p) noexcept {
@@ -33,7 +24,16 @@ std::uint64_t Laden(const char* p) noexcept {
     return wort;
 }
 
-std::uint64_t TextHash(std::string_view text) noexcept {
+}  // namespace
+
+std::uint64_t ClientTabelle::Verwirbeln(std::uint64_t a, std::uint64_t b) noexcept {
+    std::uint64_t h = a * 0x9E3779B97F4A7C15u ^ std::rotr(b * 0xC2B2AE3D27D4EB4Fu, 29);
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93u;
+    return h ^ h >> 32;
+}
+
+std::uint64_t ClientTabelle::TextHash(std::string_view text) noexcept {
     std::uint64_t h = text.size();
     for (std::size_t i = 0; i < text.size(); i += 8) {
         std::uint64_t wort = 0;
@@ -43,8 +43,6 @@ std::uint64_t TextHash(std::string_view text) noexcept {
     return h;
 }
 
-}  // namespace
-
 std::size_t ClientTabelle::SchluesselHash::operator()(const Schluessel& s) const noexcept {
     return static_cast<std::size_t>(Verwirbeln(s.vorne, s.hinten));
 }
@@ -53,20 +51,26 @@ void ClientTabelle::PlaetzeFreigeben::operator()(Platz* plaetze) const noexcept 
     GrossseitenFreigeben(plaetze, anzahl * sizeof(Platz));
 }
 
-ClientTabelle::Plaetze ClientTabelle::LeerePlaetze(unsigned bits) {
-    const std::size_t anzahl = std::size_t{1} << bits;
-    Plaetze plaetze(static_cast<Platz*>(GrossseitenHolen(anzahl * sizeof(Platz))), PlaetzeFreigeben{anzahl});
-    for (std::size_t i = 0; i < anzahl; ++i) plaetze[i].schluessel.hinten = Leer;
-    return plaetze;
+ClientTabelle::Plaetze ClientTabelle::LeerePlaetze(std::size_t anzahl) {
+    return Plaetze(static_cast<Platz*>(GrossseitenHolen(anzahl * sizeof(Platz))), PlaetzeFreigeben{anzahl});
 }
 
-ClientTabelle::ClientTabelle() : plaetze_(LeerePlaetze(10)), bits_(10) {}
+ClientTabelle::ClientTabelle()
+    : plaetze_(LeerePlaetze((std::size_t{1} << 10) + Ueberhang)), bits_(10), kapazitaet_((std::size_t{1} << 10) + Ueberhang) {}
 
-ClientTabelle::~ClientTabelle() = default;
+ClientTabelle::~ClientTabelle() {
+    if (!einfueger_.joinable()) return;
+    {
+        std::lock_guard sperre(mutex_);
+        ende_ = true;
+    }
+    geaendert_.notify_all();
+    einfueger_.join();
+}
 
 std::string_view ClientTabelle::Text(const Platz& platz) const noexcept {
     const Schluessel& s = platz.schluessel;
-    if (!s.Lang()) return {reinterpret_cast<const char*>(&s), static_cast<std::size_t>(s.hinten >> 56)};
+    if (!s.Lang()) return {reinterpret_cast<const char*>(&s), static_cast<std::size_t>(s.hinten >> 56 & 0x0F)};
     std::uint32_t laenge;
     std::memcpy(&laenge, lange_.data() + s.vorne, sizeof laenge);
     return {lange_.data() + s.vorne + sizeof laenge, laenge};
@@ -78,7 +82,7 @@ std::string_view ClientTabelle::Text(const Platz& platz) const noexcept {
 ClientTabelle::Schluessel ClientTabelle::KurzerSchluessel(std::string_view client) noexcept {
     const char* p = client.data();
     const std::size_t n = client.size();
-    Schluessel s{0, std::uint64_t{n} << 56};
+    Schluessel s{0, (0x40 | std::uint64_t{n}) << 56};
     if (n >= 8) {
         s.vorne = Laden<std::uint64_t>(p);
         if (n > 8) s.hinten |= Laden<std::uint64_t>(p + n - 8) >> (8 * (16 - n));
@@ -92,66 +96,151 @@ ClientTabelle::Schluessel ClientTabelle::KurzerSchluessel(std::string_view clien
 }
 
 void ClientTabelle::Zeile(std::string_view client, std::int64_t groesse, bool gelistet) {
-    if (client.size() > Kurz) {
-        const std::uint64_t hash = TextHash(client);
-        // the place in lange_ is not known before the client is found
-        Zaehlen({{0, std::uint64_t{0x80} << 56 | hash >> 8}, hash, groesse, gelistet}, client);
+    Stapel& stapel = stapel_[fuellend_];
+    if (client.size() > Kurz || gelistet) [[unlikely]] {
+        SeltenAufnehmen(client, groesse, gelistet);
+    } else {
+        const Schluessel schluessel = KurzerSchluessel(client);
+        // the lowest bit clear: not listed
+        stapel.saetze[stapel.anzahl++] = {schluessel, Verwirbeln(schluessel.vorne, schluessel.hinten) & ~std::uint64_t{1},
+                                          groesse};
+    }
+    if (stapel.anzahl == Stapelgroesse) [[unlikely]]
+        Abgeben();
+}
+
+void ClientTabelle::SeltenAufnehmen(std::string_view client, std::int64_t groesse, bool gelistet) {
+    Stapel& stapel = stapel_[fuellend_];
+    const std::uint64_t markiert = gelistet ? 1 : 0;
+    if (client.size() <= Kurz) {
+        const Schluessel schluessel = KurzerSchluessel(client);
+        stapel.saetze[stapel.anzahl++] = {schluessel, (Verwirbeln(schluessel.vorne, schluessel.hinten) & ~std::uint64_t{1}) | markiert,
+                                          groesse};
         return;
     }
-    const Schluessel schluessel = KurzerSchluessel(client);
-    const std::uint64_t hash = Verwirbeln(schluessel.vorne, schluessel.hinten);
-    __builtin_prefetch(&plaetze_[Stelle(hash)]);
-    // the slot asked for Vorholabstand lines ago is in the cache by now
-    Wartend& frueher = wartend_[angekommen_ % Vorholabstand];
-    if (angekommen_ >= Vorholabstand) Zaehlen(frueher, {});
-    // field by field: a whole record copied goes through the stack
-    frueher.schluessel = schluessel;
-    frueher.hash = hash;
-    frueher.groesse = groesse;
-    frueher.gelistet = gelistet;
-    ++angekommen_;
+    const std::uint64_t hash = TextHash(client);
+    const auto laenge = static_cast<std::uint32_t>(client.size());
+    const std::uint64_t ab = stapel.lange.size();
+    stapel.lange.append(reinterpret_cast<const char*>(&laenge), sizeof laenge);
+    stapel.lange.append(client);
+    stapel.saetze[stapel.anzahl++] = {{ab, std::uint64_t{0x80} << 56 | hash >> 8}, (hash & ~std::uint64_t{1}) | markiert, groesse};
+}
+
+void ClientTabelle::Abgeben() {
+    std::unique_lock sperre(mutex_);
+    if (!einfueger_.joinable()) {
+        try {
+            einfueger_ = std::thread([this] { Einfuegerschleife(); });
+        } catch (const std::system_error&) {
+            // no second thread: the batch goes in here
+            sperre.unlock();
+            Einfuegen(stapel_[fuellend_]);
+            return;
+        }
+    }
+    geaendert_.wait(sperre, [this] { return !abgegeben_; });
+    if (fehler_) std::rethrow_exception(fehler_);
+    abgegeben_ = true;
+    fuellend_ ^= 1;
+    sperre.unlock();
+    geaendert_.notify_all();
+}
+
+void ClientTabelle::Einfuegerschleife() {
+    std::unique_lock sperre(mutex_);
+    for (;;) {
+        geaendert_.wait(sperre, [this] { return ende_ || abgegeben_; });
+        if (!abgegeben_) return;
+        Stapel& stapel = stapel_[fuellend_ ^ 1];
+        sperre.unlock();
+        std::exception_ptr fehler;
+        try {
+            Einfuegen(stapel);
+        } catch (...) {
+            fehler = std::current_exception();
+        }
+        sperre.lock();
+        if (fehler && !fehler_) fehler_ = fehler;
+        abgegeben_ = false;
+        geaendert_.notify_all();
+    }
+}
+
+void ClientTabelle::Einfuegen(Stapel& stapel) {
+    const std::size_t n = stapel.anzahl;
+    const Satz* const saetze = stapel.saetze.get();
+    constexpr std::size_t Vorhol = 16;  // lines between asking for a slot and using it
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + Vorhol < n) __builtin_prefetch(&plaetze_[Stelle(saetze[i + Vorhol].hash)]);
+        const Satz& satz = saetze[i];
+        if (satz.schluessel.Lang()) {
+            std::uint32_t laenge;
+            std::memcpy(&laenge, stapel.lange.data() + satz.schluessel.vorne, sizeof laenge);
+            Zaehlen(satz, std::string_view(stapel.lange).substr(satz.schluessel.vorne + sizeof laenge, laenge));
+        } else {
+            Zaehlen(satz, {});
+        }
+    }
+    stapel.anzahl = 0;
+    stapel.lange.clear();
 }
 
 void ClientTabelle::Abarbeiten() {
-    for (std::size_t i = angekommen_ > Vorholabstand ? angekommen_ - Vorholabstand : 0; i < angekommen_; ++i)
-        Zaehlen(wartend_[i % Vorholabstand], {});
-    angekommen_ = 0;
+    if (einfueger_.joinable()) {
+        {
+            std::unique_lock sperre(mutex_);
+            geaendert_.wait(sperre, [this] { return !abgegeben_; });
+            ende_ = true;
+        }
+        geaendert_.notify_all();
+        einfueger_.join();
+        if (fehler_) std::rethrow_exception(fehler_);
+    }
+    Einfuegen(stapel_[fuellend_]);
 }
 
-ClientTabelle::Platz& ClientTabelle::Suchen(const Schluessel& schluessel, std::uint64_t hash,
-                                            std::string_view langerClient) {
-    const std::size_t maske = (std::size_t{1} << bits_) - 1;
-    for (std::size_t i = Stelle(hash);; i = (i + 1) & maske) {
-        Platz& platz = plaetze_[i];
-        if (platz.schluessel.Leer()) {
-            if ((belegt_ + 1) * 10 > (std::size_t{7} << bits_)) {
-                Wachsen();
-                return Suchen(schluessel, hash, langerClient);
-            }
-            platz = {schluessel, 0, 0};
-            if (schluessel.Lang()) {
-                platz.schluessel.vorne = lange_.size();
-                const auto laenge = static_cast<std::uint32_t>(langerClient.size());
-                lange_.append(reinterpret_cast<const char*>(&laenge), sizeof laenge);
-                lange_.append(langerClient);
-            }
-            ++belegt_;
-            return platz;
-        }
+ClientTabelle::Platz& ClientTabelle::Suchen(const Schluessel& schluessel, std::string_view langerClient) {
+    const std::uint64_t hash = HashVon(schluessel);
+    std::size_t i = Stelle(hash);
+    for (;; ++i) {
+        if (i == kapazitaet_) break;
+        const Platz& platz = plaetze_[i];
+        if (platz.schluessel.Leer()) break;
+        const std::uint64_t anderer = HashVon(platz.schluessel);
+        if (anderer < hash) continue;
+        if (anderer > hash) break;
         if (schluessel.Lang() ? platz.schluessel.hinten == schluessel.hinten && Text(platz) == langerClient
                               : platz.schluessel == schluessel)
-            return platz;
+            return plaetze_[i];
     }
+    // new: at i, the run from there up one slot
+    std::size_t frei = i;
+    while (frei < kapazitaet_ && !plaetze_[frei].schluessel.Leer()) ++frei;
+    if (frei == kapazitaet_ || (belegt_ + 1) * 10 > (std::size_t{7} << bits_)) {
+        Wachsen();
+        return Suchen(schluessel, langerClient);
+    }
+    std::memmove(&plaetze_[i + 1], &plaetze_[i], (frei - i) * sizeof(Platz));
+    Platz& platz = plaetze_[i];
+    platz = {schluessel, 0, 0};
+    if (schluessel.Lang()) {
+        platz.schluessel.vorne = lange_.size();
+        const auto laenge = static_cast<std::uint32_t>(langerClient.size());
+        lange_.append(reinterpret_cast<const char*>(&laenge), sizeof laenge);
+        lange_.append(langerClient);
+    }
+    ++belegt_;
+    return platz;
 }
 
-void ClientTabelle::Zaehlen(const Wartend& zeile, std::string_view langerClient) {
-    Platz& platz = Suchen(zeile.schluessel, zeile.hash, langerClient);
+void ClientTabelle::Zaehlen(const Satz& satz, std::string_view langerClient) {
+    Platz& platz = Suchen(satz.schluessel, langerClient);
     ++platz.anfragen;
-    platz.bytes = Aufsummieren(platz.bytes, zeile.groesse);
-    if (zeile.gelistet) {
+    platz.bytes = Aufsummieren(platz.bytes, satz.groesse);
+    if (satz.hash & 1) {
         Gelistet& g = gelistet_[platz.schluessel];
         ++g.downloads;
-        g.bytes = Aufsummieren(g.bytes, zeile.groesse);
+        g.bytes = Aufsummieren(g.bytes, satz.groesse);
     }
 }
 
@@ -160,20 +249,48 @@ std::uint64_t ClientTabelle::HashVon(const Schluessel& schluessel) noexcept {
     return schluessel.Lang() ? schluessel.hinten << 8 : Verwirbeln(schluessel.vorne, schluessel.hinten);
 }
 
+// In place: the table's memory is extended, and the clients, in the order
+// of their hashes, spread to their slots in the larger table. Each one's new
+// slot is known from those before it; the ones that move down go first,
+// from the front, then the ones that move up, from the back, so that none
+// lands on one not yet moved.
 void ClientTabelle::Wachsen() {
-    // a slot's number must fit the 32 bits a rank keeps of it
-    if (bits_ == 32) throw std::length_error("Zu viele Clients");
+    // a slot's number must fit the 32 bits kept of it here
+    if (bits_ == 31) throw std::length_error("Zu viele Clients");
     const unsigned bits = bits_ + 1;
-    const std::size_t anzahl = std::size_t{1} << bits, maske = anzahl - 1;
-    Plaetze neu = LeerePlaetze(bits);
-    for (std::size_t i = 0; i < std::size_t{1} << bits_; ++i) {
-        const Platz& platz = plaetze_[i];
-        if (platz.schluessel.Leer()) continue;
-        std::size_t j = HashVon(platz.schluessel) >> (64 - bits);
-        while (!neu[j].schluessel.Leer()) j = (j + 1) & maske;
-        neu[j] = platz;
+    std::vector<std::uint32_t> ziele(belegt_);
+    std::size_t letztes = 0;
+    for (std::size_t i = 0, k = 0; i < kapazitaet_; ++i) {
+        if (plaetze_[i].schluessel.Leer()) continue;
+        const std::size_t heim = HashVon(plaetze_[i].schluessel) >> (64 - bits);
+        letztes = k == 0 ? heim : std::max(heim, letztes + 1);
+        ziele[k++] = static_cast<std::uint32_t>(letztes);
     }
-    plaetze_ = std::move(neu);
+    const std::size_t kapazitaet = std::max((std::size_t{1} << bits) + Ueberhang, letztes + 1 + Ueberhang);
+    Platz* const alt = plaetze_.release();
+    Platz* neu;
+    try {
+        neu = static_cast<Platz*>(GrossseitenVergroessern(alt, kapazitaet_ * sizeof(Platz), kapazitaet * sizeof(Platz)));
+    } catch (...) {
+        plaetze_ = Plaetze(alt, PlaetzeFreigeben{kapazitaet_});
+        throw;
+    }
+    plaetze_ = Plaetze(neu, PlaetzeFreigeben{kapazitaet});
+    const auto verschieben = [neu](std::size_t von, std::size_t nach) {
+        neu[nach] = neu[von];
+        neu[von] = {};
+    };
+    for (std::size_t i = 0, k = 0; i < kapazitaet_; ++i) {
+        if (neu[i].schluessel.Leer()) continue;
+        if (ziele[k] < i) verschieben(i, ziele[k]);
+        ++k;
+    }
+    for (std::size_t i = kapazitaet_, k = belegt_; i-- > 0;) {
+        if (neu[i].schluessel.Leer()) continue;
+        --k;
+        if (ziele[k] > i) verschieben(i, ziele[k]);
+    }
+    kapazitaet_ = kapazitaet;
     bits_ = bits;
 }
 
@@ -276,13 +393,13 @@ void ClientTabelle::NachSummenOrdnen(Platz* anfang, std::size_t anzahl, int stel
 
 void ClientTabelle::Ordnen() {
     Abarbeiten();
-    const std::size_t plaetze = std::size_t{1} << bits_;
+    const std::size_t plaetze = kapazitaet_;
     // the few listed clients by slot, to be met on the way through the slots
     std::vector<std::pair<std::size_t, Gelistet>> gelistet;
     gelistet.reserve(gelistet_.size());
     for (const auto& [schluessel, zahlen] : gelistet_) {
         std::size_t i = Stelle(HashVon(schluessel));
-        while (!(plaetze_[i].schluessel == schluessel)) i = (i + 1) & (plaetze - 1);
+        while (!(plaetze_[i].schluessel == schluessel)) ++i;
         gelistet.emplace_back(i, zahlen);
     }
     std::sort(gelistet.begin(), gelistet.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

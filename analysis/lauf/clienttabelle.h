@@ -6,15 +6,20 @@
 // Clients are bytes, as the log holds them: no name is looked up, nothing is
 // cut off (an IPv6 client stays whole). A log may hold millions of them, and
 // every line passes through here, so a client of up to 15 bytes (every IPv4
-// address) is kept in its slot of an open hash table, and the slot a line
-// needs is asked for a few lines ahead of its use.
+// address) is kept in its slot of an open hash table. The lines wait in
+// batches and go into the slots on a thread of their own, each slot asked
+// for a few lines ahead of its use.
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -40,19 +45,20 @@ public:
     // descending, then all bytes descending, then the client's bytes
     // (unsigned, a prefix first). The table takes no more lines.
     void Ordnen();
-    std::size_t Anzahl() const noexcept { return belegt_; }
+    std::size_t Anzahl() const noexcept { return belegt_; }  // after Ordnen
     // Every client once, in that order (after Ordnen); the view of its bytes
     // lives during the call.
     void FuerJeden(const std::function<void(const ClientZahlen&)>& f) const;
 
 private:
-    // A client of up to 15 bytes is its bytes, zero-filled, and its length in
-    // the last byte. A longer one is its place in lange_, with 0x80 in the
-    // last byte and the top of its hash before it.
+    // A client of up to 15 bytes is its bytes, zero-filled, and 0x40 plus its
+    // length in the last byte. A longer one is its place in lange_, with 0x80
+    // in the last byte and the top of its hash before it. All zero: an
+    // empty slot, so that fresh memory is an empty table.
     struct Schluessel {
         std::uint64_t vorne, hinten;
         bool operator==(const Schluessel&) const = default;
-        bool Leer() const noexcept { return hinten == ~std::uint64_t{0}; }
+        bool Leer() const noexcept { return hinten == 0; }
         bool Lang() const noexcept { return (hinten >> 56) == 0x80; }
     };
     struct Platz {
@@ -65,40 +71,69 @@ private:
         void operator()(Platz* plaetze) const noexcept;
     };
     using Plaetze = std::unique_ptr<Platz[], PlaetzeFreigeben>;
-    static Plaetze LeerePlaetze(unsigned bits);
+    static Plaetze LeerePlaetze(std::size_t anzahl);
     struct Gelistet {
         std::int64_t downloads = 0, bytes = 0;
     };
     struct SchluesselHash {
         std::size_t operator()(const Schluessel& s) const noexcept;
     };
-    struct Wartend {
+    // A line waiting in its batch. The hash's lowest bit says it is listed
+    // (only its top bits place it); a long client's key holds its place in
+    // the batch's text instead of the table's.
+    struct Satz {
         Schluessel schluessel;
         std::uint64_t hash;
         std::int64_t groesse;
-        bool gelistet;
     };
-    static constexpr std::size_t Vorholabstand = 8;  // lines between asking for a slot and using it
+    static constexpr std::size_t Kurz = 15;
+    static constexpr std::size_t Stapelgroesse = std::size_t{1} << 16;
+    struct Stapel {
+        std::unique_ptr<Satz[]> saetze{new Satz[Stapelgroesse]};
+        std::size_t anzahl = 0;
+        std::string lange;  // its long clients, each behind its 4-byte length
+    };
 
+    static std::uint64_t Verwirbeln(std::uint64_t a, std::uint64_t b) noexcept;
+    static std::uint64_t TextHash(std::string_view text) noexcept;
     static std::uint64_t HashVon(const Schluessel& schluessel) noexcept;
     static Schluessel KurzerSchluessel(std::string_view client) noexcept;
     std::size_t Stelle(std::uint64_t hash) const noexcept { return hash >> (64 - bits_); }
-    Platz& Suchen(const Schluessel& schluessel, std::uint64_t hash, std::string_view langerClient);
-    void Zaehlen(const Wartend& zeile, std::string_view langerClient);
+    // The slots hold the clients in the order of their hashes (HashVon), each
+    // at or after the slot its hash points to with no empty slot between: a
+    // new one goes where it belongs, the ones after it moving up one. So
+    // the table grows in place, and no run of slots wraps round its end.
+    Platz& Suchen(const Schluessel& schluessel, std::string_view langerClient);
+    void Zaehlen(const Satz& satz, std::string_view langerClient);
     void Wachsen();
+    void SeltenAufnehmen(std::string_view client, std::int64_t groesse, bool gelistet);
+    // The full batch to the thread that puts it in; this one fills the other.
+    void Abgeben();
+    void Einfuegen(Stapel& stapel);
+    void Einfuegerschleife();
+    // Every batch put in, the thread ended.
     void Abarbeiten();
     std::string_view Text(const Platz& platz) const noexcept;
     bool ClientVor(const Platz& a, const Platz& b) const noexcept;
     bool SummenVor(const Platz& a, const Platz& b) const noexcept;
     void NachSummenOrdnen(Platz* anfang, std::size_t anzahl, int stelle, bool teilen) const;
 
+    // slots past the last one a hash points to, for the runs that end there
+    static constexpr std::size_t Ueberhang = 256;
     Plaetze plaetze_;
     unsigned bits_;
+    std::size_t kapazitaet_;  // slots in all
     std::size_t belegt_ = 0;
     std::string lange_;  // clients of more than 15 bytes, each behind its 4-byte length
     std::unordered_map<Schluessel, Gelistet, SchluesselHash> gelistet_;
-    Wartend wartend_[Vorholabstand];
-    std::size_t angekommen_ = 0;  // lines put in wartend_ since it was last worked off
+    Stapel stapel_[2];
+    std::size_t fuellend_ = 0;  // the batch lines go to; the other may be being put in
+    std::mutex mutex_;
+    std::condition_variable geaendert_;
+    bool abgegeben_ = false;  // the other batch waits for or is in the thread
+    bool ende_ = false;
+    std::exception_ptr fehler_;
+    std::thread einfueger_;
     // After Ordnen the slots are packed in front: the clients with listed
     // downloads first, in order, their figures alike in gelistetGeordnet_,
     // then all others in order; the two are merged on the way out.
