@@ -302,7 +302,7 @@ std::uint64_t Absteigend(std::int64_t wert) noexcept { return ~(static_cast<std:
 
 // Below this many clients a part is sorted by comparing them.
 constexpr std::size_t Vergleichsgrenze = 48;
-// From this many clients on, a second thread shares the ordering.
+// From this many clients on, the cores share the ordering.
 constexpr std::size_t ZweiterFaden = std::size_t{1} << 16;
 
 }  // namespace
@@ -323,8 +323,7 @@ bool ClientTabelle::SummenVor(const Platz& a, const Platz& b) const noexcept {
 
 // In place, a byte of the turned sum a pass from the highest: the slots
 // themselves are moved, so the ordering needs no memory beside the table.
-// teilen: the parts of a large range go to two threads.
-void ClientTabelle::NachSummenOrdnen(Platz* anfang, std::size_t anzahl, int stelle, bool teilen) const {
+void ClientTabelle::NachSummenOrdnen(Platz* anfang, std::size_t anzahl, int stelle) const {
     const auto ziffer = [](const Platz& p, int byte) {
         return static_cast<std::size_t>(Absteigend(p.bytes) >> (8 * byte) & 0xFF);
     };
@@ -362,33 +361,8 @@ void ClientTabelle::NachSummenOrdnen(Platz* anfang, std::size_t anzahl, int stel
                 std::swap(platz, anfang[von[ziel]++]);
         }
     }
-    const auto teilOrdnen = [&](std::size_t vonZiffer, std::size_t bisZiffer, bool weiterTeilen) {
-        for (std::size_t z = vonZiffer; z < bisZiffer; ++z)
-            if (zahlen[z] > 1) NachSummenOrdnen(anfang + teile[z], zahlen[z], stelle - 1, weiterTeilen);
-    };
-    if (!teilen) {
-        teilOrdnen(0, 256, false);
-        return;
-    }
-    // one part holding nearly all: split further down, inside it
-    const auto groesster = static_cast<std::size_t>(std::max_element(zahlen.begin(), zahlen.end()) - zahlen.begin());
-    if (zahlen[groesster] * 4 > anzahl * 3) {
-        teilOrdnen(0, groesster, false);
-        teilOrdnen(groesster, groesster + 1, true);
-        teilOrdnen(groesster + 1, 256, false);
-        return;
-    }
-    // the parts in two halves of about as many clients, the first on a second thread
-    std::size_t mitte = 0;
-    while (mitte < 256 && 2 * teile[mitte] < anzahl) ++mitte;
-    std::thread helfer;
-    try {
-        helfer = std::thread(teilOrdnen, 0, mitte, false);
-    } catch (const std::system_error&) {
-        teilOrdnen(0, mitte, false);  // no second thread: all on this one
-    }
-    teilOrdnen(mitte, 256, false);
-    if (helfer.joinable()) helfer.join();
+    for (std::size_t z = 0; z < 256; ++z)
+        if (zahlen[z] > 1) NachSummenOrdnen(anfang + teile[z], zahlen[z], stelle - 1);
 }
 
 void ClientTabelle::Ordnen() {
@@ -432,19 +406,48 @@ void ClientTabelle::Ordnen() {
     }
     std::copy(gelisteteGeordnet.begin(), gelisteteGeordnet.end(), plaetze_.get());
 
+    // the others in a part for each core, each ordered on a thread of its
+    // own; FuerJeden merges them
     const std::size_t andere = belegt - gelistet.size();
-    NachSummenOrdnen(plaetze_.get() + gelistet.size(), andere, 7, andere >= ZweiterFaden);
+    const std::size_t teile = andere >= ZweiterFaden ? std::clamp(std::thread::hardware_concurrency(), 1u, 16u) : 1;
+    teile_.resize(teile + 1);
+    for (std::size_t k = 0; k <= teile; ++k) teile_[k] = gelistet.size() + andere * k / teile;
+    const auto teilOrdnen = [this](std::size_t k) {
+        NachSummenOrdnen(plaetze_.get() + teile_[k], teile_[k + 1] - teile_[k], 7);
+    };
+    std::vector<std::thread> helfer;
+    for (std::size_t k = 1; k < teile; ++k) {
+        try {
+            helfer.emplace_back(teilOrdnen, k);
+        } catch (const std::system_error&) {
+            teilOrdnen(k);  // no further thread: this part here
+        }
+    }
+    teilOrdnen(0);
+    for (std::thread& faden : helfer) faden.join();
 }
 
 void ClientTabelle::FuerJeden(const std::function<void(const ClientZahlen&)>& f) const {
     const Platz* gelistet = plaetze_.get();
     const Platz* const gelistetEnde = gelistet + gelistetGeordnet_.size();
-    const Platz* andere = gelistetEnde;
-    const Platz* const ende = plaetze_.get() + belegt_;
+    std::vector<const Platz*> kopf, ende;
+    for (std::size_t k = 0; k + 1 < teile_.size(); ++k) {
+        kopf.push_back(plaetze_.get() + teile_[k]);
+        ende.push_back(plaetze_.get() + teile_[k + 1]);
+    }
     // the others have nothing above the limit
     const std::uint64_t null = Absteigend(0);
-    while (gelistet != gelistetEnde || andere != ende) {
-        bool nimmGelistet = andere == ende;
+    for (;;) {
+        const Platz* andere = nullptr;
+        std::size_t teil = 0;
+        for (std::size_t k = 0; k < kopf.size(); ++k) {
+            if (kopf[k] != ende[k] && (andere == nullptr || SummenVor(*kopf[k], *andere))) {
+                andere = kopf[k];
+                teil = k;
+            }
+        }
+        if (andere == nullptr && gelistet == gelistetEnde) return;
+        bool nimmGelistet = andere == nullptr;
         if (!nimmGelistet && gelistet != gelistetEnde) {
             const std::uint64_t ueber = Absteigend(gelistetGeordnet_[gelistet - plaetze_.get()].bytes);
             nimmGelistet = ueber != null ? ueber < null : SummenVor(*gelistet, *andere);
@@ -455,7 +458,7 @@ void ClientTabelle::FuerJeden(const std::function<void(const ClientZahlen&)>& f)
             ++gelistet;
         } else {
             f({Text(*andere), andere->anfragen, andere->bytes, 0, 0});
-            ++andere;
+            ++kopf[teil];
         }
     }
 }

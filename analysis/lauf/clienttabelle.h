@@ -116,7 +116,7 @@ private:
     std::string_view Text(const Platz& platz) const noexcept;
     bool ClientVor(const Platz& a, const Platz& b) const noexcept;
     bool SummenVor(const Platz& a, const Platz& b) const noexcept;
-    void NachSummenOrdnen(Platz* anfang, std::size_t anzahl, int stelle, bool teilen) const;
+    void NachSummenOrdnen(Platz* anfang, std::size_t anzahl, int stelle) const;
 
     // slots past the last one a hash points to, for the runs that end there
     static constexpr std::size_t Ueberhang = 256;
@@ -136,6 +136,8 @@ private:
     std::thread einfueger_;
     // After Ordnen the slots are packed in front: the clients with listed
     // downloads first, in order, their figures alike in gelistetGeordnet_,
-    // then all others in order; the two are merged on the way out.
+    // then all others in parts, each in order, part k from teile_[k] on;
+    // they are merged on the way out.
     std::vector<Gelistet> gelistetGeordnet_;
+    std::vector<std::size_t> teile_;
 };
