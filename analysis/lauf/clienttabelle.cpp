@@ -51,14 +51,11 @@ void ClientTabelle::PlaetzeFreigeben::operator()(Platz* plaetze) const noexcept 
     GrossseitenFreigeben(plaetze, anzahl * sizeof(Platz));
 }
 
-ClientTabelle::Plaetze ClientTabelle::LeerePlaetze(std::size_t anzahl) {
-    return Plaetze(static_cast<Platz*>(GrossseitenHolen(anzahl * sizeof(Platz))), PlaetzeFreigeben{anzahl});
+ClientTabelle::Haelfte::Haelfte() : bits_(10), kapazitaet_((std::size_t{1} << 10) + Ueberhang) {
+    plaetze_ = Plaetze(static_cast<Platz*>(GrossseitenHolen(kapazitaet_ * sizeof(Platz))), PlaetzeFreigeben{kapazitaet_});
 }
 
-ClientTabelle::ClientTabelle()
-    : plaetze_(LeerePlaetze((std::size_t{1} << 10) + Ueberhang)), bits_(10), kapazitaet_((std::size_t{1} << 10) + Ueberhang) {}
-
-ClientTabelle::~ClientTabelle() {
+ClientTabelle::Haelfte::~Haelfte() {
     if (!einfueger_.joinable()) return;
     {
         std::lock_guard sperre(mutex_);
@@ -68,7 +65,7 @@ ClientTabelle::~ClientTabelle() {
     einfueger_.join();
 }
 
-std::string_view ClientTabelle::Text(const Platz& platz) const noexcept {
+std::string_view ClientTabelle::Haelfte::Text(const Platz& platz) const noexcept {
     const Schluessel& s = platz.schluessel;
     if (!s.Lang()) return {reinterpret_cast<const char*>(&s), static_cast<std::size_t>(s.hinten >> 56 & 0x0F)};
     std::uint32_t laenge;
@@ -96,37 +93,35 @@ ClientTabelle::Schluessel ClientTabelle::KurzerSchluessel(std::string_view clien
 }
 
 void ClientTabelle::Zeile(std::string_view client, std::int64_t groesse, bool gelistet) {
-    Stapel& stapel = stapel_[fuellend_];
-    if (client.size() > Kurz || gelistet) [[unlikely]] {
-        SeltenAufnehmen(client, groesse, gelistet);
+    Satz satz;
+    std::string_view langerClient;
+    if (client.size() <= Kurz) [[likely]] {
+        satz.schluessel = KurzerSchluessel(client);
+        satz.hash = Verwirbeln(satz.schluessel.vorne, satz.schluessel.hinten);
     } else {
-        const Schluessel schluessel = KurzerSchluessel(client);
-        // the lowest bit clear: not listed
-        stapel.saetze[stapel.anzahl++] = {schluessel, Verwirbeln(schluessel.vorne, schluessel.hinten) & ~std::uint64_t{1},
-                                          groesse};
+        const std::uint64_t hash = TextHash(client);
+        satz.schluessel = {0, std::uint64_t{0x80} << 56 | hash >> 8};
+        satz.hash = hash;
+        langerClient = client;
     }
+    // the lowest bit: listed
+    satz.hash = (satz.hash & ~std::uint64_t{1}) | (gelistet ? 1 : 0);
+    satz.groesse = groesse;
+    Haelfte& haelfte = haelften_[satz.hash >> 63];
+    Stapel& stapel = haelfte.Fuellend();
+    if (!langerClient.empty()) [[unlikely]] {
+        // its place in the batch's text
+        satz.schluessel.vorne = stapel.lange.size();
+        const auto laenge = static_cast<std::uint32_t>(langerClient.size());
+        stapel.lange.append(reinterpret_cast<const char*>(&laenge), sizeof laenge);
+        stapel.lange.append(langerClient);
+    }
+    stapel.saetze[stapel.anzahl++] = satz;
     if (stapel.anzahl == Stapelgroesse) [[unlikely]]
-        Abgeben();
+        haelfte.Abgeben();
 }
 
-void ClientTabelle::SeltenAufnehmen(std::string_view client, std::int64_t groesse, bool gelistet) {
-    Stapel& stapel = stapel_[fuellend_];
-    const std::uint64_t markiert = gelistet ? 1 : 0;
-    if (client.size() <= Kurz) {
-        const Schluessel schluessel = KurzerSchluessel(client);
-        stapel.saetze[stapel.anzahl++] = {schluessel, (Verwirbeln(schluessel.vorne, schluessel.hinten) & ~std::uint64_t{1}) | markiert,
-                                          groesse};
-        return;
-    }
-    const std::uint64_t hash = TextHash(client);
-    const auto laenge = static_cast<std::uint32_t>(client.size());
-    const std::uint64_t ab = stapel.lange.size();
-    stapel.lange.append(reinterpret_cast<const char*>(&laenge), sizeof laenge);
-    stapel.lange.append(client);
-    stapel.saetze[stapel.anzahl++] = {{ab, std::uint64_t{0x80} << 56 | hash >> 8}, (hash & ~std::uint64_t{1}) | markiert, groesse};
-}
-
-void ClientTabelle::Abgeben() {
+void ClientTabelle::Haelfte::Abgeben() {
     std::unique_lock sperre(mutex_);
     if (!einfueger_.joinable()) {
         try {
@@ -146,7 +141,7 @@ void ClientTabelle::Abgeben() {
     geaendert_.notify_all();
 }
 
-void ClientTabelle::Einfuegerschleife() {
+void ClientTabelle::Haelfte::Einfuegerschleife() {
     std::unique_lock sperre(mutex_);
     for (;;) {
         geaendert_.wait(sperre, [this] { return ende_ || abgegeben_; });
@@ -166,7 +161,7 @@ void ClientTabelle::Einfuegerschleife() {
     }
 }
 
-void ClientTabelle::Einfuegen(Stapel& stapel) {
+void ClientTabelle::Haelfte::Einfuegen(Stapel& stapel) {
     const std::size_t n = stapel.anzahl;
     const Satz* const saetze = stapel.saetze.get();
     constexpr std::size_t Vorhol = 16;  // lines between asking for a slot and using it
@@ -185,7 +180,7 @@ void ClientTabelle::Einfuegen(Stapel& stapel) {
     stapel.lange.clear();
 }
 
-void ClientTabelle::Abarbeiten() {
+void ClientTabelle::Haelfte::Abarbeiten() {
     if (einfueger_.joinable()) {
         {
             std::unique_lock sperre(mutex_);
@@ -199,7 +194,7 @@ void ClientTabelle::Abarbeiten() {
     Einfuegen(stapel_[fuellend_]);
 }
 
-ClientTabelle::Platz& ClientTabelle::Suchen(const Schluessel& schluessel, std::string_view langerClient) {
+ClientTabelle::Platz& ClientTabelle::Haelfte::Suchen(const Schluessel& schluessel, std::string_view langerClient) {
     const std::uint64_t hash = HashVon(schluessel);
     std::size_t i = Stelle(hash);
     for (;; ++i) {
@@ -233,7 +228,7 @@ ClientTabelle::Platz& ClientTabelle::Suchen(const Schluessel& schluessel, std::s
     return platz;
 }
 
-void ClientTabelle::Zaehlen(const Satz& satz, std::string_view langerClient) {
+void ClientTabelle::Haelfte::Zaehlen(const Satz& satz, std::string_view langerClient) {
     Platz& platz = Suchen(satz.schluessel, langerClient);
     ++platz.anfragen;
     platz.bytes = Aufsummieren(platz.bytes, satz.groesse);
@@ -254,41 +249,52 @@ std::uint64_t ClientTabelle::HashVon(const Schluessel& schluessel) noexcept {
 // slot is known from those before it; the ones that move down go first,
 // from the front, then the ones that move up, from the back, so that none
 // lands on one not yet moved.
-void ClientTabelle::Wachsen() {
+void ClientTabelle::Haelfte::Wachsen() {
     // a slot's number must fit the 32 bits kept of it here
     if (bits_ == 31) throw std::length_error("Zu viele Clients");
     const unsigned bits = bits_ + 1;
-    std::vector<std::uint32_t> ziele(belegt_);
+    const auto vergroessern = [this](std::size_t kapazitaet) {
+        Platz* const alt = plaetze_.release();
+        try {
+            plaetze_ = Plaetze(static_cast<Platz*>(GrossseitenVergroessern(alt, kapazitaet_ * sizeof(Platz),
+                                                                            kapazitaet * sizeof(Platz))),
+                               PlaetzeFreigeben{kapazitaet});
+        } catch (...) {
+            plaetze_ = Plaetze(alt, PlaetzeFreigeben{kapazitaet_});
+            throw;
+        }
+    };
+    const std::size_t alteKapazitaet = kapazitaet_;
+    std::size_t kapazitaet = (std::size_t{1} << bits) + Ueberhang;
+    vergroessern(kapazitaet);
+    Platz* const plaetze = plaetze_.get();
+    const auto verschieben = [plaetze](std::size_t von, std::size_t nach) {
+        plaetze[nach] = plaetze[von];
+        plaetze[von] = {};
+    };
+    const std::unique_ptr<std::uint32_t[]> ziele(new std::uint32_t[belegt_]);
     std::size_t letztes = 0;
-    for (std::size_t i = 0, k = 0; i < kapazitaet_; ++i) {
-        if (plaetze_[i].schluessel.Leer()) continue;
-        const std::size_t heim = HashVon(plaetze_[i].schluessel) >> (64 - bits);
+    for (std::size_t i = 0, k = 0; i < alteKapazitaet; ++i) {
+        if (plaetze[i].schluessel.Leer()) continue;
+        const std::size_t heim = (HashVon(plaetze[i].schluessel) << 1) >> (64 - bits);
         letztes = k == 0 ? heim : std::max(heim, letztes + 1);
         ziele[k++] = static_cast<std::uint32_t>(letztes);
+        if (letztes < i) verschieben(i, letztes);
     }
-    const std::size_t kapazitaet = std::max((std::size_t{1} << bits) + Ueberhang, letztes + 1 + Ueberhang);
-    Platz* const alt = plaetze_.release();
-    Platz* neu;
-    try {
-        neu = static_cast<Platz*>(GrossseitenVergroessern(alt, kapazitaet_ * sizeof(Platz), kapazitaet * sizeof(Platz)));
-    } catch (...) {
-        plaetze_ = Plaetze(alt, PlaetzeFreigeben{kapazitaet_});
-        throw;
+    // a run past the end: room for it (hardly ever)
+    if (letztes + 1 + Ueberhang > kapazitaet) {
+        kapazitaet_ = kapazitaet;
+        kapazitaet = letztes + 1 + Ueberhang;
+        vergroessern(kapazitaet);
     }
-    plaetze_ = Plaetze(neu, PlaetzeFreigeben{kapazitaet});
-    const auto verschieben = [neu](std::size_t von, std::size_t nach) {
-        neu[nach] = neu[von];
-        neu[von] = {};
-    };
-    for (std::size_t i = 0, k = 0; i < kapazitaet_; ++i) {
-        if (neu[i].schluessel.Leer()) continue;
-        if (ziele[k] < i) verschieben(i, ziele[k]);
-        ++k;
-    }
-    for (std::size_t i = kapazitaet_, k = belegt_; i-- > 0;) {
+    Platz* const neu = plaetze_.get();
+    for (std::size_t i = alteKapazitaet, k = belegt_; i-- > 0;) {
         if (neu[i].schluessel.Leer()) continue;
         --k;
-        if (ziele[k] > i) verschieben(i, ziele[k]);
+        if (ziele[k] > i) {
+            neu[ziele[k]] = neu[i];
+            neu[i] = {};
+        }
     }
     kapazitaet_ = kapazitaet;
     bits_ = bits;
@@ -309,33 +315,33 @@ constexpr std::size_t ZweiterFaden = std::size_t{1} << 16;
 
 // A short client's words, turned, order as its bytes: 15 bytes zero-filled,
 // then its length.
-bool ClientTabelle::ClientVor(const Platz& a, const Platz& b) const noexcept {
+bool ClientTabelle::ClientVor(const Haelfte& ha, const Platz& a, const Haelfte& hb, const Platz& b) noexcept {
     const Schluessel &x = a.schluessel, &y = b.schluessel;
-    if (x.Lang() || y.Lang()) return Text(a) < Text(b);
+    if (x.Lang() || y.Lang()) return ha.Text(a) < hb.Text(b);
     if (x.vorne != y.vorne) return __builtin_bswap64(x.vorne) < __builtin_bswap64(y.vorne);
     return __builtin_bswap64(x.hinten) < __builtin_bswap64(y.hinten);
 }
 
-bool ClientTabelle::SummenVor(const Platz& a, const Platz& b) const noexcept {
+bool ClientTabelle::SummenVor(const Haelfte& ha, const Platz& a, const Haelfte& hb, const Platz& b) noexcept {
     if (a.bytes != b.bytes) return a.bytes > b.bytes;
-    return ClientVor(a, b);
+    return ClientVor(ha, a, hb, b);
 }
 
 // In place, a byte of the turned sum a pass from the highest: the slots
 // themselves are moved, so the ordering needs no memory beside the table.
-void ClientTabelle::NachSummenOrdnen(Platz* anfang, std::size_t anzahl, int stelle) const {
+void ClientTabelle::NachSummenOrdnen(const Haelfte& haelfte, Platz* anfang, std::size_t anzahl, int stelle) {
     const auto ziffer = [](const Platz& p, int byte) {
         return static_cast<std::size_t>(Absteigend(p.bytes) >> (8 * byte) & 0xFF);
     };
     std::array<std::size_t, 256> zahlen;
     for (;; --stelle) {
         if (anzahl < Vergleichsgrenze) {
-            std::sort(anfang, anfang + anzahl, [this](const Platz& a, const Platz& b) { return SummenVor(a, b); });
+            std::sort(anfang, anfang + anzahl, [&haelfte](const Platz& a, const Platz& b) { return SummenVor(haelfte, a, haelfte, b); });
             return;
         }
         if (stelle < 0) {
             // equal sums: the client's bytes decide
-            std::sort(anfang, anfang + anzahl, [this](const Platz& a, const Platz& b) { return ClientVor(a, b); });
+            std::sort(anfang, anfang + anzahl, [&haelfte](const Platz& a, const Platz& b) { return ClientVor(haelfte, a, haelfte, b); });
             return;
         }
         zahlen.fill(0);
@@ -362,12 +368,11 @@ void ClientTabelle::NachSummenOrdnen(Platz* anfang, std::size_t anzahl, int stel
         }
     }
     for (std::size_t z = 0; z < 256; ++z)
-        if (zahlen[z] > 1) NachSummenOrdnen(anfang + teile[z], zahlen[z], stelle - 1);
+        if (zahlen[z] > 1) NachSummenOrdnen(haelfte, anfang + teile[z], zahlen[z], stelle - 1);
 }
 
-void ClientTabelle::Ordnen() {
+void ClientTabelle::Haelfte::Packen() {
     Abarbeiten();
-    const std::size_t plaetze = kapazitaet_;
     // the few listed clients by slot, to be met on the way through the slots
     std::vector<std::pair<std::size_t, Gelistet>> gelistet;
     gelistet.reserve(gelistet_.size());
@@ -382,7 +387,7 @@ void ClientTabelle::Ordnen() {
     // every client packed in front, in the order of the slots
     std::size_t belegt = 0;
     auto naechster = gelistet.begin();
-    for (std::size_t i = 0; i < plaetze; ++i) {
+    for (std::size_t i = 0; i < kapazitaet_; ++i) {
         if (plaetze_[i].schluessel.Leer()) continue;
         if (naechster != gelistet.end() && naechster->first == i) (naechster++)->first = belegt;
         plaetze_[belegt++] = plaetze_[i];
@@ -396,7 +401,7 @@ void ClientTabelle::Ordnen() {
     std::sort(folge.begin(), folge.end(), [&](std::size_t a, std::size_t b) {
         const std::int64_t ueberA = gelistet[a].second.bytes, ueberB = gelistet[b].second.bytes;
         if (ueberA != ueberB) return ueberA > ueberB;
-        return SummenVor(plaetze_[a], plaetze_[b]);
+        return SummenVor(*this, plaetze_[a], *this, plaetze_[b]);
     });
     std::vector<Platz> gelisteteGeordnet(folge.size());
     gelistetGeordnet_.resize(folge.size());
@@ -405,60 +410,93 @@ void ClientTabelle::Ordnen() {
         gelistetGeordnet_[k] = gelistet[folge[k]].second;
     }
     std::copy(gelisteteGeordnet.begin(), gelisteteGeordnet.end(), plaetze_.get());
+}
 
-    // the others in a part for each core, each ordered on a thread of its
-    // own; FuerJeden merges them
-    const std::size_t andere = belegt - gelistet.size();
-    const std::size_t teile = andere >= ZweiterFaden ? std::clamp(std::thread::hardware_concurrency(), 1u, 16u) : 1;
-    teile_.resize(teile + 1);
-    for (std::size_t k = 0; k <= teile; ++k) teile_[k] = gelistet.size() + andere * k / teile;
-    const auto teilOrdnen = [this](std::size_t k) {
-        NachSummenOrdnen(plaetze_.get() + teile_[k], teile_[k + 1] - teile_[k], 7);
-    };
-    std::vector<std::thread> helfer;
-    for (std::size_t k = 1; k < teile; ++k) {
+ClientTabelle::Haelfte::Bereich ClientTabelle::Haelfte::Andere() noexcept {
+    return {plaetze_.get() + gelistetGeordnet_.size(), belegt_ - gelistetGeordnet_.size()};
+}
+
+std::size_t ClientTabelle::Anzahl() const noexcept { return haelften_[0].Anzahl() + haelften_[1].Anzahl(); }
+
+// Each half packed on a thread of its own, then the unlisted clients ordered
+// in parts, as many as there are cores; FuerJeden merges them.
+void ClientTabelle::Ordnen() {
+    std::vector<std::function<void()>> arbeiten;
+    const auto ausfuehren = [&] {
+        std::vector<std::thread> helfer;
+        std::vector<std::exception_ptr> fehler(arbeiten.size());
+        for (std::size_t k = 1; k < arbeiten.size(); ++k) {
+            const auto arbeit = [&, k] {
+                try {
+                    arbeiten[k]();
+                } catch (...) {
+                    fehler[k] = std::current_exception();
+                }
+            };
+            try {
+                helfer.emplace_back(arbeit);
+            } catch (const std::system_error&) {
+                arbeit();  // no further thread: this part here
+            }
+        }
         try {
-            helfer.emplace_back(teilOrdnen, k);
-        } catch (const std::system_error&) {
-            teilOrdnen(k);  // no further thread: this part here
+            if (!arbeiten.empty()) arbeiten[0]();
+        } catch (...) {
+            fehler[0] = std::current_exception();
+        }
+        for (std::thread& faden : helfer) faden.join();
+        for (const std::exception_ptr& f : fehler)
+            if (f) std::rethrow_exception(f);
+        arbeiten.clear();
+    };
+    for (Haelfte& haelfte : haelften_) arbeiten.push_back([&haelfte] { haelfte.Packen(); });
+    ausfuehren();
+
+    folgen_.clear();
+    const std::size_t kerne = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    for (const Haelfte& haelfte : haelften_)
+        folgen_.push_back({&haelfte, haelfte.Slots(), haelfte.Slots() + haelfte.Gelistete(), true});
+    for (Haelfte& haelfte : haelften_) {
+        const Haelfte::Bereich andere = haelfte.Andere();
+        const std::size_t teile = andere.anzahl >= ZweiterFaden ? (kerne + 1) / 2 : 1;
+        for (std::size_t k = 0; k < teile; ++k) {
+            Platz* const anfang = andere.anfang + andere.anzahl * k / teile;
+            Platz* const ende = andere.anfang + andere.anzahl * (k + 1) / teile;
+            folgen_.push_back({&haelfte, anfang, ende, false});
+            arbeiten.push_back([&haelfte, anfang, ende] {
+                NachSummenOrdnen(haelfte, anfang, static_cast<std::size_t>(ende - anfang), 7);
+            });
         }
     }
-    teilOrdnen(0);
-    for (std::thread& faden : helfer) faden.join();
+    ausfuehren();
 }
 
 void ClientTabelle::FuerJeden(const std::function<void(const ClientZahlen&)>& f) const {
-    const Platz* gelistet = plaetze_.get();
-    const Platz* const gelistetEnde = gelistet + gelistetGeordnet_.size();
-    std::vector<const Platz*> kopf, ende;
-    for (std::size_t k = 0; k + 1 < teile_.size(); ++k) {
-        kopf.push_back(plaetze_.get() + teile_[k]);
-        ende.push_back(plaetze_.get() + teile_[k + 1]);
-    }
-    // the others have nothing above the limit
-    const std::uint64_t null = Absteigend(0);
+    std::vector<Folge> folgen = folgen_;
+    // the unlisted have nothing above the limit
+    const auto ueber = [](const Folge& folge) {
+        return Absteigend(folge.gelistet ? folge.haelfte->GelistetVon(static_cast<std::size_t>(folge.anfang - folge.haelfte->Slots())).bytes : 0);
+    };
     for (;;) {
-        const Platz* andere = nullptr;
-        std::size_t teil = 0;
-        for (std::size_t k = 0; k < kopf.size(); ++k) {
-            if (kopf[k] != ende[k] && (andere == nullptr || SummenVor(*kopf[k], *andere))) {
-                andere = kopf[k];
-                teil = k;
+        Folge* erste = nullptr;
+        std::uint64_t ersteUeber = 0;
+        for (Folge& folge : folgen) {
+            if (folge.anfang == folge.ende) continue;
+            const std::uint64_t u = ueber(folge);
+            if (erste == nullptr || u < ersteUeber ||
+                (u == ersteUeber && SummenVor(*folge.haelfte, *folge.anfang, *erste->haelfte, *erste->anfang))) {
+                erste = &folge;
+                ersteUeber = u;
             }
         }
-        if (andere == nullptr && gelistet == gelistetEnde) return;
-        bool nimmGelistet = andere == nullptr;
-        if (!nimmGelistet && gelistet != gelistetEnde) {
-            const std::uint64_t ueber = Absteigend(gelistetGeordnet_[gelistet - plaetze_.get()].bytes);
-            nimmGelistet = ueber != null ? ueber < null : SummenVor(*gelistet, *andere);
-        }
-        if (nimmGelistet) {
-            const Gelistet& g = gelistetGeordnet_[gelistet - plaetze_.get()];
-            f({Text(*gelistet), gelistet->anfragen, gelistet->bytes, g.downloads, g.bytes});
-            ++gelistet;
+        if (erste == nullptr) return;
+        const Platz& platz = *erste->anfang;
+        if (erste->gelistet) {
+            const Gelistet& g = erste->haelfte->GelistetVon(static_cast<std::size_t>(erste->anfang - erste->haelfte->Slots()));
+            f({erste->haelfte->Text(platz), platz.anfragen, platz.bytes, g.downloads, g.bytes});
         } else {
-            f({Text(*andere), andere->anfragen, andere->bytes, 0, 0});
-            ++kopf[teil];
+            f({erste->haelfte->Text(platz), platz.anfragen, platz.bytes, 0, 0});
         }
+        ++erste->anfang;
     }
 }

@@ -6,10 +6,12 @@
 // Clients are bytes, as the log holds them: no name is looked up, nothing is
 // cut off (an IPv6 client stays whole). A log may hold millions of them, and
 // every line passes through here, so a client of up to 15 bytes (every IPv4
-// address) is kept in its slot of an open hash table. The lines wait in
-// batches and go into the slots on a thread of their own, each slot asked
-// for a few lines ahead of its use.
+// address) is kept in its slot of an open hash table. The clients are in two
+// halves by their hash, each a table of its own: the lines wait in batches
+// and go into each half on a thread of its own, each slot asked for a few
+// lines ahead of its use.
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -33,8 +35,7 @@ struct ClientZahlen {
 
 class ClientTabelle {
 public:
-    ClientTabelle();
-    ~ClientTabelle();
+    ClientTabelle() = default;
     ClientTabelle(const ClientTabelle&) = delete;
     ClientTabelle& operator=(const ClientTabelle&) = delete;
 
@@ -45,16 +46,16 @@ public:
     // descending, then all bytes descending, then the client's bytes
     // (unsigned, a prefix first). The table takes no more lines.
     void Ordnen();
-    std::size_t Anzahl() const noexcept { return belegt_; }  // after Ordnen
+    std::size_t Anzahl() const noexcept;  // after Ordnen
     // Every client once, in that order (after Ordnen); the view of its bytes
     // lives during the call.
     void FuerJeden(const std::function<void(const ClientZahlen&)>& f) const;
 
 private:
     // A client of up to 15 bytes is its bytes, zero-filled, and 0x40 plus its
-    // length in the last byte. A longer one is its place in lange_, with 0x80
-    // in the last byte and the top of its hash before it. All zero: an
-    // empty slot, so that fresh memory is an empty table.
+    // length in the last byte. A longer one is its place in its half's
+    // text, with 0x80 in the last byte and the top of its hash before it.
+    // All zero: an empty slot, so that fresh memory is an empty table.
     struct Schluessel {
         std::uint64_t vorne, hinten;
         bool operator==(const Schluessel&) const = default;
@@ -71,7 +72,6 @@ private:
         void operator()(Platz* plaetze) const noexcept;
     };
     using Plaetze = std::unique_ptr<Platz[], PlaetzeFreigeben>;
-    static Plaetze LeerePlaetze(std::size_t anzahl);
     struct Gelistet {
         std::int64_t downloads = 0, bytes = 0;
     };
@@ -87,7 +87,7 @@ private:
         std::int64_t groesse;
     };
     static constexpr std::size_t Kurz = 15;
-    static constexpr std::size_t Stapelgroesse = std::size_t{1} << 16;
+    static constexpr std::size_t Stapelgroesse = std::size_t{1} << 15;
     struct Stapel {
         std::unique_ptr<Satz[]> saetze{new Satz[Stapelgroesse]};
         std::size_t anzahl = 0;
@@ -98,46 +98,79 @@ private:
     static std::uint64_t TextHash(std::string_view text) noexcept;
     static std::uint64_t HashVon(const Schluessel& schluessel) noexcept;
     static Schluessel KurzerSchluessel(std::string_view client) noexcept;
-    std::size_t Stelle(std::uint64_t hash) const noexcept { return hash >> (64 - bits_); }
-    // The slots hold the clients in the order of their hashes (HashVon), each
-    // at or after the slot its hash points to with no empty slot between: a
-    // new one goes where it belongs, the ones after it moving up one. So
-    // the table grows in place, and no run of slots wraps round its end.
-    Platz& Suchen(const Schluessel& schluessel, std::string_view langerClient);
-    void Zaehlen(const Satz& satz, std::string_view langerClient);
-    void Wachsen();
-    void SeltenAufnehmen(std::string_view client, std::int64_t groesse, bool gelistet);
-    // The full batch to the thread that puts it in; this one fills the other.
-    void Abgeben();
-    void Einfuegen(Stapel& stapel);
-    void Einfuegerschleife();
-    // Every batch put in, the thread ended.
-    void Abarbeiten();
-    std::string_view Text(const Platz& platz) const noexcept;
-    bool ClientVor(const Platz& a, const Platz& b) const noexcept;
-    bool SummenVor(const Platz& a, const Platz& b) const noexcept;
-    void NachSummenOrdnen(Platz* anfang, std::size_t anzahl, int stelle) const;
 
-    // slots past the last one a hash points to, for the runs that end there
-    static constexpr std::size_t Ueberhang = 256;
-    Plaetze plaetze_;
-    unsigned bits_;
-    std::size_t kapazitaet_;  // slots in all
-    std::size_t belegt_ = 0;
-    std::string lange_;  // clients of more than 15 bytes, each behind its 4-byte length
-    std::unordered_map<Schluessel, Gelistet, SchluesselHash> gelistet_;
-    Stapel stapel_[2];
-    std::size_t fuellend_ = 0;  // the batch lines go to; the other may be being put in
-    std::mutex mutex_;
-    std::condition_variable geaendert_;
-    bool abgegeben_ = false;  // the other batch waits for or is in the thread
-    bool ende_ = false;
-    std::exception_ptr fehler_;
-    std::thread einfueger_;
-    // After Ordnen the slots are packed in front: the clients with listed
-    // downloads first, in order, their figures alike in gelistetGeordnet_,
-    // then all others in parts, each in order, part k from teile_[k] on;
-    // they are merged on the way out.
-    std::vector<Gelistet> gelistetGeordnet_;
-    std::vector<std::size_t> teile_;
+    // The clients whose hash has one top bit: a table of their own, filled on
+    // a thread of its own.
+    class Haelfte {
+    public:
+        Haelfte();
+        ~Haelfte();
+        Haelfte(const Haelfte&) = delete;
+        Haelfte& operator=(const Haelfte&) = delete;
+
+        Stapel& Fuellend() noexcept { return stapel_[fuellend_]; }
+        // The full batch to the thread that puts it in; lines go to the other.
+        void Abgeben();
+        // Packs the clients in front, the listed ones first and in order; the
+        // others are then in Andere(), to be ordered in parts.
+        void Packen();
+        struct Bereich {
+            Platz* anfang;
+            std::size_t anzahl;
+        };
+        Bereich Andere() noexcept;
+        std::size_t Anzahl() const noexcept { return belegt_; }
+        std::size_t Gelistete() const noexcept { return gelistetGeordnet_.size(); }
+        const Platz* Slots() const noexcept { return plaetze_.get(); }
+        const Gelistet& GelistetVon(std::size_t k) const noexcept { return gelistetGeordnet_[k]; }
+        std::string_view Text(const Platz& platz) const noexcept;
+
+    private:
+        std::size_t Stelle(std::uint64_t hash) const noexcept { return (hash << 1) >> (64 - bits_); }
+        // The slots hold the clients in the order of their hashes (HashVon),
+        // each at or after the slot its hash points to with no empty slot
+        // between: a new one goes where it belongs, the ones after it moving
+        // up one. So the table grows in place, and no run of slots wraps
+        // round its end.
+        Platz& Suchen(const Schluessel& schluessel, std::string_view langerClient);
+        void Zaehlen(const Satz& satz, std::string_view langerClient);
+        void Wachsen();
+        void Einfuegen(Stapel& stapel);
+        void Einfuegerschleife();
+        // Every batch put in, the thread ended.
+        void Abarbeiten();
+
+        // slots past the last one a hash points to, for the runs that end there
+        static constexpr std::size_t Ueberhang = 256;
+        Plaetze plaetze_;
+        unsigned bits_;
+        std::size_t kapazitaet_;  // slots in all
+        std::size_t belegt_ = 0;
+        std::string lange_;  // clients of more than 15 bytes, each behind its 4-byte length
+        std::unordered_map<Schluessel, Gelistet, SchluesselHash> gelistet_;
+        Stapel stapel_[2];
+        std::size_t fuellend_ = 0;  // the batch lines go to; the other may be being put in
+        std::mutex mutex_;
+        std::condition_variable geaendert_;
+        bool abgegeben_ = false;  // the other batch waits for or is in the thread
+        bool ende_ = false;
+        std::exception_ptr fehler_;
+        std::thread einfueger_;
+        // After Packen the listed clients' figures, in their order
+        std::vector<Gelistet> gelistetGeordnet_;
+    };
+
+    // A part of the clients in order, to be merged with the others on the way out.
+    struct Folge {
+        const Haelfte* haelfte;
+        const Platz* anfang;
+        const Platz* ende;
+        bool gelistet;  // the listed ones, their figures in the half
+    };
+    static bool ClientVor(const Haelfte& ha, const Platz& a, const Haelfte& hb, const Platz& b) noexcept;
+    static bool SummenVor(const Haelfte& ha, const Platz& a, const Haelfte& hb, const Platz& b) noexcept;
+    static void NachSummenOrdnen(const Haelfte& haelfte, Platz* anfang, std::size_t anzahl, int stelle);
+
+    std::array<Haelfte, 2> haelften_;
+    std::vector<Folge> folgen_;
 };
