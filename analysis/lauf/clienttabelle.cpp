@@ -333,22 +333,24 @@ void ClientTabelle::NachSummenOrdnen(const Haelfte& haelfte, Platz* anfang, std:
     const auto ziffer = [](const Platz& p, int byte) {
         return static_cast<std::size_t>(Absteigend(p.bytes) >> (8 * byte) & 0xFF);
     };
-    std::array<std::size_t, 256> zahlen;
-    for (;; --stelle) {
-        if (anzahl < Vergleichsgrenze) {
-            std::sort(anfang, anfang + anzahl, [&haelfte](const Platz& a, const Platz& b) { return SummenVor(haelfte, a, haelfte, b); });
-            return;
-        }
-        if (stelle < 0) {
-            // equal sums: the client's bytes decide
-            std::sort(anfang, anfang + anzahl, [&haelfte](const Platz& a, const Platz& b) { return ClientVor(haelfte, a, haelfte, b); });
-            return;
-        }
-        zahlen.fill(0);
-        for (std::size_t i = 0; i < anzahl; ++i) ++zahlen[ziffer(anfang[i], stelle)];
-        // all alike in this byte: on to the next without moving any
-        if (zahlen[ziffer(anfang[0], stelle)] != anzahl) break;
+    if (anzahl < Vergleichsgrenze) {
+        std::sort(anfang, anfang + anzahl, [&haelfte](const Platz& a, const Platz& b) { return SummenVor(haelfte, a, haelfte, b); });
+        return;
     }
+    // the bytes all of them share are passed over: the first that differs
+    // is where the sums part
+    const std::uint64_t erste = Absteigend(anfang[0].bytes);
+    std::uint64_t anders = 0;
+    for (std::size_t i = 1; i < anzahl; ++i) anders |= Absteigend(anfang[i].bytes) ^ erste;
+    anders &= stelle == 7 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * (stelle + 1))) - 1;
+    if (anders == 0) {
+        // equal sums: the client's bytes decide
+        std::sort(anfang, anfang + anzahl, [&haelfte](const Platz& a, const Platz& b) { return ClientVor(haelfte, a, haelfte, b); });
+        return;
+    }
+    stelle = (63 - std::countl_zero(anders)) / 8;
+    std::array<std::size_t, 256> zahlen{};
+    for (std::size_t i = 0; i < anzahl; ++i) ++zahlen[ziffer(anfang[i], stelle)];
     std::array<std::size_t, 256> von, bis;
     std::size_t summe = 0;
     for (std::size_t z = 0; z < 256; ++z) {
