@@ -83,6 +83,11 @@ TEST(ClientTabelle, ZaehltUndOrdnet) {
           {"2001:db8:85a3:", 1, false}, {"2001:db8:85a3::1", 1, false}},
          {{"2001:db8:85a3:", 1, 1, 0, 0}, {"2001:db8:85a3::", 1, 1, 0, 0}, {"2001:db8:85a3::1", 1, 1, 0, 0},
           {"2001:db8:85a3::10", 1, 1, 0, 0}, {"2001:db8:85a3::9", 1, 1, 0, 0}}},
+        // sums that outgrow a slot's word on the way keep what they had
+        {"grosseSummen",
+         {{"10.0.0.3", std::int64_t{1} << 39, false}, {"10.0.0.4", 1, false}, {"10.0.0.3", std::int64_t{1} << 39, false},
+          {"10.0.0.3", std::int64_t{1} << 39, true}},
+         {{"10.0.0.3", 3, std::int64_t{3} << 39, 1, std::int64_t{1} << 39}, {"10.0.0.4", 1, 1, 0, 0}}},
         // sums stop at the 64-bit bounds
         {"summeAmAnschlag",
          {{"x", std::numeric_limits<std::int64_t>::max(), true}, {"x", 5, true}, {"y", -3, false}},

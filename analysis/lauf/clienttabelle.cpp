@@ -217,7 +217,7 @@ ClientTabelle::Platz& ClientTabelle::Haelfte::Suchen(const Schluessel& schluesse
     }
     std::memmove(&plaetze_[i + 1], &plaetze_[i], (frei - i) * sizeof(Platz));
     Platz& platz = plaetze_[i];
-    platz = {schluessel, 0, 0};
+    platz = {schluessel, 0};
     if (schluessel.Lang()) {
         platz.schluessel.vorne = lange_.size();
         const auto laenge = static_cast<std::uint32_t>(langerClient.size());
@@ -230,8 +230,21 @@ ClientTabelle::Platz& ClientTabelle::Haelfte::Suchen(const Schluessel& schluesse
 
 void ClientTabelle::Haelfte::Zaehlen(const Satz& satz, std::string_view langerClient) {
     Platz& platz = Suchen(satz.schluessel, langerClient);
-    ++platz.anfragen;
-    platz.bytes = Aufsummieren(platz.bytes, satz.groesse);
+    if (!(platz.zahlen & Gross)) [[likely]] {
+        const std::uint64_t anfragen = platz.zahlen >> Bytebits, bytes = platz.zahlen & Bytemaske;
+        const auto groesse = static_cast<std::uint64_t>(satz.groesse);
+        if (satz.groesse >= 0 && anfragen < Anfragenmaske && groesse <= Bytemaske - bytes) [[likely]] {
+            platz.zahlen = (anfragen + 1) << Bytebits | (bytes + groesse);
+        } else {
+            grosse_.push_back({static_cast<std::int64_t>(anfragen), static_cast<std::int64_t>(bytes)});
+            platz.zahlen = Gross | (grosse_.size() - 1);
+        }
+    }
+    if (platz.zahlen & Gross) {
+        Grosse& g = grosse_[platz.zahlen & ~Gross];
+        g.anfragen = Aufsummieren(g.anfragen, 1);
+        g.bytes = Aufsummieren(g.bytes, satz.groesse);
+    }
     if (satz.hash & 1) {
         Gelistet& g = gelistet_[platz.schluessel];
         ++g.downloads;
@@ -323,15 +336,16 @@ bool ClientTabelle::ClientVor(const Haelfte& ha, const Platz& a, const Haelfte& 
 }
 
 bool ClientTabelle::SummenVor(const Haelfte& ha, const Platz& a, const Haelfte& hb, const Platz& b) noexcept {
-    if (a.bytes != b.bytes) return a.bytes > b.bytes;
+    const std::int64_t bytesA = ha.Bytes(a), bytesB = hb.Bytes(b);
+    if (bytesA != bytesB) return bytesA > bytesB;
     return ClientVor(ha, a, hb, b);
 }
 
 // In place, a byte of the turned sum a pass from the highest: the slots
 // themselves are moved, so the ordering needs no memory beside the table.
 void ClientTabelle::NachSummenOrdnen(const Haelfte& haelfte, Platz* anfang, std::size_t anzahl, int stelle) {
-    const auto ziffer = [](const Platz& p, int byte) {
-        return static_cast<std::size_t>(Absteigend(p.bytes) >> (8 * byte) & 0xFF);
+    const auto ziffer = [&haelfte](const Platz& p, int byte) {
+        return static_cast<std::size_t>(Absteigend(haelfte.Bytes(p)) >> (8 * byte) & 0xFF);
     };
     if (anzahl < Vergleichsgrenze) {
         std::sort(anfang, anfang + anzahl, [&haelfte](const Platz& a, const Platz& b) { return SummenVor(haelfte, a, haelfte, b); });
@@ -339,9 +353,9 @@ void ClientTabelle::NachSummenOrdnen(const Haelfte& haelfte, Platz* anfang, std:
     }
     // the bytes all of them share are passed over: the first that differs
     // is where the sums part
-    const std::uint64_t erste = Absteigend(anfang[0].bytes);
+    const std::uint64_t erste = Absteigend(haelfte.Bytes(anfang[0]));
     std::uint64_t anders = 0;
-    for (std::size_t i = 1; i < anzahl; ++i) anders |= Absteigend(anfang[i].bytes) ^ erste;
+    for (std::size_t i = 1; i < anzahl; ++i) anders |= Absteigend(haelfte.Bytes(anfang[i])) ^ erste;
     anders &= stelle == 7 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * (stelle + 1))) - 1;
     if (anders == 0) {
         // equal sums: the client's bytes decide
@@ -495,9 +509,9 @@ void ClientTabelle::FuerJeden(const std::function<void(const ClientZahlen&)>& f)
         const Platz& platz = *erste->anfang;
         if (erste->gelistet) {
             const Gelistet& g = erste->haelfte->GelistetVon(static_cast<std::size_t>(erste->anfang - erste->haelfte->Slots()));
-            f({erste->haelfte->Text(platz), platz.anfragen, platz.bytes, g.downloads, g.bytes});
+            f({erste->haelfte->Text(platz), erste->haelfte->Anfragen(platz), erste->haelfte->Bytes(platz), g.downloads, g.bytes});
         } else {
-            f({erste->haelfte->Text(platz), platz.anfragen, platz.bytes, 0, 0});
+            f({erste->haelfte->Text(platz), erste->haelfte->Anfragen(platz), erste->haelfte->Bytes(platz), 0, 0});
         }
         ++erste->anfang;
     }

@@ -62,8 +62,19 @@ private:
         bool Leer() const noexcept { return hinten == 0; }
         bool Lang() const noexcept { return (hinten >> 56) == 0x80; }
     };
+    // A client's requests and bytes in one word: the requests in the 23 bits
+    // below the top one, the bytes in the 40 below those. Where either would
+    // not fit (or the bytes are below zero), the top bit is set and the rest
+    // is the figures' place in the half's list of large ones.
     struct Platz {
         Schluessel schluessel;
+        std::uint64_t zahlen;
+    };
+    static constexpr std::uint64_t Gross = std::uint64_t{1} << 63;
+    static constexpr unsigned Bytebits = 40;
+    static constexpr std::uint64_t Bytemaske = (std::uint64_t{1} << Bytebits) - 1;
+    static constexpr std::uint64_t Anfragenmaske = (std::uint64_t{1} << (63 - Bytebits)) - 1;
+    struct Grosse {
         std::int64_t anfragen, bytes;
     };
     // The slots of a table of millions are read all over: on large pages.
@@ -124,6 +135,13 @@ private:
         const Platz* Slots() const noexcept { return plaetze_.get(); }
         const Gelistet& GelistetVon(std::size_t k) const noexcept { return gelistetGeordnet_[k]; }
         std::string_view Text(const Platz& platz) const noexcept;
+        std::int64_t Anfragen(const Platz& platz) const noexcept {
+            return platz.zahlen & Gross ? grosse_[platz.zahlen & ~Gross].anfragen
+                                        : static_cast<std::int64_t>(platz.zahlen >> Bytebits & Anfragenmaske);
+        }
+        std::int64_t Bytes(const Platz& platz) const noexcept {
+            return platz.zahlen & Gross ? grosse_[platz.zahlen & ~Gross].bytes : static_cast<std::int64_t>(platz.zahlen & Bytemaske);
+        }
 
     private:
         std::size_t Stelle(std::uint64_t hash) const noexcept { return (hash << 1) >> (64 - bits_); }
@@ -147,6 +165,7 @@ private:
         std::size_t kapazitaet_;  // slots in all
         std::size_t belegt_ = 0;
         std::string lange_;  // clients of more than 15 bytes, each behind its 4-byte length
+        std::vector<Grosse> grosse_;
         std::unordered_map<Schluessel, Gelistet, SchluesselHash> gelistet_;
         Stapel stapel_[2];
         std::size_t fuellend_ = 0;  // the batch lines go to; the other may be being put in
