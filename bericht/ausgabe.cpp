@@ -5,6 +5,7 @@
 #include <charconv>
 #include <condition_variable>
 #include <cstddef>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <initializer_list>
@@ -25,155 +26,156 @@ namespace {
 
 void Schreiben(std::FILE* aus, std::string_view text) { Ausgeben(aus, text); }
 
-// The rows of a long output (millions of clients), made into text in batches
-// on every core and written in their order on a thread of their own, while
-// the next ones are made. A short one is made here, on this thread.
+// Rows in sections, one after the other, each to be gone through on its own
+// on any thread.
 template <class Zahlen>
-class Reihenausgabe {
-public:
-    // formatieren appends a row's text; nummer counts the rows from 0
-    using Formatierer = std::function<void(std::string& text, const Zahlen& zeile, std::size_t nummer)>;
-
-    Reihenausgabe(std::FILE* aus, Formatierer formatieren) : aus_(aus), formatieren_(std::move(formatieren)) {
-        stapel_[0].zeilen.reserve(Stapelgroesse);
-    }
-    ~Reihenausgabe() { Anhalten(); }
-    Reihenausgabe(const Reihenausgabe&) = delete;
-    Reihenausgabe& operator=(const Reihenausgabe&) = delete;
-
-    void Zeile(const Zahlen& zeile) {
-        Stapel& stapel = stapel_[kopf_ % Ring];
-        stapel.zeilen.push_back(zeile);
-        if (stapel.zeilen.size() == Stapelgroesse) Abgeben();
-    }
-
-    // Every row written when it returns.
-    void Abschliessen() {
-        if (!stapel_[kopf_ % Ring].zeilen.empty()) Abgeben();
-        Anhalten();
-        if (fehler_) std::rethrow_exception(fehler_);
-    }
-
-private:
-    static constexpr std::size_t Stapelgroesse = 2048;
-    static constexpr std::size_t Ring = 8;
-    enum class Zustand { Frei, Wartend, Fertig };
-    struct Stapel {
-        std::vector<Zahlen> zeilen;
-        std::size_t erste = 0;  // the number of its first row
-        std::string text;
-        Zustand zustand = Zustand::Frei;
-    };
-
-    void Formatieren(Stapel& stapel) const {
-        stapel.text.clear();
-        for (std::size_t i = 0; i < stapel.zeilen.size(); ++i) formatieren_(stapel.text, stapel.zeilen[i], stapel.erste + i);
-    }
-
-    void Starten() {
-        const unsigned kerne = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
-        try {
-            faeden_.emplace_back([this] { Schreiberschleife(); });
-            for (unsigned i = 0; i < kerne; ++i) faeden_.emplace_back([this] { Formatiererschleife(); });
-        } catch (const std::system_error&) {
-            // with fewer threads it still gets done; with none, here
-            if (faeden_.empty()) ohneFaeden_ = true;
-        }
-        if (faeden_.size() == 1) {
-            Anhalten();
-            ohneFaeden_ = true;
-        }
-    }
-
-    void Abgeben() {
-        if (faeden_.empty() && !ohneFaeden_) Starten();
-        Stapel& stapel = stapel_[kopf_ % Ring];
-        stapel.erste = gezaehlt_;
-        gezaehlt_ += stapel.zeilen.size();
-        if (ohneFaeden_) {
-            Formatieren(stapel);
-            Ausgeben(aus_, stapel.text);
-            stapel.zeilen.clear();
-            return;
-        }
-        {
-            std::unique_lock sperre(mutex_);
-            stapel.zustand = Zustand::Wartend;
-            wartend_.push_back(kopf_ % Ring);
-            ++kopf_;
-            // the next batch waits until its last text is written
-            geaendert_.wait(sperre, [this] { return stapel_[kopf_ % Ring].zustand == Zustand::Frei; });
-        }
-        geaendert_.notify_all();
-        stapel_[kopf_ % Ring].zeilen.reserve(Stapelgroesse);
-    }
-
-    void Anhalten() noexcept {
-        if (faeden_.empty()) return;
-        {
-            std::lock_guard sperre(mutex_);
-            ende_ = true;
-        }
-        geaendert_.notify_all();
-        for (std::thread& faden : faeden_) faden.join();
-        faeden_.clear();
-    }
-
-    void Formatiererschleife() {
-        std::unique_lock sperre(mutex_);
-        for (;;) {
-            geaendert_.wait(sperre, [this] { return ende_ || !wartend_.empty(); });
-            if (wartend_.empty()) return;
-            Stapel& stapel = stapel_[wartend_.front()];
-            wartend_.pop_front();
-            sperre.unlock();
-            try {
-                Formatieren(stapel);
-            } catch (...) {
-                stapel.text.clear();
-                sperre.lock();
-                if (!fehler_) fehler_ = std::current_exception();
-                sperre.unlock();
-            }
-            sperre.lock();
-            stapel.zustand = Zustand::Fertig;
-            geaendert_.notify_all();
-        }
-    }
-
-    void Schreiberschleife() {
-        std::unique_lock sperre(mutex_);
-        for (;;) {
-            geaendert_.wait(sperre, [this] {
-                return stapel_[schwanz_ % Ring].zustand == Zustand::Fertig || (ende_ && schwanz_ == kopf_);
-            });
-            if (stapel_[schwanz_ % Ring].zustand != Zustand::Fertig) return;
-            Stapel& stapel = stapel_[schwanz_ % Ring];
-            const bool schreiben = !fehler_;
-            sperre.unlock();
-            if (schreiben) Ausgeben(aus_, stapel.text);
-            stapel.zeilen.clear();
-            sperre.lock();
-            stapel.zustand = Zustand::Frei;
-            ++schwanz_;
-            geaendert_.notify_all();
-        }
-    }
-
-    std::FILE* aus_;
-    const Formatierer formatieren_;
-    std::array<Stapel, Ring> stapel_;
-    std::size_t kopf_ = 0;      // batches handed over
-    std::size_t schwanz_ = 0;   // batches written
-    std::size_t gezaehlt_ = 0;  // rows handed over
-    bool ohneFaeden_ = false;
-    std::mutex mutex_;
-    std::condition_variable geaendert_;
-    std::deque<std::size_t> wartend_;
-    bool ende_ = false;
-    std::exception_ptr fehler_;
-    std::vector<std::thread> faeden_;
+struct Abschnitte {
+    std::size_t anzahl = 0;
+    std::function<void(std::size_t abschnitt, const std::function<void(const Zahlen&)>&)> in;
 };
+
+// All rows as one section.
+template <class Zahlen>
+Abschnitte<Zahlen> EinAbschnitt(const std::function<void(const std::function<void(const Zahlen&)>&)>& zeilen) {
+    return {1, [&zeilen](std::size_t, const std::function<void(const Zahlen&)>& f) { zeilen(f); }};
+}
+
+unsigned Kerne() { return std::clamp(std::thread::hardware_concurrency(), 1u, 16u); }
+
+// arbeit(k) for every section k, on every core, in any order.
+template <class Arbeit>
+void AufAllenKernen(std::size_t anzahl, const Arbeit& arbeit) {
+    std::mutex mutex;
+    std::size_t naechster = 0;
+    std::exception_ptr fehler;
+    const auto schleife = [&] {
+        for (;;) {
+            std::size_t k;
+            {
+                std::lock_guard sperre(mutex);
+                if (naechster == anzahl || fehler) return;
+                k = naechster++;
+            }
+            try {
+                arbeit(k);
+            } catch (...) {
+                std::lock_guard sperre(mutex);
+                fehler = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> faeden;
+    for (unsigned i = 1; i < std::min<std::size_t>(Kerne(), anzahl); ++i) {
+        try {
+            faeden.emplace_back(schleife);
+        } catch (const std::system_error&) {
+            break;  // with fewer threads it still gets done
+        }
+    }
+    schleife();
+    for (std::thread& faden : faeden) faden.join();
+    if (fehler) std::rethrow_exception(fehler);
+}
+
+// The sections of a long output (millions of clients) made into text on
+// every core, a few ahead, and written in their order here while the next
+// ones are made. vorneWeg: that many bytes of the first text are left out
+// (a separator that only goes between rows). Returns whether any row was.
+template <class Zahlen>
+bool AbschnitteSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& abschnitte,
+                         const std::function<void(std::string&, const Zahlen&)>& formatieren, std::size_t vorneWeg = 0) {
+    bool geschriebenEtwas = false;
+    const auto ausgeben = [&](const std::string& text) {
+        const std::size_t weg = geschriebenEtwas ? 0 : std::min(vorneWeg, text.size());
+        if (!text.empty()) geschriebenEtwas = true;
+        Ausgeben(aus, std::string_view(text).substr(weg));
+    };
+    if (abschnitte.anzahl <= 1) {
+        std::string text;
+        for (std::size_t k = 0; k < abschnitte.anzahl; ++k)
+            abschnitte.in(k, [&](const Zahlen& zahlen) { formatieren(text, zahlen); });
+        ausgeben(text);
+        return geschriebenEtwas;
+    }
+    const std::size_t ring = 2 * std::size_t{Kerne()} + 2;
+    std::vector<std::string> texte(ring);
+    std::vector<std::size_t> fertig(ring, 0);  // section k done: k + 1 in its place
+    std::mutex mutex;
+    std::condition_variable geaendert;
+    std::size_t naechster = 0, geschrieben = 0;
+    std::exception_ptr fehler;
+    const auto formatierer = [&] {
+        for (;;) {
+            std::size_t k;
+            {
+                std::unique_lock sperre(mutex);
+                // a section's place is free once the one ring places before it is written
+                geaendert.wait(sperre, [&] { return naechster == abschnitte.anzahl || fehler || naechster < geschrieben + ring; });
+                if (naechster == abschnitte.anzahl || fehler) return;
+                k = naechster++;
+            }
+            std::string& text = texte[k % ring];
+            text.clear();
+            try {
+                abschnitte.in(k, [&](const Zahlen& zahlen) { formatieren(text, zahlen); });
+            } catch (...) {
+                std::lock_guard sperre(mutex);
+                fehler = std::current_exception();
+            }
+            {
+                std::lock_guard sperre(mutex);
+                fertig[k % ring] = k + 1;
+            }
+            geaendert.notify_all();
+        }
+    };
+    std::vector<std::thread> faeden;
+    for (unsigned i = 0; i < Kerne(); ++i) {
+        try {
+            faeden.emplace_back(formatierer);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    const auto beenden = [&] {
+        {
+            std::lock_guard sperre(mutex);
+            if (!fehler) fehler = std::make_exception_ptr(std::bad_alloc());
+        }
+        geaendert.notify_all();
+        for (std::thread& faden : faeden) faden.join();
+    };
+    if (faeden.empty()) {
+        // no thread at all: here, one after the other
+        for (std::size_t k = 0; k < abschnitte.anzahl; ++k) {
+            std::string text;
+            abschnitte.in(k, [&](const Zahlen& zahlen) { formatieren(text, zahlen); });
+            ausgeben(text);
+        }
+        return geschriebenEtwas;
+    }
+    try {
+        for (std::size_t k = 0; k < abschnitte.anzahl; ++k) {
+            {
+                std::unique_lock sperre(mutex);
+                geaendert.wait(sperre, [&] { return fertig[k % ring] == k + 1 || fehler; });
+                if (fehler) break;
+            }
+            ausgeben(texte[k % ring]);
+            {
+                std::lock_guard sperre(mutex);
+                geschrieben = k + 1;
+            }
+            geaendert.notify_all();
+        }
+    } catch (...) {
+        beenden();
+        throw;
+    }
+    for (std::thread& faden : faeden) faden.join();
+    if (fehler) std::rethrow_exception(fehler);
+    return geschriebenEtwas;
+}
 
 bool IstSteuerzeichen(unsigned char c) { return c < 32 || c == 127; }
 
@@ -204,22 +206,39 @@ std::size_t GruppiertBreite(std::int64_t wert) {
     return laenge + (laenge - vorzeichen - 1) / 3;
 }
 
-// Tausenderpunkte(GanzzahlText(wert)), right-aligned in breite places; made
-// in place, as it runs four times for each of millions of clients.
-void GruppiertAnhaengen(std::string& zeile, std::int64_t wert, std::size_t breite) {
-    char ziffern[24];
-    const char* const ende = std::to_chars(ziffern, ziffern + sizeof ziffern, wert).ptr;
-    const char* anfang = ziffern;
-    char text[40];
-    std::size_t laenge = 0;
-    if (wert < 0) text[laenge++] = *anfang++;
-    const auto n = static_cast<std::size_t>(ende - anfang);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) text[laenge++] = '.';
-        text[laenge++] = anfang[i];
+// The widest text GruppiertSchreiben makes.
+constexpr std::size_t GruppiertHoechstens = 26;
+
+// Tausenderpunkte(GanzzahlText(wert)), right-aligned in breite places, at p;
+// returns its end. Made from the back, three digits at a time, as it runs
+// four times for each of millions of clients.
+char* GruppiertSchreiben(char* p, std::int64_t wert, std::size_t breite) {
+    char text[32];
+    char* const ende = text + sizeof text;
+    char* q = ende;
+    // unsigned: the smallest value has no positive counterpart
+    std::uint64_t betrag = wert < 0 ? 0 - static_cast<std::uint64_t>(wert) : static_cast<std::uint64_t>(wert);
+    while (betrag >= 1000) {
+        const auto drei = static_cast<unsigned>(betrag % 1000);
+        betrag /= 1000;
+        q -= 4;
+        q[0] = '.';
+        q[1] = static_cast<char>('0' + drei / 100);
+        q[2] = static_cast<char>('0' + drei / 10 % 10);
+        q[3] = static_cast<char>('0' + drei % 10);
     }
-    if (breite > laenge) zeile.append(breite - laenge, ' ');
-    zeile.append(text, laenge);
+    do {
+        *--q = static_cast<char>('0' + betrag % 10);
+        betrag /= 10;
+    } while (betrag != 0);
+    if (wert < 0) *--q = '-';
+    const auto laenge = static_cast<std::size_t>(ende - q);
+    if (breite > laenge) {
+        std::memset(p, ' ', breite - laenge);
+        p += breite - laenge;
+    }
+    std::memcpy(p, q, laenge);
+    return p + laenge;
 }
 
 // An RFC 4180 field: quoted when it holds a comma, a quote or a line break.
@@ -288,7 +307,7 @@ void SatzSchreiben(std::FILE* aus, const Zaehler& zaehler) {
 // in its column. A client, of any length, follows them; a day or hour, of one
 // width, goes before them.
 template <class Zahlen>
-void ZahlenTextSchreiben(std::FILE* aus, const std::function<void(const std::function<void(const Zahlen&)>&)>& zeilen,
+void ZahlenTextSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& zeilen,
                          const std::function<std::string(const Zahlen&)>& davor,
                          const std::function<void(std::string&, const Zahlen&)>& danach) {
     constexpr std::array<std::int64_t Zahlen::*, 4> spalten = {&Zahlen::Anfragen, &Zahlen::BytesGesamt, &Zahlen::Downloads,
@@ -296,40 +315,73 @@ void ZahlenTextSchreiben(std::FILE* aus, const std::function<void(const std::fun
     constexpr std::array<std::string_view, 4> namen = {" Anfragen  ", " Byte  ", " Downloads  ", " Byte über Grenze  "};
     // one space more after a singular keeps the next column where it was
     constexpr std::array<std::string_view, 4> einzahl = {" Anfrage   ", " Byte  ", " Download   ", " Byte über Grenze  "};
-    // the widest text of a column is that of its largest or its smallest value
+    // the widest text of a column is that of its largest or its smallest
+    // value: found for each section on its own, then across them
+    struct Spanne {
+        std::array<std::int64_t, 4> kleinste, groesste;
+        std::size_t davorBreite = 0;
+    };
+    std::vector<Spanne> spannen(zeilen.anzahl);
+    AufAllenKernen(zeilen.anzahl, [&](std::size_t k) {
+        Spanne& spanne = spannen[k];
+        spanne.kleinste.fill(std::numeric_limits<std::int64_t>::max());
+        spanne.groesste.fill(std::numeric_limits<std::int64_t>::min());
+        zeilen.in(k, [&](const Zahlen& zahlen) {
+            for (std::size_t s = 0; s < spalten.size(); ++s) {
+                spanne.kleinste[s] = std::min(spanne.kleinste[s], zahlen.*spalten[s]);
+                spanne.groesste[s] = std::max(spanne.groesste[s], zahlen.*spalten[s]);
+            }
+            if (davor) spanne.davorBreite = std::max(spanne.davorBreite, davor(zahlen).size());
+        });
+    });
     std::array<std::int64_t, 4> kleinste, groesste;
     kleinste.fill(std::numeric_limits<std::int64_t>::max());
     groesste.fill(std::numeric_limits<std::int64_t>::min());
     std::size_t davorBreite = 0;
-    zeilen([&](const Zahlen& zahlen) {
+    for (const Spanne& spanne : spannen) {
         for (std::size_t s = 0; s < spalten.size(); ++s) {
-            kleinste[s] = std::min(kleinste[s], zahlen.*spalten[s]);
-            groesste[s] = std::max(groesste[s], zahlen.*spalten[s]);
+            kleinste[s] = std::min(kleinste[s], spanne.kleinste[s]);
+            groesste[s] = std::max(groesste[s], spanne.groesste[s]);
         }
-        if (davor) davorBreite = std::max(davorBreite, davor(zahlen).size());
-    });
+        davorBreite = std::max(davorBreite, spanne.davorBreite);
+    }
     std::array<std::size_t, 4> breiten;
     for (std::size_t s = 0; s < spalten.size(); ++s)
         breiten[s] = std::max(GruppiertBreite(kleinste[s]), GruppiertBreite(groesste[s]));
-    Reihenausgabe<Zahlen> ausgabe(aus, [&](std::string& zeile, const Zahlen& zahlen, std::size_t) {
+    // the room the four figures take at most
+    std::size_t spaltenPlatz = 0;
+    for (std::size_t s = 0; s < spalten.size(); ++s)
+        spaltenPlatz += std::max(breiten[s], GruppiertHoechstens) + std::max(namen[s].size(), einzahl[s].size());
+    AbschnitteSchreiben<Zahlen>(aus, zeilen, [&](std::string& zeile, const Zahlen& zahlen) {
         const std::size_t anfang = zeile.size();
         if (davor) {
             const std::string text = davor(zahlen);
             zeile += text;
             zeile.append(davorBreite - text.size() + 2, ' ');
         }
+        // written in place, the string made long enough first
+        const std::size_t spaltenAnfang = zeile.size();
+        zeile.resize(spaltenAnfang + spaltenPlatz);
+        char* p = zeile.data() + spaltenAnfang;
         for (std::size_t s = 0; s < spalten.size(); ++s) {
-            GruppiertAnhaengen(zeile, zahlen.*spalten[s], breiten[s]);
-            zeile += zahlen.*spalten[s] == 1 ? einzahl[s] : namen[s];
+            p = GruppiertSchreiben(p, zahlen.*spalten[s], breiten[s]);
+            const std::string_view name = zahlen.*spalten[s] == 1 ? einzahl[s] : namen[s];
+            std::memcpy(p, name.data(), name.size());
+            p += name.size();
         }
+        zeile.resize(static_cast<std::size_t>(p - zeile.data()));
         if (danach)
             danach(zeile, zahlen);
         else
             while (zeile.size() > anfang && zeile.back() == ' ') zeile.pop_back();
         zeile.push_back('\n');
     });
-    zeilen([&](const Zahlen& zahlen) { ausgabe.Zeile(zahlen); });
-    ausgabe.Abschliessen();
+}
+
+// The clients as their sections, where the run gives them so.
+Abschnitte<ClientZahlen> ClientAbschnitte(const Berichtsstand& stand) {
+    if (stand.clientsIn) return {stand.clientAbschnitte, stand.clientsIn};
+    return EinAbschnitt<ClientZahlen>(stand.clients);
 }
 
 constexpr std::string_view OhneZeitangabe = "ohne Zeitangabe";
@@ -346,7 +398,7 @@ std::string SteuerzeichenMaskiert(std::string_view bytes) {
 void TextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
     SatzSchreiben(aus, stand.zaehler);
     if (stand.clients) {
-        ZahlenTextSchreiben<ClientZahlen>(aus, stand.clients, {}, [terminal](std::string& zeile, const ClientZahlen& client) {
+        ZahlenTextSchreiben<ClientZahlen>(aus, ClientAbschnitte(stand), {}, [terminal](std::string& zeile, const ClientZahlen& client) {
             if (terminal)
                 MaskiertAnhaengen(zeile, client.Client);
             else
@@ -356,7 +408,7 @@ void TextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
     }
     if (stand.zeiten) {
         ZahlenTextSchreiben<ZeitZahlen>(
-            aus, stand.zeiten,
+            aus, EinAbschnitt<ZeitZahlen>(stand.zeiten),
             [&stand](const ZeitZahlen& zahlen) {
                 return zahlen.Beginn ? AbschnittText(zahlen, stand.einteilung) : std::string(OhneZeitangabe);
             },
@@ -378,7 +430,7 @@ void CsvSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
     std::string zeile;
     if (stand.clients) {
         Schreiben(aus, "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n");
-        Reihenausgabe<ClientZahlen> ausgabe(aus, [terminal](std::string& text, const ClientZahlen& client, std::size_t) {
+        AbschnitteSchreiben<ClientZahlen>(aus, ClientAbschnitte(stand), [terminal](std::string& text, const ClientZahlen& client) {
             CsvFeldAnhaengen(text, client.Client, terminal);
             for (std::int64_t zahl : {client.Anfragen, client.BytesGesamt, client.Downloads, client.BytesUeberGrenze}) {
                 text.push_back(',');
@@ -386,8 +438,6 @@ void CsvSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
             }
             text += "\r\n";
         });
-        stand.clients([&](const ClientZahlen& client) { ausgabe.Zeile(client); });
-        ausgabe.Abschliessen();
         return;
     }
     if (stand.zeiten) {
@@ -444,19 +494,18 @@ void JsonSchreiben(std::FILE* aus, const Berichtsstand& stand) {
         erster = false;
     };
     if (stand.clients) {
-        Reihenausgabe<ClientZahlen> ausgabe(aus, [](std::string& text, const ClientZahlen& client, std::size_t nummer) {
-            text += nummer == 0 ? "\n" : ",\n";
-            JsonObjektAnhaengen(text, {{"client", client.Client},
-                                        {"anfragen", client.Anfragen},
-                                        {"bytes_gesamt", client.BytesGesamt},
-                                        {"downloads", client.Downloads},
-                                        {"bytes_ueber_grenze", client.BytesUeberGrenze}});
-        });
-        stand.clients([&](const ClientZahlen& client) {
-            ausgabe.Zeile(client);
-            erster = false;
-        });
-        ausgabe.Abschliessen();
+        // each row after a separator, which the first leaves out
+        erster = !AbschnitteSchreiben<ClientZahlen>(
+            aus, ClientAbschnitte(stand),
+            [](std::string& text, const ClientZahlen& client) {
+                text += ",\n";
+                JsonObjektAnhaengen(text, {{"client", client.Client},
+                                           {"anfragen", client.Anfragen},
+                                           {"bytes_gesamt", client.BytesGesamt},
+                                           {"downloads", client.Downloads},
+                                           {"bytes_ueber_grenze", client.BytesUeberGrenze}});
+            },
+            1);
     } else if (stand.zeiten) {
         const std::string_view schluessel = stand.einteilung == Zeiteinteilung::Tag ? "tag" : "stunde";
         stand.zeiten([&](const ZeitZahlen& zahlen) {

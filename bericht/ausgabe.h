@@ -46,6 +46,10 @@ struct Berichtsstand {
     // when set, calls its argument once per client, in the report's order,
     // and the clients are written instead of the entries
     std::function<void(const std::function<void(const ClientZahlen&)>&)> clients;
+    // where set as well, the same in clientAbschnitte sections, one after the
+    // other, each of which clientsIn goes through on its own, on any thread
+    std::size_t clientAbschnitte = 0;
+    std::function<void(std::size_t, const std::function<void(const ClientZahlen&)>&)> clientsIn;
     // likewise the figures per day or hour, in time order
     std::function<void(const std::function<void(const ZeitZahlen&)>&)> zeiten;
     Zeiteinteilung einteilung = Zeiteinteilung::Tag;

@@ -485,34 +485,75 @@ void ClientTabelle::Ordnen() {
         }
     }
     ausfuehren();
+    Abschnitteinteilen();
+}
+
+std::uint64_t ClientTabelle::Ueber(const Folge& folge, const Platz& platz) noexcept {
+    // the unlisted have nothing above the limit
+    if (!folge.gelistet) return Absteigend(0);
+    return Absteigend(folge.haelfte->GelistetVon(static_cast<std::size_t>(&platz - folge.haelfte->Slots())).bytes);
+}
+
+bool ClientTabelle::Vor(const Folge& fa, const Platz& a, const Folge& fb, const Platz& b) noexcept {
+    const std::uint64_t ueberA = Ueber(fa, a), ueberB = Ueber(fb, b);
+    if (ueberA != ueberB) return ueberA < ueberB;
+    return SummenVor(*fa.haelfte, a, *fb.haelfte, b);
+}
+
+// Cut where every Abschnittsgroesse-th client of the longest part stands;
+// in each other part at the first client not before it.
+void ClientTabelle::Abschnitteinteilen() {
+    grenzen_.clear();
+    std::size_t laengste = 0;
+    for (std::size_t k = 0; k < folgen_.size(); ++k)
+        if (folgen_[k].ende - folgen_[k].anfang > folgen_[laengste].ende - folgen_[laengste].anfang) laengste = k;
+    const auto anfangen = [&](std::size_t laengsteAb) {
+        for (std::size_t k = 0; k < folgen_.size(); ++k) {
+            const Folge& folge = folgen_[k];
+            if (k == laengste) {
+                grenzen_.push_back(folge.anfang + laengsteAb);
+                continue;
+            }
+            const Platz& schnitt = folgen_[laengste].anfang[laengsteAb];
+            grenzen_.push_back(std::partition_point(folge.anfang, folge.ende, [&](const Platz& platz) {
+                return Vor(folge, platz, folgen_[laengste], schnitt);
+            }));
+        }
+    };
+    for (std::size_t k = 0; k < folgen_.size(); ++k) grenzen_.push_back(folgen_[k].anfang);
+    const std::size_t laenge = folgen_.empty() ? 0 : static_cast<std::size_t>(folgen_[laengste].ende - folgen_[laengste].anfang);
+    for (std::size_t ab = Abschnittsgroesse; ab < laenge; ab += Abschnittsgroesse) anfangen(ab);
+    for (const Folge& folge : folgen_) grenzen_.push_back(folge.ende);
+}
+
+std::size_t ClientTabelle::Abschnitte() const noexcept {
+    return folgen_.empty() ? 0 : grenzen_.size() / folgen_.size() - 1;
+}
+
+void ClientTabelle::FuerJedenIn(std::size_t abschnitt, const std::function<void(const ClientZahlen&)>& f) const {
+    std::vector<Folge> folgen = folgen_;
+    for (std::size_t k = 0; k < folgen.size(); ++k) {
+        folgen[k].anfang = grenzen_[abschnitt * folgen.size() + k];
+        folgen[k].ende = grenzen_[(abschnitt + 1) * folgen.size() + k];
+    }
+    for (;;) {
+        const Folge* erste = nullptr;
+        for (const Folge& folge : folgen)
+            if (folge.anfang != folge.ende && (erste == nullptr || Vor(folge, *folge.anfang, *erste, *erste->anfang)))
+                erste = &folge;
+        if (erste == nullptr) return;
+        const Platz& platz = *erste->anfang;
+        const Haelfte& haelfte = *erste->haelfte;
+        if (erste->gelistet) {
+            const Gelistet& g = haelfte.GelistetVon(static_cast<std::size_t>(&platz - haelfte.Slots()));
+            f({haelfte.Text(platz), haelfte.Anfragen(platz), haelfte.Bytes(platz), g.downloads, g.bytes});
+        } else {
+            f({haelfte.Text(platz), haelfte.Anfragen(platz), haelfte.Bytes(platz), 0, 0});
+        }
+        ++folgen[static_cast<std::size_t>(erste - folgen.data())].anfang;
+    }
 }
 
 void ClientTabelle::FuerJeden(const std::function<void(const ClientZahlen&)>& f) const {
-    std::vector<Folge> folgen = folgen_;
-    // the unlisted have nothing above the limit
-    const auto ueber = [](const Folge& folge) {
-        return Absteigend(folge.gelistet ? folge.haelfte->GelistetVon(static_cast<std::size_t>(folge.anfang - folge.haelfte->Slots())).bytes : 0);
-    };
-    for (;;) {
-        Folge* erste = nullptr;
-        std::uint64_t ersteUeber = 0;
-        for (Folge& folge : folgen) {
-            if (folge.anfang == folge.ende) continue;
-            const std::uint64_t u = ueber(folge);
-            if (erste == nullptr || u < ersteUeber ||
-                (u == ersteUeber && SummenVor(*folge.haelfte, *folge.anfang, *erste->haelfte, *erste->anfang))) {
-                erste = &folge;
-                ersteUeber = u;
-            }
-        }
-        if (erste == nullptr) return;
-        const Platz& platz = *erste->anfang;
-        if (erste->gelistet) {
-            const Gelistet& g = erste->haelfte->GelistetVon(static_cast<std::size_t>(erste->anfang - erste->haelfte->Slots()));
-            f({erste->haelfte->Text(platz), erste->haelfte->Anfragen(platz), erste->haelfte->Bytes(platz), g.downloads, g.bytes});
-        } else {
-            f({erste->haelfte->Text(platz), erste->haelfte->Anfragen(platz), erste->haelfte->Bytes(platz), 0, 0});
-        }
-        ++erste->anfang;
-    }
+    for (std::size_t k = 0; k < Abschnitte(); ++k) FuerJedenIn(k, f);
 }

@@ -50,6 +50,10 @@ public:
     // Every client once, in that order (after Ordnen); the view of its bytes
     // lives during the call.
     void FuerJeden(const std::function<void(const ClientZahlen&)>& f) const;
+    // The same cut in sections of some thousand clients, one after the other,
+    // each to be gone through on its own, on any thread.
+    std::size_t Abschnitte() const noexcept;
+    void FuerJedenIn(std::size_t abschnitt, const std::function<void(const ClientZahlen&)>& f) const;
 
 private:
     // A client of up to 15 bytes is its bytes, zero-filled, and 0x40 plus its
@@ -189,7 +193,14 @@ private:
     static bool ClientVor(const Haelfte& ha, const Platz& a, const Haelfte& hb, const Platz& b) noexcept;
     static bool SummenVor(const Haelfte& ha, const Platz& a, const Haelfte& hb, const Platz& b) noexcept;
     static void NachSummenOrdnen(const Haelfte& haelfte, Platz* anfang, std::size_t anzahl, int stelle);
+    static std::uint64_t Ueber(const Folge& folge, const Platz& platz) noexcept;
+    // The report's order across parts.
+    static bool Vor(const Folge& fa, const Platz& a, const Folge& fb, const Platz& b) noexcept;
+    void Abschnitteinteilen();
 
+    static constexpr std::size_t Abschnittsgroesse = 512;  // clients of the longest part
     std::array<Haelfte, 2> haelften_;
     std::vector<Folge> folgen_;
+    // where each section begins in each part, section by section, then the parts' ends
+    std::vector<const Platz*> grenzen_;
 };
