@@ -16,7 +16,6 @@ static_assert(std::endian::native == std::endian::little, "the length lies in th
 
 namespace {
 
-
 template <class Wort>
 std::uint64_t Laden(const char* p) noexcept {
     Wort wort;
@@ -321,7 +320,8 @@ std::uint64_t Absteigend(std::int64_t wert) noexcept { return ~(static_cast<std:
 
 // Below this many clients a part is sorted by comparing them.
 constexpr std::size_t Vergleichsgrenze = 48;
-// From this many clients on, the cores share the ordering.
+// From this many unlisted clients on, a half is ordered in parts, on more
+// than two cores.
 constexpr std::size_t ZweiterFaden = std::size_t{1} << 16;
 
 }  // namespace
@@ -435,7 +435,7 @@ ClientTabelle::Haelfte::Bereich ClientTabelle::Haelfte::Andere() noexcept {
 std::size_t ClientTabelle::Anzahl() const noexcept { return haelften_[0].Anzahl() + haelften_[1].Anzahl(); }
 
 // Each half packed on a thread of its own, then the unlisted clients ordered
-// in parts, as many as there are cores; FuerJeden merges them.
+// in parts, as many as there are cores; the sections merge them.
 void ClientTabelle::Ordnen() {
     std::vector<std::function<void()>> arbeiten;
     const auto ausfuehren = [&] {
