@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -306,10 +307,12 @@ void SatzSchreiben(std::FILE* aus, const Zaehler& zaehler) {
 // One aligned line a row: its four figures, each grouped and right-aligned
 // in its column. A client, of any length, follows them; a day or hour, of one
 // width, goes before them.
+// spannen: the smallest and the largest of each figure, where known.
 template <class Zahlen>
 void ZahlenTextSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& zeilen,
                          const std::function<std::string(const Zahlen&)>& davor,
-                         const std::function<void(std::string&, const Zahlen&)>& danach) {
+                         const std::function<void(std::string&, const Zahlen&)>& danach,
+                         const std::optional<std::pair<Zahlen, Zahlen>>& spannen = std::nullopt) {
     constexpr std::array<std::int64_t Zahlen::*, 4> spalten = {&Zahlen::Anfragen, &Zahlen::BytesGesamt, &Zahlen::Downloads,
                                                                &Zahlen::BytesUeberGrenze};
     constexpr std::array<std::string_view, 4> namen = {" Anfragen  ", " Byte  ", " Downloads  ", " Byte über Grenze  "};
@@ -321,9 +324,9 @@ void ZahlenTextSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& zeilen,
         std::array<std::int64_t, 4> kleinste, groesste;
         std::size_t davorBreite = 0;
     };
-    std::vector<Spanne> spannen(zeilen.anzahl);
-    AufAllenKernen(zeilen.anzahl, [&](std::size_t k) {
-        Spanne& spanne = spannen[k];
+    std::vector<Spanne> teilspannen(spannen && !davor ? 0 : zeilen.anzahl);
+    AufAllenKernen(teilspannen.size(), [&](std::size_t k) {
+        Spanne& spanne = teilspannen[k];
         spanne.kleinste.fill(std::numeric_limits<std::int64_t>::max());
         spanne.groesste.fill(std::numeric_limits<std::int64_t>::min());
         zeilen.in(k, [&](const Zahlen& zahlen) {
@@ -338,12 +341,18 @@ void ZahlenTextSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& zeilen,
     kleinste.fill(std::numeric_limits<std::int64_t>::max());
     groesste.fill(std::numeric_limits<std::int64_t>::min());
     std::size_t davorBreite = 0;
-    for (const Spanne& spanne : spannen) {
+    for (const Spanne& spanne : teilspannen) {
         for (std::size_t s = 0; s < spalten.size(); ++s) {
             kleinste[s] = std::min(kleinste[s], spanne.kleinste[s]);
             groesste[s] = std::max(groesste[s], spanne.groesste[s]);
         }
         davorBreite = std::max(davorBreite, spanne.davorBreite);
+    }
+    if (teilspannen.empty() && spannen) {
+        for (std::size_t s = 0; s < spalten.size(); ++s) {
+            kleinste[s] = spannen->first.*spalten[s];
+            groesste[s] = spannen->second.*spalten[s];
+        }
     }
     std::array<std::size_t, 4> breiten;
     for (std::size_t s = 0; s < spalten.size(); ++s)
@@ -398,12 +407,15 @@ std::string SteuerzeichenMaskiert(std::string_view bytes) {
 void TextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
     SatzSchreiben(aus, stand.zaehler);
     if (stand.clients) {
-        ZahlenTextSchreiben<ClientZahlen>(aus, ClientAbschnitte(stand), {}, [terminal](std::string& zeile, const ClientZahlen& client) {
-            if (terminal)
-                MaskiertAnhaengen(zeile, client.Client);
-            else
-                zeile += client.Client;
-        });
+        ZahlenTextSchreiben<ClientZahlen>(
+            aus, ClientAbschnitte(stand), {},
+            [terminal](std::string& zeile, const ClientZahlen& client) {
+                if (terminal)
+                    MaskiertAnhaengen(zeile, client.Client);
+                else
+                    zeile += client.Client;
+            },
+            stand.clientSpannen);
         return;
     }
     if (stand.zeiten) {

@@ -79,6 +79,7 @@ Berichtsstand KonsolenSenke::Stand(std::int64_t grenze) {
         clients_.Ordnen();
         stand.clients = [this](const std::function<void(const ClientZahlen&)>& f) { clients_.FuerJeden(f); };
         stand.clientAbschnitte = clients_.Abschnitte();
+        stand.clientSpannen = clients_.Spannen();
         stand.clientsIn = [this](std::size_t abschnitt, const std::function<void(const ClientZahlen&)>& f) {
             clients_.FuerJedenIn(abschnitt, f);
         };

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -426,6 +427,50 @@ void ClientTabelle::Haelfte::Packen() {
         gelistetGeordnet_[k] = gelistet[folge[k]].second;
     }
     std::copy(gelisteteGeordnet.begin(), gelisteteGeordnet.end(), plaetze_.get());
+
+    auto& [kleinste, groesste] = spannen_;
+    kleinste = Kleinste();
+    groesste = Groesste();
+    const auto nehmen = [&](std::int64_t anfragen, std::int64_t bytes, const Gelistet& g) {
+        kleinste = {{}, std::min(kleinste.Anfragen, anfragen), std::min(kleinste.BytesGesamt, bytes),
+                    std::min(kleinste.Downloads, g.downloads), std::min(kleinste.BytesUeberGrenze, g.bytes)};
+        groesste = {{}, std::max(groesste.Anfragen, anfragen), std::max(groesste.BytesGesamt, bytes),
+                    std::max(groesste.Downloads, g.downloads), std::max(groesste.BytesUeberGrenze, g.bytes)};
+    };
+    for (std::size_t k = 0; k < gelistetGeordnet_.size(); ++k)
+        nehmen(Anfragen(plaetze_[k]), Bytes(plaetze_[k]), gelistetGeordnet_[k]);
+    if (belegt_ == gelistetGeordnet_.size()) return;
+    // the others: nothing listed, their requests and bytes in their words
+    std::int64_t anfragenKlein = kleinste.Anfragen, anfragenGross = groesste.Anfragen;
+    std::int64_t bytesKlein = kleinste.BytesGesamt, bytesGross = groesste.BytesGesamt;
+    for (std::size_t i = gelistetGeordnet_.size(); i < belegt_; ++i) {
+        const std::int64_t anfragen = Anfragen(plaetze_[i]), bytes = Bytes(plaetze_[i]);
+        anfragenKlein = std::min(anfragenKlein, anfragen);
+        anfragenGross = std::max(anfragenGross, anfragen);
+        bytesKlein = std::min(bytesKlein, bytes);
+        bytesGross = std::max(bytesGross, bytes);
+    }
+    nehmen(anfragenKlein, bytesKlein, {});
+    nehmen(anfragenGross, bytesGross, {});
+}
+
+ClientZahlen ClientTabelle::Kleinste() noexcept {
+    constexpr std::int64_t h = std::numeric_limits<std::int64_t>::max();
+    return {{}, h, h, h, h};
+}
+
+ClientZahlen ClientTabelle::Groesste() noexcept {
+    constexpr std::int64_t t = std::numeric_limits<std::int64_t>::min();
+    return {{}, t, t, t, t};
+}
+
+std::pair<ClientZahlen, ClientZahlen> ClientTabelle::Spannen() const noexcept {
+    const auto& [a, b] = haelften_[0].Spannen();
+    const auto& [c, d] = haelften_[1].Spannen();
+    return {{{}, std::min(a.Anfragen, c.Anfragen), std::min(a.BytesGesamt, c.BytesGesamt), std::min(a.Downloads, c.Downloads),
+             std::min(a.BytesUeberGrenze, c.BytesUeberGrenze)},
+            {{}, std::max(b.Anfragen, d.Anfragen), std::max(b.BytesGesamt, d.BytesGesamt), std::max(b.Downloads, d.Downloads),
+             std::max(b.BytesUeberGrenze, d.BytesUeberGrenze)}};
 }
 
 ClientTabelle::Haelfte::Bereich ClientTabelle::Haelfte::Andere() noexcept {

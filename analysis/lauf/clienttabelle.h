@@ -23,6 +23,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct ClientZahlen {
@@ -47,6 +48,10 @@ public:
     // (unsigned, a prefix first). The table takes no more lines.
     void Ordnen();
     std::size_t Anzahl() const noexcept;  // after Ordnen
+    // After Ordnen: the smallest and the largest of each figure of all
+    // clients (the client left empty); of none, the largest and the
+    // smallest value there is.
+    std::pair<ClientZahlen, ClientZahlen> Spannen() const noexcept;
     // Every client once, in that order (after Ordnen); the view of its bytes
     // lives during the call.
     void FuerJeden(const std::function<void(const ClientZahlen&)>& f) const;
@@ -110,6 +115,9 @@ private:
     };
 
     static std::uint64_t Verwirbeln(std::uint64_t a, std::uint64_t b) noexcept;
+    // where the smallest and the largest figures start from
+    static ClientZahlen Kleinste() noexcept;
+    static ClientZahlen Groesste() noexcept;
     static std::uint64_t TextHash(std::string_view text) noexcept;
     static std::uint64_t HashVon(const Schluessel& schluessel) noexcept;
     static Schluessel KurzerSchluessel(std::string_view client) noexcept;
@@ -136,6 +144,7 @@ private:
         Bereich Andere() noexcept;
         std::size_t Anzahl() const noexcept { return belegt_; }
         std::size_t Gelistete() const noexcept { return gelistetGeordnet_.size(); }
+        const std::pair<ClientZahlen, ClientZahlen>& Spannen() const noexcept { return spannen_; }
         const Platz* Slots() const noexcept { return plaetze_.get(); }
         const Gelistet& GelistetVon(std::size_t k) const noexcept { return gelistetGeordnet_[k]; }
         std::string_view Text(const Platz& platz) const noexcept;
@@ -181,6 +190,7 @@ private:
         std::thread einfueger_;
         // After Packen the listed clients' figures, in their order
         std::vector<Gelistet> gelistetGeordnet_;
+        std::pair<ClientZahlen, ClientZahlen> spannen_;
     };
 
     // A part of the clients in order, to be merged with the others on the way out.
