@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "konsole.h"
+#include "stueckarbeit.h"
 #include "zahltext.h"
 
 namespace {
@@ -41,7 +42,8 @@ Abschnitte<Zahlen> EinAbschnitt(const std::function<void(const std::function<voi
     return {1, [&zeilen](std::size_t, const std::function<void(const Zahlen&)>& f) { zeilen(f); }};
 }
 
-unsigned Kerne() { return std::clamp(std::thread::hardware_concurrency(), 1u, 16u); }
+// the cores the process may use, as the run counts them
+unsigned Kerne() { return FaedenFuer({}); }
 
 // arbeit(k) for every section k, on every core, in any order.
 template <class Arbeit>

@@ -12,6 +12,7 @@
 
 #include "auswertung.h"
 #include "plattform.h"
+#include "stueckarbeit.h"
 
 static_assert(std::endian::native == std::endian::little, "the length lies in the key's last byte");
 
@@ -514,7 +515,7 @@ void ClientTabelle::Ordnen() {
     ausfuehren();
 
     folgen_.clear();
-    const std::size_t kerne = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    const std::size_t kerne = FaedenFuer({});
     for (const Haelfte& haelfte : haelften_)
         folgen_.push_back({&haelfte, haelfte.Slots(), haelfte.Slots() + haelfte.Gelistete(), true});
     for (Haelfte& haelfte : haelften_) {
