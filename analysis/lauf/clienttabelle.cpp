@@ -52,8 +52,16 @@ void ClientTabelle::PlaetzeFreigeben::operator()(Platz* plaetze) const noexcept 
     GrossseitenFreigeben(plaetze, anzahl * sizeof(Platz));
 }
 
-ClientTabelle::Haelfte::Haelfte() : bits_(10), kapazitaet_((std::size_t{1} << 10) + Ueberhang) {
+void ClientTabelle::GrossFreigeben::operator()(void* speicher) const noexcept { GrossseitenFreigeben(speicher, groesse); }
+
+ClientTabelle::Grossspeicher ClientTabelle::GrossHolen(std::size_t groesse) {
+    return Grossspeicher(GrossseitenHolen(groesse), GrossFreigeben{groesse});
+}
+
+ClientTabelle::Haelfte::Haelfte()
+    : bits_(10), kapazitaet_((std::size_t{1} << 10) + Ueberhang), stapelspeicher_(GrossHolen(2 * Stapelgroesse * sizeof(Satz))) {
     plaetze_ = Plaetze(static_cast<Platz*>(GrossseitenHolen(kapazitaet_ * sizeof(Platz))), PlaetzeFreigeben{kapazitaet_});
+    for (std::size_t k = 0; k < 2; ++k) stapel_[k].saetze = static_cast<Satz*>(stapelspeicher_.get()) + k * Stapelgroesse;
 }
 
 ClientTabelle::Haelfte::~Haelfte() {
@@ -164,7 +172,7 @@ void ClientTabelle::Haelfte::Einfuegerschleife() {
 
 void ClientTabelle::Haelfte::Einfuegen(Stapel& stapel) {
     const std::size_t n = stapel.anzahl;
-    const Satz* const saetze = stapel.saetze.get();
+    const Satz* const saetze = stapel.saetze;
     constexpr std::size_t Vorhol = 16;  // lines between asking for a slot and using it
     for (std::size_t i = 0; i < n; ++i) {
         if (i + Vorhol < n) __builtin_prefetch(&plaetze_[Stelle(saetze[i + Vorhol].hash)]);
@@ -258,6 +266,16 @@ std::uint64_t ClientTabelle::HashVon(const Schluessel& schluessel) noexcept {
     return schluessel.Lang() ? schluessel.hinten << 8 : Verwirbeln(schluessel.vorne, schluessel.hinten);
 }
 
+// A large table fills whole large pages: the slots the last one leaves room
+// for are more room past the end. So the pages added when it grows begin
+// on a large page's border, and none is faulted in small ones.
+std::size_t ClientTabelle::Haelfte::Slots(std::size_t mindestens) noexcept {
+    constexpr std::size_t GrosseSeite = std::size_t{2} << 20;
+    std::size_t bytes = mindestens * sizeof(Platz);
+    if (bytes >= GrosseSeite) bytes = (bytes + GrosseSeite - 1) / GrosseSeite * GrosseSeite;
+    return bytes / sizeof(Platz);
+}
+
 // In place: the table's memory is extended, and the clients, in the order
 // of their hashes, spread to their slots in the larger table. Each one's new
 // slot is known from those before it; the ones that move down go first,
@@ -279,14 +297,15 @@ void ClientTabelle::Haelfte::Wachsen() {
         }
     };
     const std::size_t alteKapazitaet = kapazitaet_;
-    std::size_t kapazitaet = (std::size_t{1} << bits) + Ueberhang;
+    std::size_t kapazitaet = Slots((std::size_t{1} << bits) + Ueberhang);
     vergroessern(kapazitaet);
     Platz* const plaetze = plaetze_.get();
     const auto verschieben = [plaetze](std::size_t von, std::size_t nach) {
         plaetze[nach] = plaetze[von];
         plaetze[von] = {};
     };
-    const std::unique_ptr<std::uint32_t[]> ziele(new std::uint32_t[belegt_]);
+    const Grossspeicher zielspeicher = GrossHolen(std::max<std::size_t>(belegt_, 1) * sizeof(std::uint32_t));
+    auto* const ziele = static_cast<std::uint32_t*>(zielspeicher.get());
     std::size_t letztes = 0;
     for (std::size_t i = 0, k = 0; i < alteKapazitaet; ++i) {
         if (plaetze[i].schluessel.Leer()) continue;
@@ -298,7 +317,7 @@ void ClientTabelle::Haelfte::Wachsen() {
     // a run past the end: room for it (hardly ever)
     if (letztes + 1 + Ueberhang > kapazitaet) {
         kapazitaet_ = kapazitaet;
-        kapazitaet = letztes + 1 + Ueberhang;
+        kapazitaet = Slots(letztes + 1 + Ueberhang);
         vergroessern(kapazitaet);
     }
     Platz* const neu = plaetze_.get();

@@ -109,10 +109,18 @@ private:
     static constexpr std::size_t Kurz = 15;
     static constexpr std::size_t Stapelgroesse = std::size_t{1} << 15;
     struct Stapel {
-        std::unique_ptr<Satz[]> saetze{new Satz[Stapelgroesse]};
+        Satz* saetze = nullptr;  // in the half's batch memory
         std::size_t anzahl = 0;
         std::string lange;  // its long clients, each behind its 4-byte length
     };
+    // Memory on large pages, freed with its size: each small page faulted in
+    // costs more than its use here.
+    struct GrossFreigeben {
+        std::size_t groesse;
+        void operator()(void* speicher) const noexcept;
+    };
+    using Grossspeicher = std::unique_ptr<void, GrossFreigeben>;
+    static Grossspeicher GrossHolen(std::size_t groesse);
 
     static std::uint64_t Verwirbeln(std::uint64_t a, std::uint64_t b) noexcept;
     // where the smallest and the largest figures start from
@@ -166,6 +174,7 @@ private:
         Platz& Suchen(const Schluessel& schluessel, std::string_view langerClient);
         void Zaehlen(const Satz& satz, std::string_view langerClient);
         void Wachsen();
+        static std::size_t Slots(std::size_t mindestens) noexcept;
         void Einfuegen(Stapel& stapel);
         void Einfuegerschleife();
         // Every batch put in, the thread ended.
@@ -180,6 +189,7 @@ private:
         std::string lange_;  // clients of more than 15 bytes, each behind its 4-byte length
         std::vector<Grosse> grosse_;
         std::unordered_map<Schluessel, Gelistet, SchluesselHash> gelistet_;
+        Grossspeicher stapelspeicher_;
         Stapel stapel_[2];
         std::size_t fuellend_ = 0;  // the batch lines go to; the other may be being put in
         std::mutex mutex_;
