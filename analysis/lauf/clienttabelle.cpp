@@ -173,7 +173,7 @@ void ClientTabelle::Haelfte::Einfuegerschleife() {
 void ClientTabelle::Haelfte::Einfuegen(Stapel& stapel) {
     const std::size_t n = stapel.anzahl;
     const Satz* const saetze = stapel.saetze;
-    constexpr std::size_t Vorhol = 16;  // lines between asking for a slot and using it
+    constexpr std::size_t Vorhol = 32;  // lines between asking for a slot and using it
     for (std::size_t i = 0; i < n; ++i) {
         if (i + Vorhol < n) __builtin_prefetch(&plaetze_[Stelle(saetze[i + Vorhol].hash)]);
         const Satz& satz = saetze[i];
