@@ -3,28 +3,181 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <condition_variable>
 #include <cstddef>
+#include <cstring>
+#include <deque>
+#include <exception>
 #include <initializer_list>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "konsole.h"
+#include "stueckarbeit.h"
 #include "zahltext.h"
 
 namespace {
 
 void Schreiben(std::FILE* aus, std::string_view text) { Ausgeben(aus, text); }
 
-// Millions of client rows go out in blocks of this size, not one by one.
-constexpr std::size_t Ausgabeblock = std::size_t{1} << 16;
+// Rows in sections, one after the other, each to be gone through on its own
+// on any thread.
+template <class Zahlen>
+struct Abschnitte {
+    std::size_t anzahl = 0;
+    std::function<void(std::size_t abschnitt, const std::function<void(const Zahlen&)>&)> in;
+};
 
-void BlockVoll(std::FILE* aus, std::string& block) {
-    if (block.size() < Ausgabeblock) return;
-    Schreiben(aus, block);
-    block.clear();
+// All rows as one section.
+template <class Zahlen>
+Abschnitte<Zahlen> EinAbschnitt(const std::function<void(const std::function<void(const Zahlen&)>&)>& zeilen) {
+    return {1, [&zeilen](std::size_t, const std::function<void(const Zahlen&)>& f) { zeilen(f); }};
+}
+
+// the cores the process may use, as the run counts them
+unsigned Kerne() { return FaedenFuer({}); }
+
+// arbeit(k) for every section k, on every core, in any order.
+template <class Arbeit>
+void AufAllenKernen(std::size_t anzahl, const Arbeit& arbeit) {
+    std::mutex mutex;
+    std::size_t naechster = 0;
+    std::exception_ptr fehler;
+    const auto schleife = [&] {
+        for (;;) {
+            std::size_t k;
+            {
+                std::lock_guard sperre(mutex);
+                if (naechster == anzahl || fehler) return;
+                k = naechster++;
+            }
+            try {
+                arbeit(k);
+            } catch (...) {
+                std::lock_guard sperre(mutex);
+                fehler = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> faeden;
+    for (unsigned i = 1; i < std::min<std::size_t>(Kerne(), anzahl); ++i) {
+        try {
+            faeden.emplace_back(schleife);
+        } catch (const std::system_error&) {
+            break;  // with fewer threads it still gets done
+        }
+    }
+    schleife();
+    for (std::thread& faden : faeden) faden.join();
+    if (fehler) std::rethrow_exception(fehler);
+}
+
+// The sections of a long output (millions of clients) made into text on
+// every core, a few ahead, and written in their order here while the next
+// ones are made. vorneWeg: that many bytes of the first text are left out
+// (a separator that only goes between rows). Returns whether any row was.
+template <class Zahlen>
+bool AbschnitteSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& abschnitte,
+                         const std::function<void(std::string&, const Zahlen&)>& formatieren, std::size_t vorneWeg = 0) {
+    bool geschriebenEtwas = false;
+    const auto ausgeben = [&](const std::string& text) {
+        const std::size_t weg = geschriebenEtwas ? 0 : std::min(vorneWeg, text.size());
+        if (!text.empty()) geschriebenEtwas = true;
+        Ausgeben(aus, std::string_view(text).substr(weg));
+    };
+    if (abschnitte.anzahl <= 1) {
+        std::string text;
+        for (std::size_t k = 0; k < abschnitte.anzahl; ++k)
+            abschnitte.in(k, [&](const Zahlen& zahlen) { formatieren(text, zahlen); });
+        ausgeben(text);
+        return geschriebenEtwas;
+    }
+    const std::size_t ring = 2 * std::size_t{Kerne()} + 2;
+    std::vector<std::string> texte(ring);
+    std::vector<std::size_t> fertig(ring, 0);  // section k done: k + 1 in its place
+    std::mutex mutex;
+    std::condition_variable geaendert;
+    std::size_t naechster = 0, geschrieben = 0;
+    std::exception_ptr fehler;
+    const auto formatierer = [&] {
+        for (;;) {
+            std::size_t k;
+            {
+                std::unique_lock sperre(mutex);
+                // a section's place is free once the one ring places before it is written
+                geaendert.wait(sperre, [&] { return naechster == abschnitte.anzahl || fehler || naechster < geschrieben + ring; });
+                if (naechster == abschnitte.anzahl || fehler) return;
+                k = naechster++;
+            }
+            std::string& text = texte[k % ring];
+            text.clear();
+            try {
+                abschnitte.in(k, [&](const Zahlen& zahlen) { formatieren(text, zahlen); });
+            } catch (...) {
+                std::lock_guard sperre(mutex);
+                fehler = std::current_exception();
+            }
+            {
+                std::lock_guard sperre(mutex);
+                fertig[k % ring] = k + 1;
+            }
+            geaendert.notify_all();
+        }
+    };
+    std::vector<std::thread> faeden;
+    for (unsigned i = 0; i < Kerne(); ++i) {
+        try {
+            faeden.emplace_back(formatierer);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    const auto beenden = [&] {
+        {
+            std::lock_guard sperre(mutex);
+            if (!fehler) fehler = std::make_exception_ptr(std::bad_alloc());
+        }
+        geaendert.notify_all();
+        for (std::thread& faden : faeden) faden.join();
+    };
+    if (faeden.empty()) {
+        // no thread at all: here, one after the other
+        for (std::size_t k = 0; k < abschnitte.anzahl; ++k) {
+            std::string text;
+            abschnitte.in(k, [&](const Zahlen& zahlen) { formatieren(text, zahlen); });
+            ausgeben(text);
+        }
+        return geschriebenEtwas;
+    }
+    try {
+        for (std::size_t k = 0; k < abschnitte.anzahl; ++k) {
+            {
+                std::unique_lock sperre(mutex);
+                geaendert.wait(sperre, [&] { return fertig[k % ring] == k + 1 || fehler; });
+                if (fehler) break;
+            }
+            ausgeben(texte[k % ring]);
+            {
+                std::lock_guard sperre(mutex);
+                geschrieben = k + 1;
+            }
+            geaendert.notify_all();
+        }
+    } catch (...) {
+        beenden();
+        throw;
+    }
+    for (std::thread& faden : faeden) faden.join();
+    if (fehler) std::rethrow_exception(fehler);
+    return geschriebenEtwas;
 }
 
 bool IstSteuerzeichen(unsigned char c) { return c < 32 || c == 127; }
@@ -56,21 +209,39 @@ std::size_t GruppiertBreite(std::int64_t wert) {
     return laenge + (laenge - vorzeichen - 1) / 3;
 }
 
-// Tausenderpunkte(GanzzahlText(wert)), right-aligned in breite places; made
-// in place, as it runs four times for each of millions of clients.
-void GruppiertAnhaengen(std::string& zeile, std::int64_t wert, std::size_t breite) {
-    char ziffern[24];
-    const char* const ende = std::to_chars(ziffern, ziffern + sizeof ziffern, wert).ptr;
-    const char* anfang = ziffern;
-    if (wert < 0) ++anfang;
-    const auto n = static_cast<std::size_t>(ende - anfang);
-    const std::size_t laenge = GruppiertBreite(wert);
-    if (breite > laenge) zeile.append(breite - laenge, ' ');
-    if (wert < 0) zeile.push_back('-');
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) zeile.push_back('.');
-        zeile.push_back(anfang[i]);
+// The widest text GruppiertSchreiben makes.
+constexpr std::size_t GruppiertHoechstens = 26;
+
+// Tausenderpunkte(GanzzahlText(wert)), right-aligned in breite places, at p;
+// returns its end. Made from the back, three digits at a time, as it runs
+// four times for each of millions of clients.
+char* GruppiertSchreiben(char* p, std::int64_t wert, std::size_t breite) {
+    char text[32];
+    char* const ende = text + sizeof text;
+    char* q = ende;
+    // unsigned: the smallest value has no positive counterpart
+    std::uint64_t betrag = wert < 0 ? 0 - static_cast<std::uint64_t>(wert) : static_cast<std::uint64_t>(wert);
+    while (betrag >= 1000) {
+        const auto drei = static_cast<unsigned>(betrag % 1000);
+        betrag /= 1000;
+        q -= 4;
+        q[0] = '.';
+        q[1] = static_cast<char>('0' + drei / 100);
+        q[2] = static_cast<char>('0' + drei / 10 % 10);
+        q[3] = static_cast<char>('0' + drei % 10);
     }
+    do {
+        *--q = static_cast<char>('0' + betrag % 10);
+        betrag /= 10;
+    } while (betrag != 0);
+    if (wert < 0) *--q = '-';
+    const auto laenge = static_cast<std::size_t>(ende - q);
+    if (breite > laenge) {
+        std::memset(p, ' ', breite - laenge);
+        p += breite - laenge;
+    }
+    std::memcpy(p, q, laenge);
+    return p + laenge;
 }
 
 // An RFC 4180 field: quoted when it holds a comma, a quote or a line break.
@@ -138,51 +309,90 @@ void SatzSchreiben(std::FILE* aus, const Zaehler& zaehler) {
 // One aligned line a row: its four figures, each grouped and right-aligned
 // in its column. A client, of any length, follows them; a day or hour, of one
 // width, goes before them.
+// spannen: the smallest and the largest of each figure, where known.
 template <class Zahlen>
-void ZahlenTextSchreiben(std::FILE* aus, const std::function<void(const std::function<void(const Zahlen&)>&)>& zeilen,
+void ZahlenTextSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& zeilen,
                          const std::function<std::string(const Zahlen&)>& davor,
-                         const std::function<void(std::string&, const Zahlen&)>& danach) {
+                         const std::function<void(std::string&, const Zahlen&)>& danach,
+                         const std::optional<std::pair<Zahlen, Zahlen>>& spannen = std::nullopt) {
     constexpr std::array<std::int64_t Zahlen::*, 4> spalten = {&Zahlen::Anfragen, &Zahlen::BytesGesamt, &Zahlen::Downloads,
                                                                &Zahlen::BytesUeberGrenze};
     constexpr std::array<std::string_view, 4> namen = {" Anfragen  ", " Byte  ", " Downloads  ", " Byte über Grenze  "};
     // one space more after a singular keeps the next column where it was
     constexpr std::array<std::string_view, 4> einzahl = {" Anfrage   ", " Byte  ", " Download   ", " Byte über Grenze  "};
-    // the widest text of a column is that of its largest or its smallest value
+    // the widest text of a column is that of its largest or its smallest
+    // value: found for each section on its own, then across them
+    struct Spanne {
+        std::array<std::int64_t, 4> kleinste, groesste;
+        std::size_t davorBreite = 0;
+    };
+    std::vector<Spanne> teilspannen(spannen && !davor ? 0 : zeilen.anzahl);
+    AufAllenKernen(teilspannen.size(), [&](std::size_t k) {
+        Spanne& spanne = teilspannen[k];
+        spanne.kleinste.fill(std::numeric_limits<std::int64_t>::max());
+        spanne.groesste.fill(std::numeric_limits<std::int64_t>::min());
+        zeilen.in(k, [&](const Zahlen& zahlen) {
+            for (std::size_t s = 0; s < spalten.size(); ++s) {
+                spanne.kleinste[s] = std::min(spanne.kleinste[s], zahlen.*spalten[s]);
+                spanne.groesste[s] = std::max(spanne.groesste[s], zahlen.*spalten[s]);
+            }
+            if (davor) spanne.davorBreite = std::max(spanne.davorBreite, davor(zahlen).size());
+        });
+    });
     std::array<std::int64_t, 4> kleinste, groesste;
     kleinste.fill(std::numeric_limits<std::int64_t>::max());
     groesste.fill(std::numeric_limits<std::int64_t>::min());
     std::size_t davorBreite = 0;
-    zeilen([&](const Zahlen& zahlen) {
+    for (const Spanne& spanne : teilspannen) {
         for (std::size_t s = 0; s < spalten.size(); ++s) {
-            kleinste[s] = std::min(kleinste[s], zahlen.*spalten[s]);
-            groesste[s] = std::max(groesste[s], zahlen.*spalten[s]);
+            kleinste[s] = std::min(kleinste[s], spanne.kleinste[s]);
+            groesste[s] = std::max(groesste[s], spanne.groesste[s]);
         }
-        if (davor) davorBreite = std::max(davorBreite, davor(zahlen).size());
-    });
+        davorBreite = std::max(davorBreite, spanne.davorBreite);
+    }
+    if (teilspannen.empty() && spannen) {
+        for (std::size_t s = 0; s < spalten.size(); ++s) {
+            kleinste[s] = spannen->first.*spalten[s];
+            groesste[s] = spannen->second.*spalten[s];
+        }
+    }
     std::array<std::size_t, 4> breiten;
     for (std::size_t s = 0; s < spalten.size(); ++s)
         breiten[s] = std::max(GruppiertBreite(kleinste[s]), GruppiertBreite(groesste[s]));
-    std::string zeile;
-    zeile.reserve(2 * Ausgabeblock);
-    zeilen([&](const Zahlen& zahlen) {
+    // the room the four figures take at most
+    std::size_t spaltenPlatz = 0;
+    for (std::size_t s = 0; s < spalten.size(); ++s)
+        spaltenPlatz += std::max(breiten[s], GruppiertHoechstens) + std::max(namen[s].size(), einzahl[s].size());
+    AbschnitteSchreiben<Zahlen>(aus, zeilen, [&](std::string& zeile, const Zahlen& zahlen) {
         const std::size_t anfang = zeile.size();
         if (davor) {
             const std::string text = davor(zahlen);
             zeile += text;
             zeile.append(davorBreite - text.size() + 2, ' ');
         }
+        // written in place, the string made long enough first
+        const std::size_t spaltenAnfang = zeile.size();
+        zeile.resize(spaltenAnfang + spaltenPlatz);
+        char* p = zeile.data() + spaltenAnfang;
         for (std::size_t s = 0; s < spalten.size(); ++s) {
-            GruppiertAnhaengen(zeile, zahlen.*spalten[s], breiten[s]);
-            zeile += zahlen.*spalten[s] == 1 ? einzahl[s] : namen[s];
+            p = GruppiertSchreiben(p, zahlen.*spalten[s], breiten[s]);
+            const std::string_view name = zahlen.*spalten[s] == 1 ? einzahl[s] : namen[s];
+            std::memcpy(p, name.data(), name.size());
+            p += name.size();
         }
+        zeile.resize(static_cast<std::size_t>(p - zeile.data()));
         if (danach)
             danach(zeile, zahlen);
         else
             while (zeile.size() > anfang && zeile.back() == ' ') zeile.pop_back();
         zeile.push_back('\n');
-        BlockVoll(aus, zeile);
     });
-    Schreiben(aus, zeile);
+}
+
+// The clients as their sections, where the run gives them so.
+Abschnitte<ClientZahlen> ClientAbschnitte(const Berichtsstand& stand) {
+    if (stand.clientsIn) return {stand.clientAbschnitte, stand.clientsIn};
+    return EinAbschnitt<ClientZahlen>(stand.clients);
 }
 
 constexpr std::string_view OhneZeitangabe = "ohne Zeitangabe";
@@ -199,17 +409,20 @@ std::string SteuerzeichenMaskiert(std::string_view bytes) {
 void TextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
     SatzSchreiben(aus, stand.zaehler);
     if (stand.clients) {
-        ZahlenTextSchreiben<ClientZahlen>(aus, stand.clients, {}, [terminal](std::string& zeile, const ClientZahlen& client) {
-            if (terminal)
-                MaskiertAnhaengen(zeile, client.Client);
-            else
-                zeile += client.Client;
-        });
+        ZahlenTextSchreiben<ClientZahlen>(
+            aus, ClientAbschnitte(stand), {},
+            [terminal](std::string& zeile, const ClientZahlen& client) {
+                if (terminal)
+                    MaskiertAnhaengen(zeile, client.Client);
+                else
+                    zeile += client.Client;
+            },
+            stand.clientSpannen);
         return;
     }
     if (stand.zeiten) {
         ZahlenTextSchreiben<ZeitZahlen>(
-            aus, stand.zeiten,
+            aus, EinAbschnitt<ZeitZahlen>(stand.zeiten),
             [&stand](const ZeitZahlen& zahlen) {
                 return zahlen.Beginn ? AbschnittText(zahlen, stand.einteilung) : std::string(OhneZeitangabe);
             },
@@ -230,18 +443,15 @@ void TextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
 void CsvSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
     std::string zeile;
     if (stand.clients) {
-        zeile = "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n";
-        zeile.reserve(2 * Ausgabeblock);
-        stand.clients([&](const ClientZahlen& client) {
-            CsvFeldAnhaengen(zeile, client.Client, terminal);
+        Schreiben(aus, "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n");
+        AbschnitteSchreiben<ClientZahlen>(aus, ClientAbschnitte(stand), [terminal](std::string& text, const ClientZahlen& client) {
+            CsvFeldAnhaengen(text, client.Client, terminal);
             for (std::int64_t zahl : {client.Anfragen, client.BytesGesamt, client.Downloads, client.BytesUeberGrenze}) {
-                zeile.push_back(',');
-                ZahlAnhaengen(zeile, zahl);
+                text.push_back(',');
+                ZahlAnhaengen(text, zahl);
             }
-            zeile += "\r\n";
-            BlockVoll(aus, zeile);
+            text += "\r\n";
         });
-        Schreiben(aus, zeile);
         return;
     }
     if (stand.zeiten) {
@@ -298,19 +508,18 @@ void JsonSchreiben(std::FILE* aus, const Berichtsstand& stand) {
         erster = false;
     };
     if (stand.clients) {
-        zeile.clear();
-        zeile.reserve(2 * Ausgabeblock);
-        stand.clients([&](const ClientZahlen& client) {
-            zeile += erster ? "\n" : ",\n";
-            erster = false;
-            JsonObjektAnhaengen(zeile, {{"client", client.Client},
-                                        {"anfragen", client.Anfragen},
-                                        {"bytes_gesamt", client.BytesGesamt},
-                                        {"downloads", client.Downloads},
-                                        {"bytes_ueber_grenze", client.BytesUeberGrenze}});
-            BlockVoll(aus, zeile);
-        });
-        Schreiben(aus, zeile);
+        // each row after a separator, which the first leaves out
+        erster = !AbschnitteSchreiben<ClientZahlen>(
+            aus, ClientAbschnitte(stand),
+            [](std::string& text, const ClientZahlen& client) {
+                text += ",\n";
+                JsonObjektAnhaengen(text, {{"client", client.Client},
+                                           {"anfragen", client.Anfragen},
+                                           {"bytes_gesamt", client.BytesGesamt},
+                                           {"downloads", client.Downloads},
+                                           {"bytes_ueber_grenze", client.BytesUeberGrenze}});
+            },
+            1);
     } else if (stand.zeiten) {
         const std::string_view schluessel = stand.einteilung == Zeiteinteilung::Tag ? "tag" : "stunde";
         stand.zeiten([&](const ZeitZahlen& zahlen) {

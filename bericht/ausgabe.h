@@ -28,8 +28,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "auswertung.h"
 #include "anzeigetexte.h"
@@ -46,6 +48,12 @@ struct Berichtsstand {
     // when set, calls its argument once per client, in the report's order,
     // and the clients are written instead of the entries
     std::function<void(const std::function<void(const ClientZahlen&)>&)> clients;
+    // where set as well, the same in clientAbschnitte sections, one after the
+    // other, each of which clientsIn goes through on its own, on any thread
+    std::size_t clientAbschnitte = 0;
+    std::function<void(std::size_t, const std::function<void(const ClientZahlen&)>&)> clientsIn;
+    // where known, the smallest and the largest of each figure of the clients
+    std::optional<std::pair<ClientZahlen, ClientZahlen>> clientSpannen;
     // likewise the figures per day or hour, in time order
     std::function<void(const std::function<void(const ZeitZahlen&)>&)> zeiten;
     Zeiteinteilung einteilung = Zeiteinteilung::Tag;

@@ -78,6 +78,11 @@ Berichtsstand KonsolenSenke::Stand(std::int64_t grenze) {
     if (jeClient_) {
         clients_.Ordnen();
         stand.clients = [this](const std::function<void(const ClientZahlen&)>& f) { clients_.FuerJeden(f); };
+        stand.clientAbschnitte = clients_.Abschnitte();
+        stand.clientSpannen = clients_.Spannen();
+        stand.clientsIn = [this](std::size_t abschnitt, const std::function<void(const ClientZahlen&)>& f) {
+            clients_.FuerJedenIn(abschnitt, f);
+        };
     }
     if (zeiten_) {
         stand.einteilung = zeiten_->Einteilung();

@@ -249,6 +249,69 @@ TEST(Bericht, JeClient) {
     }
 }
 
+// Grouped by points, as the text report shows a figure.
+std::string Gruppiert(std::int64_t wert) {
+    std::string ziffern = std::to_string(wert), text;
+    for (std::size_t i = 0; i < ziffern.size(); ++i) {
+        if (i > 0 && (ziffern.size() - i) % 3 == 0) text.push_back('.');
+        text.push_back(ziffern[i]);
+    }
+    return text;
+}
+
+// So many clients that their rows are made in batches on several threads:
+// every format still holds each client once, in the report's order, which
+// is worked out here independently (equal sums among them, some listed).
+TEST(Bericht, JeClientVieleInReihenfolge) {
+    struct Client {
+        std::string name;
+        std::int64_t bytes, downloads, ueber;
+    };
+    std::vector<Client> clients;
+    std::string log;
+    for (int i = 0; i < 9000; ++i) {
+        const std::string name = "10." + std::to_string(i % 251) + "." + std::to_string(i / 251) + ".7";
+        const std::int64_t groesse = (std::int64_t{i} * 7919) % 4000 * 13 + 1;
+        log += name + " - - [t] \"GET /x HTTP/1.1\" 200 " + std::to_string(groesse) + " -\n";
+        const bool gelistet = groesse > 50000;
+        clients.push_back({name, groesse, gelistet ? 1 : 0, gelistet ? groesse : 0});
+    }
+    std::sort(clients.begin(), clients.end(), [](const Client& a, const Client& b) {
+        if (a.ueber != b.ueber) return a.ueber > b.ueber;
+        if (a.bytes != b.bytes) return a.bytes > b.bytes;
+        return a.name < b.name;
+    });
+    TempOrdner ordner;
+    const std::string pfad = ordner.Datei("viele.log", log).string();
+
+    const auto rechts = [](const std::string& text, std::size_t n) { return std::string(n - text.size(), ' ') + text; };
+    std::string text, csv = "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n";
+    nlohmann::json json = nlohmann::json::array();
+    std::size_t breiteBytes = 0, breiteUeber = 0;
+    for (const Client& c : clients) {
+        breiteBytes = std::max(breiteBytes, Gruppiert(c.bytes).size());
+        breiteUeber = std::max(breiteUeber, Gruppiert(c.ueber).size());
+    }
+    for (const Client& c : clients) {
+        text += "1 Anfrage   " + rechts(Gruppiert(c.bytes), breiteBytes) + " Byte  " + std::to_string(c.downloads) +
+                (c.downloads == 1 ? " Download   " : " Downloads  ") + rechts(Gruppiert(c.ueber), breiteUeber) +
+                " Byte über Grenze  " + c.name + "\n";
+        csv += c.name + ",1," + std::to_string(c.bytes) + "," + std::to_string(c.downloads) + "," + std::to_string(c.ueber) + "\r\n";
+        json.push_back({{"client", c.name}, {"anfragen", 1}, {"bytes_gesamt", c.bytes}, {"downloads", c.downloads},
+                        {"bytes_ueber_grenze", c.ueber}});
+    }
+
+    const Programmlauf alsText = BerichtAusfuehren({"--je-client", "-g", "50000", pfad});
+    ASSERT_EQ(alsText.status, 0) << alsText.fehler;
+    EXPECT_EQ(alsText.ausgabe.substr(alsText.ausgabe.find('\n') + 1), text);
+    const Programmlauf alsCsv = BerichtAusfuehren({"--je-client", "--format=csv", "-g", "50000", pfad});
+    ASSERT_EQ(alsCsv.status, 0) << alsCsv.fehler;
+    EXPECT_EQ(alsCsv.ausgabe, csv);
+    const Programmlauf alsJson = BerichtAusfuehren({"--je-client", "--format=json", "-g", "50000", pfad});
+    ASSERT_EQ(alsJson.status, 0) << alsJson.fehler;
+    EXPECT_EQ(nlohmann::json::parse(alsJson.ausgabe).at("clients"), json);
+}
+
 // ---------------------------------------------------------- several logs
 
 // Lines of one rotated log: clients, addresses and sizes of its own, some of

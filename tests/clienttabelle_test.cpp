@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -37,6 +38,20 @@ std::vector<Gezaehlt> Geordnet(ClientTabelle& tabelle) {
         clients.push_back({std::string(c.Client), c.Anfragen, c.BytesGesamt, c.Downloads, c.BytesUeberGrenze});
     });
     EXPECT_EQ(tabelle.Anzahl(), clients.size());
+    // the smallest and largest figures, as the text's columns need them
+    std::array<std::int64_t, 4> kleinste, groesste;
+    kleinste.fill(std::numeric_limits<std::int64_t>::max());
+    groesste.fill(std::numeric_limits<std::int64_t>::min());
+    for (const Gezaehlt& c : clients) {
+        const std::array<std::int64_t, 4> zahlen = {c.anfragen, c.bytes, c.downloads, c.ueber};
+        for (std::size_t s = 0; s < 4; ++s) {
+            kleinste[s] = std::min(kleinste[s], zahlen[s]);
+            groesste[s] = std::max(groesste[s], zahlen[s]);
+        }
+    }
+    const auto [klein, gross] = tabelle.Spannen();
+    EXPECT_EQ((std::array{klein.Anfragen, klein.BytesGesamt, klein.Downloads, klein.BytesUeberGrenze}), kleinste);
+    EXPECT_EQ((std::array{gross.Anfragen, gross.BytesGesamt, gross.Downloads, gross.BytesUeberGrenze}), groesste);
     return clients;
 }
 
@@ -83,6 +98,11 @@ TEST(ClientTabelle, ZaehltUndOrdnet) {
           {"2001:db8:85a3:", 1, false}, {"2001:db8:85a3::1", 1, false}},
          {{"2001:db8:85a3:", 1, 1, 0, 0}, {"2001:db8:85a3::", 1, 1, 0, 0}, {"2001:db8:85a3::1", 1, 1, 0, 0},
           {"2001:db8:85a3::10", 1, 1, 0, 0}, {"2001:db8:85a3::9", 1, 1, 0, 0}}},
+        // sums that outgrow a slot's word on the way keep what they had
+        {"grosseSummen",
+         {{"10.0.0.3", std::int64_t{1} << 39, false}, {"10.0.0.4", 1, false}, {"10.0.0.3", std::int64_t{1} << 39, false},
+          {"10.0.0.3", std::int64_t{1} << 39, true}},
+         {{"10.0.0.3", 3, std::int64_t{3} << 39, 1, std::int64_t{1} << 39}, {"10.0.0.4", 1, 1, 0, 0}}},
         // sums stop at the 64-bit bounds
         {"summeAmAnschlag",
          {{"x", std::numeric_limits<std::int64_t>::max(), true}, {"x", 5, true}, {"y", -3, false}},

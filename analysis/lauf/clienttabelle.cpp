@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -11,20 +12,11 @@
 
 #include "auswertung.h"
 #include "plattform.h"
+#include "stueckarbeit.h"
 
 static_assert(std::endian::native == std::endian::little, "the length lies in the key's last byte");
 
 namespace {
-
-constexpr std::size_t Kurz = 15;
-constexpr std::uint64_t Leer = ~std::uint64_t{0};
-
-std::uint64_t Verwirbeln(std::uint64_t a, std::uint64_t b) noexcept {
-    std::uint64_t h = a * 0x9E3779B97F4A7C15u ^ std::rotr(b * 0xC2B2AE3D27D4EB4Fu, 29);
-    h ^= h >> 32;
-    h *= 0xD6E8FEB86659FD93u;
-    return h ^ h >> 32;
-}
 
 template <class Wort>
 std::uint64_t Laden(const char* p) noexcept {
@@ -33,7 +25,16 @@ std::uint64_t Laden(const char* p) noexcept {
     return wort;
 }
 
-std::uint64_t TextHash(std::string_view text) noexcept {
+}  // namespace
+
+std::uint64_t ClientTabelle::Verwirbeln(std::uint64_t a, std::uint64_t b) noexcept {
+    std::uint64_t h = a * 0x9E3779B97F4A7C15u ^ std::rotr(b * 0xC2B2AE3D27D4EB4Fu, 29);
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93u;
+    return h ^ h >> 32;
+}
+
+std::uint64_t ClientTabelle::TextHash(std::string_view text) noexcept {
     std::uint64_t h = text.size();
     for (std::size_t i = 0; i < text.size(); i += 8) {
         std::uint64_t wort = 0;
@@ -43,8 +44,6 @@ std::uint64_t TextHash(std::string_view text) noexcept {
     return h;
 }
 
-}  // namespace
-
 std::size_t ClientTabelle::SchluesselHash::operator()(const Schluessel& s) const noexcept {
     return static_cast<std::size_t>(Verwirbeln(s.vorne, s.hinten));
 }
@@ -53,20 +52,31 @@ void ClientTabelle::PlaetzeFreigeben::operator()(Platz* plaetze) const noexcept 
     GrossseitenFreigeben(plaetze, anzahl * sizeof(Platz));
 }
 
-ClientTabelle::Plaetze ClientTabelle::LeerePlaetze(unsigned bits) {
-    const std::size_t anzahl = std::size_t{1} << bits;
-    Plaetze plaetze(static_cast<Platz*>(GrossseitenHolen(anzahl * sizeof(Platz))), PlaetzeFreigeben{anzahl});
-    for (std::size_t i = 0; i < anzahl; ++i) plaetze[i].schluessel.hinten = Leer;
-    return plaetze;
+void ClientTabelle::GrossFreigeben::operator()(void* speicher) const noexcept { GrossseitenFreigeben(speicher, groesse); }
+
+ClientTabelle::Grossspeicher ClientTabelle::GrossHolen(std::size_t groesse) {
+    return Grossspeicher(GrossseitenHolen(groesse), GrossFreigeben{groesse});
 }
 
-ClientTabelle::ClientTabelle() : plaetze_(LeerePlaetze(10)), bits_(10) {}
+ClientTabelle::Haelfte::Haelfte()
+    : bits_(10), kapazitaet_((std::size_t{1} << 10) + Ueberhang), stapelspeicher_(GrossHolen(2 * Stapelgroesse * sizeof(Satz))) {
+    plaetze_ = Plaetze(static_cast<Platz*>(GrossseitenHolen(kapazitaet_ * sizeof(Platz))), PlaetzeFreigeben{kapazitaet_});
+    for (std::size_t k = 0; k < 2; ++k) stapel_[k].saetze = static_cast<Satz*>(stapelspeicher_.get()) + k * Stapelgroesse;
+}
 
-ClientTabelle::~ClientTabelle() = default;
+ClientTabelle::Haelfte::~Haelfte() {
+    if (!einfueger_.joinable()) return;
+    {
+        std::lock_guard sperre(mutex_);
+        ende_ = true;
+    }
+    geaendert_.notify_all();
+    einfueger_.join();
+}
 
-std::string_view ClientTabelle::Text(const Platz& platz) const noexcept {
+std::string_view ClientTabelle::Haelfte::Text(const Platz& platz) const noexcept {
     const Schluessel& s = platz.schluessel;
-    if (!s.Lang()) return {reinterpret_cast<const char*>(&s), static_cast<std::size_t>(s.hinten >> 56)};
+    if (!s.Lang()) return {reinterpret_cast<const char*>(&s), static_cast<std::size_t>(s.hinten >> 56 & 0x0F)};
     std::uint32_t laenge;
     std::memcpy(&laenge, lange_.data() + s.vorne, sizeof laenge);
     return {lange_.data() + s.vorne + sizeof laenge, laenge};
@@ -78,7 +88,7 @@ std::string_view ClientTabelle::Text(const Platz& platz) const noexcept {
 ClientTabelle::Schluessel ClientTabelle::KurzerSchluessel(std::string_view client) noexcept {
     const char* p = client.data();
     const std::size_t n = client.size();
-    Schluessel s{0, std::uint64_t{n} << 56};
+    Schluessel s{0, (0x40 | std::uint64_t{n}) << 56};
     if (n >= 8) {
         s.vorne = Laden<std::uint64_t>(p);
         if (n > 8) s.hinten |= Laden<std::uint64_t>(p + n - 8) >> (8 * (16 - n));
@@ -92,66 +102,162 @@ ClientTabelle::Schluessel ClientTabelle::KurzerSchluessel(std::string_view clien
 }
 
 void ClientTabelle::Zeile(std::string_view client, std::int64_t groesse, bool gelistet) {
-    if (client.size() > Kurz) {
+    Satz satz;
+    std::string_view langerClient;
+    if (client.size() <= Kurz) [[likely]] {
+        satz.schluessel = KurzerSchluessel(client);
+        satz.hash = Verwirbeln(satz.schluessel.vorne, satz.schluessel.hinten);
+    } else {
         const std::uint64_t hash = TextHash(client);
-        // the place in lange_ is not known before the client is found
-        Zaehlen({{0, std::uint64_t{0x80} << 56 | hash >> 8}, hash, groesse, gelistet}, client);
-        return;
+        satz.schluessel = {0, std::uint64_t{0x80} << 56 | hash >> 8};
+        satz.hash = hash;
+        langerClient = client;
     }
-    const Schluessel schluessel = KurzerSchluessel(client);
-    const std::uint64_t hash = Verwirbeln(schluessel.vorne, schluessel.hinten);
-    __builtin_prefetch(&plaetze_[Stelle(hash)]);
-    // the slot asked for Vorholabstand lines ago is in the cache by now
-    Wartend& frueher = wartend_[angekommen_ % Vorholabstand];
-    if (angekommen_ >= Vorholabstand) Zaehlen(frueher, {});
-    // field by field: a whole record copied goes through the stack
-    frueher.schluessel = schluessel;
-    frueher.hash = hash;
-    frueher.groesse = groesse;
-    frueher.gelistet = gelistet;
-    ++angekommen_;
+    // the lowest bit: listed
+    satz.hash = (satz.hash & ~std::uint64_t{1}) | (gelistet ? 1 : 0);
+    satz.groesse = groesse;
+    Haelfte& haelfte = haelften_[satz.hash >> 63];
+    Stapel& stapel = haelfte.Fuellend();
+    if (!langerClient.empty()) [[unlikely]] {
+        // its place in the batch's text
+        satz.schluessel.vorne = stapel.lange.size();
+        const auto laenge = static_cast<std::uint32_t>(langerClient.size());
+        stapel.lange.append(reinterpret_cast<const char*>(&laenge), sizeof laenge);
+        stapel.lange.append(langerClient);
+    }
+    stapel.saetze[stapel.anzahl++] = satz;
+    if (stapel.anzahl == Stapelgroesse) [[unlikely]]
+        haelfte.Abgeben();
 }
 
-void ClientTabelle::Abarbeiten() {
-    for (std::size_t i = angekommen_ > Vorholabstand ? angekommen_ - Vorholabstand : 0; i < angekommen_; ++i)
-        Zaehlen(wartend_[i % Vorholabstand], {});
-    angekommen_ = 0;
-}
-
-ClientTabelle::Platz& ClientTabelle::Suchen(const Schluessel& schluessel, std::uint64_t hash,
-                                            std::string_view langerClient) {
-    const std::size_t maske = (std::size_t{1} << bits_) - 1;
-    for (std::size_t i = Stelle(hash);; i = (i + 1) & maske) {
-        Platz& platz = plaetze_[i];
-        if (platz.schluessel.Leer()) {
-            if ((belegt_ + 1) * 10 > (std::size_t{7} << bits_)) {
-                Wachsen();
-                return Suchen(schluessel, hash, langerClient);
-            }
-            platz = {schluessel, 0, 0};
-            if (schluessel.Lang()) {
-                platz.schluessel.vorne = lange_.size();
-                const auto laenge = static_cast<std::uint32_t>(langerClient.size());
-                lange_.append(reinterpret_cast<const char*>(&laenge), sizeof laenge);
-                lange_.append(langerClient);
-            }
-            ++belegt_;
-            return platz;
+void ClientTabelle::Haelfte::Abgeben() {
+    std::unique_lock sperre(mutex_);
+    if (!einfueger_.joinable()) {
+        try {
+            einfueger_ = std::thread([this] { Einfuegerschleife(); });
+        } catch (const std::system_error&) {
+            // no second thread: the batch goes in here
+            sperre.unlock();
+            Einfuegen(stapel_[fuellend_]);
+            return;
         }
+    }
+    geaendert_.wait(sperre, [this] { return !abgegeben_; });
+    if (fehler_) std::rethrow_exception(fehler_);
+    abgegeben_ = true;
+    fuellend_ ^= 1;
+    sperre.unlock();
+    geaendert_.notify_all();
+}
+
+void ClientTabelle::Haelfte::Einfuegerschleife() {
+    std::unique_lock sperre(mutex_);
+    for (;;) {
+        geaendert_.wait(sperre, [this] { return ende_ || abgegeben_; });
+        if (!abgegeben_) return;
+        Stapel& stapel = stapel_[fuellend_ ^ 1];
+        sperre.unlock();
+        std::exception_ptr fehler;
+        try {
+            Einfuegen(stapel);
+        } catch (...) {
+            fehler = std::current_exception();
+        }
+        sperre.lock();
+        if (fehler && !fehler_) fehler_ = fehler;
+        abgegeben_ = false;
+        geaendert_.notify_all();
+    }
+}
+
+void ClientTabelle::Haelfte::Einfuegen(Stapel& stapel) {
+    const std::size_t n = stapel.anzahl;
+    const Satz* const saetze = stapel.saetze;
+    constexpr std::size_t Vorhol = 32;  // lines between asking for a slot and using it
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + Vorhol < n) __builtin_prefetch(&plaetze_[Stelle(saetze[i + Vorhol].hash)]);
+        const Satz& satz = saetze[i];
+        if (satz.schluessel.Lang()) {
+            std::uint32_t laenge;
+            std::memcpy(&laenge, stapel.lange.data() + satz.schluessel.vorne, sizeof laenge);
+            Zaehlen(satz, std::string_view(stapel.lange).substr(satz.schluessel.vorne + sizeof laenge, laenge));
+        } else {
+            Zaehlen(satz, {});
+        }
+    }
+    stapel.anzahl = 0;
+    stapel.lange.clear();
+}
+
+void ClientTabelle::Haelfte::Abarbeiten() {
+    if (einfueger_.joinable()) {
+        {
+            std::unique_lock sperre(mutex_);
+            geaendert_.wait(sperre, [this] { return !abgegeben_; });
+            ende_ = true;
+        }
+        geaendert_.notify_all();
+        einfueger_.join();
+        if (fehler_) std::rethrow_exception(fehler_);
+    }
+    Einfuegen(stapel_[fuellend_]);
+}
+
+ClientTabelle::Platz& ClientTabelle::Haelfte::Suchen(const Schluessel& schluessel, std::string_view langerClient) {
+    const std::uint64_t hash = HashVon(schluessel);
+    std::size_t i = Stelle(hash);
+    for (;; ++i) {
+        if (i == kapazitaet_) break;
+        const Platz& platz = plaetze_[i];
+        if (platz.schluessel.Leer()) break;
+        const std::uint64_t anderer = HashVon(platz.schluessel);
+        if (anderer < hash) continue;
+        if (anderer > hash) break;
         if (schluessel.Lang() ? platz.schluessel.hinten == schluessel.hinten && Text(platz) == langerClient
                               : platz.schluessel == schluessel)
-            return platz;
+            return plaetze_[i];
     }
+    // new: at i, the run from there up one slot
+    std::size_t frei = i;
+    while (frei < kapazitaet_ && !plaetze_[frei].schluessel.Leer()) ++frei;
+    if (frei == kapazitaet_ || (belegt_ + 1) * 10 > (std::size_t{7} << bits_)) {
+        Wachsen();
+        return Suchen(schluessel, langerClient);
+    }
+    std::memmove(&plaetze_[i + 1], &plaetze_[i], (frei - i) * sizeof(Platz));
+    Platz& platz = plaetze_[i];
+    platz = {schluessel, 0};
+    if (schluessel.Lang()) {
+        platz.schluessel.vorne = lange_.size();
+        const auto laenge = static_cast<std::uint32_t>(langerClient.size());
+        lange_.append(reinterpret_cast<const char*>(&laenge), sizeof laenge);
+        lange_.append(langerClient);
+    }
+    ++belegt_;
+    return platz;
 }
 
-void ClientTabelle::Zaehlen(const Wartend& zeile, std::string_view langerClient) {
-    Platz& platz = Suchen(zeile.schluessel, zeile.hash, langerClient);
-    ++platz.anfragen;
-    platz.bytes = Aufsummieren(platz.bytes, zeile.groesse);
-    if (zeile.gelistet) {
+void ClientTabelle::Haelfte::Zaehlen(const Satz& satz, std::string_view langerClient) {
+    Platz& platz = Suchen(satz.schluessel, langerClient);
+    if (!(platz.zahlen & Gross)) [[likely]] {
+        const std::uint64_t anfragen = platz.zahlen >> Bytebits, bytes = platz.zahlen & Bytemaske;
+        const auto groesse = static_cast<std::uint64_t>(satz.groesse);
+        if (satz.groesse >= 0 && anfragen < Anfragenmaske && groesse <= Bytemaske - bytes) [[likely]] {
+            platz.zahlen = (anfragen + 1) << Bytebits | (bytes + groesse);
+        } else {
+            grosse_.push_back({static_cast<std::int64_t>(anfragen), static_cast<std::int64_t>(bytes)});
+            platz.zahlen = Gross | (grosse_.size() - 1);
+        }
+    }
+    if (platz.zahlen & Gross) {
+        Grosse& g = grosse_[platz.zahlen & ~Gross];
+        g.anfragen = Aufsummieren(g.anfragen, 1);
+        g.bytes = Aufsummieren(g.bytes, satz.groesse);
+    }
+    if (satz.hash & 1) {
         Gelistet& g = gelistet_[platz.schluessel];
         ++g.downloads;
-        g.bytes = Aufsummieren(g.bytes, zeile.groesse);
+        g.bytes = Aufsummieren(g.bytes, satz.groesse);
     }
 }
 
@@ -160,20 +266,70 @@ std::uint64_t ClientTabelle::HashVon(const Schluessel& schluessel) noexcept {
     return schluessel.Lang() ? schluessel.hinten << 8 : Verwirbeln(schluessel.vorne, schluessel.hinten);
 }
 
-void ClientTabelle::Wachsen() {
-    // a slot's number must fit the 32 bits a rank keeps of it
-    if (bits_ == 32) throw std::length_error("Zu viele Clients");
+// A large table fills whole large pages: the slots the last one leaves room
+// for are more room past the end. So the pages added when it grows begin
+// on a large page's border, and none is faulted in small ones.
+std::size_t ClientTabelle::Haelfte::Slots(std::size_t mindestens) noexcept {
+    constexpr std::size_t GrosseSeite = std::size_t{2} << 20;
+    std::size_t bytes = mindestens * sizeof(Platz);
+    if (bytes >= GrosseSeite) bytes = (bytes + GrosseSeite - 1) / GrosseSeite * GrosseSeite;
+    return bytes / sizeof(Platz);
+}
+
+// In place: the table's memory is extended, and the clients, in the order
+// of their hashes, spread to their slots in the larger table. Each one's new
+// slot is known from those before it; the ones that move down go first,
+// from the front, then the ones that move up, from the back, so that none
+// lands on one not yet moved.
+void ClientTabelle::Haelfte::Wachsen() {
+    // a slot's number must fit the 32 bits kept of it here
+    if (bits_ == 31) throw std::length_error("Zu viele Clients");
     const unsigned bits = bits_ + 1;
-    const std::size_t anzahl = std::size_t{1} << bits, maske = anzahl - 1;
-    Plaetze neu = LeerePlaetze(bits);
-    for (std::size_t i = 0; i < std::size_t{1} << bits_; ++i) {
-        const Platz& platz = plaetze_[i];
-        if (platz.schluessel.Leer()) continue;
-        std::size_t j = HashVon(platz.schluessel) >> (64 - bits);
-        while (!neu[j].schluessel.Leer()) j = (j + 1) & maske;
-        neu[j] = platz;
+    const auto vergroessern = [this](std::size_t kapazitaet) {
+        Platz* const alt = plaetze_.release();
+        try {
+            plaetze_ = Plaetze(static_cast<Platz*>(GrossseitenVergroessern(alt, kapazitaet_ * sizeof(Platz),
+                                                                            kapazitaet * sizeof(Platz))),
+                               PlaetzeFreigeben{kapazitaet});
+        } catch (...) {
+            plaetze_ = Plaetze(alt, PlaetzeFreigeben{kapazitaet_});
+            throw;
+        }
+    };
+    const std::size_t alteKapazitaet = kapazitaet_;
+    std::size_t kapazitaet = Slots((std::size_t{1} << bits) + Ueberhang);
+    vergroessern(kapazitaet);
+    Platz* const plaetze = plaetze_.get();
+    const auto verschieben = [plaetze](std::size_t von, std::size_t nach) {
+        plaetze[nach] = plaetze[von];
+        plaetze[von] = {};
+    };
+    const Grossspeicher zielspeicher = GrossHolen(std::max<std::size_t>(belegt_, 1) * sizeof(std::uint32_t));
+    auto* const ziele = static_cast<std::uint32_t*>(zielspeicher.get());
+    std::size_t letztes = 0;
+    for (std::size_t i = 0, k = 0; i < alteKapazitaet; ++i) {
+        if (plaetze[i].schluessel.Leer()) continue;
+        const std::size_t heim = (HashVon(plaetze[i].schluessel) << 1) >> (64 - bits);
+        letztes = k == 0 ? heim : std::max(heim, letztes + 1);
+        ziele[k++] = static_cast<std::uint32_t>(letztes);
+        if (letztes < i) verschieben(i, letztes);
     }
-    plaetze_ = std::move(neu);
+    // a run past the end: room for it (hardly ever)
+    if (letztes + 1 + Ueberhang > kapazitaet) {
+        kapazitaet_ = kapazitaet;
+        kapazitaet = Slots(letztes + 1 + Ueberhang);
+        vergroessern(kapazitaet);
+    }
+    Platz* const neu = plaetze_.get();
+    for (std::size_t i = alteKapazitaet, k = belegt_; i-- > 0;) {
+        if (neu[i].schluessel.Leer()) continue;
+        --k;
+        if (ziele[k] > i) {
+            neu[ziele[k]] = neu[i];
+            neu[i] = {};
+        }
+    }
+    kapazitaet_ = kapazitaet;
     bits_ = bits;
 }
 
@@ -185,48 +341,51 @@ std::uint64_t Absteigend(std::int64_t wert) noexcept { return ~(static_cast<std:
 
 // Below this many clients a part is sorted by comparing them.
 constexpr std::size_t Vergleichsgrenze = 48;
-// From this many clients on, a second thread shares the ordering.
+// From this many unlisted clients on, a half is ordered in parts, on more
+// than two cores.
 constexpr std::size_t ZweiterFaden = std::size_t{1} << 16;
 
 }  // namespace
 
 // A short client's words, turned, order as its bytes: 15 bytes zero-filled,
 // then its length.
-bool ClientTabelle::ClientVor(const Platz& a, const Platz& b) const noexcept {
+bool ClientTabelle::ClientVor(const Haelfte& ha, const Platz& a, const Haelfte& hb, const Platz& b) noexcept {
     const Schluessel &x = a.schluessel, &y = b.schluessel;
-    if (x.Lang() || y.Lang()) return Text(a) < Text(b);
+    if (x.Lang() || y.Lang()) return ha.Text(a) < hb.Text(b);
     if (x.vorne != y.vorne) return __builtin_bswap64(x.vorne) < __builtin_bswap64(y.vorne);
     return __builtin_bswap64(x.hinten) < __builtin_bswap64(y.hinten);
 }
 
-bool ClientTabelle::SummenVor(const Platz& a, const Platz& b) const noexcept {
-    if (a.bytes != b.bytes) return a.bytes > b.bytes;
-    return ClientVor(a, b);
+bool ClientTabelle::SummenVor(const Haelfte& ha, const Platz& a, const Haelfte& hb, const Platz& b) noexcept {
+    const std::int64_t bytesA = ha.Bytes(a), bytesB = hb.Bytes(b);
+    if (bytesA != bytesB) return bytesA > bytesB;
+    return ClientVor(ha, a, hb, b);
 }
 
 // In place, a byte of the turned sum a pass from the highest: the slots
 // themselves are moved, so the ordering needs no memory beside the table.
-// teilen: the parts of a large range go to two threads.
-void ClientTabelle::NachSummenOrdnen(Platz* anfang, std::size_t anzahl, int stelle, bool teilen) const {
-    const auto ziffer = [](const Platz& p, int byte) {
-        return static_cast<std::size_t>(Absteigend(p.bytes) >> (8 * byte) & 0xFF);
+void ClientTabelle::NachSummenOrdnen(const Haelfte& haelfte, Platz* anfang, std::size_t anzahl, int stelle) {
+    const auto ziffer = [&haelfte](const Platz& p, int byte) {
+        return static_cast<std::size_t>(Absteigend(haelfte.Bytes(p)) >> (8 * byte) & 0xFF);
     };
-    std::array<std::size_t, 256> zahlen;
-    for (;; --stelle) {
-        if (anzahl < Vergleichsgrenze) {
-            std::sort(anfang, anfang + anzahl, [this](const Platz& a, const Platz& b) { return SummenVor(a, b); });
-            return;
-        }
-        if (stelle < 0) {
-            // equal sums: the client's bytes decide
-            std::sort(anfang, anfang + anzahl, [this](const Platz& a, const Platz& b) { return ClientVor(a, b); });
-            return;
-        }
-        zahlen.fill(0);
-        for (std::size_t i = 0; i < anzahl; ++i) ++zahlen[ziffer(anfang[i], stelle)];
-        // all alike in this byte: on to the next without moving any
-        if (zahlen[ziffer(anfang[0], stelle)] != anzahl) break;
+    if (anzahl < Vergleichsgrenze) {
+        std::sort(anfang, anfang + anzahl, [&haelfte](const Platz& a, const Platz& b) { return SummenVor(haelfte, a, haelfte, b); });
+        return;
     }
+    // the bytes all of them share are passed over: the first that differs
+    // is where the sums part
+    const std::uint64_t erste = Absteigend(haelfte.Bytes(anfang[0]));
+    std::uint64_t anders = 0;
+    for (std::size_t i = 1; i < anzahl; ++i) anders |= Absteigend(haelfte.Bytes(anfang[i])) ^ erste;
+    anders &= stelle == 7 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * (stelle + 1))) - 1;
+    if (anders == 0) {
+        // equal sums: the client's bytes decide
+        std::sort(anfang, anfang + anzahl, [&haelfte](const Platz& a, const Platz& b) { return ClientVor(haelfte, a, haelfte, b); });
+        return;
+    }
+    stelle = (63 - std::countl_zero(anders)) / 8;
+    std::array<std::size_t, 256> zahlen{};
+    for (std::size_t i = 0; i < anzahl; ++i) ++zahlen[ziffer(anfang[i], stelle)];
     std::array<std::size_t, 256> von, bis;
     std::size_t summe = 0;
     for (std::size_t z = 0; z < 256; ++z) {
@@ -245,44 +404,18 @@ void ClientTabelle::NachSummenOrdnen(Platz* anfang, std::size_t anzahl, int stel
                 std::swap(platz, anfang[von[ziel]++]);
         }
     }
-    const auto teilOrdnen = [&](std::size_t vonZiffer, std::size_t bisZiffer, bool weiterTeilen) {
-        for (std::size_t z = vonZiffer; z < bisZiffer; ++z)
-            if (zahlen[z] > 1) NachSummenOrdnen(anfang + teile[z], zahlen[z], stelle - 1, weiterTeilen);
-    };
-    if (!teilen) {
-        teilOrdnen(0, 256, false);
-        return;
-    }
-    // one part holding nearly all: split further down, inside it
-    const auto groesster = static_cast<std::size_t>(std::max_element(zahlen.begin(), zahlen.end()) - zahlen.begin());
-    if (zahlen[groesster] * 4 > anzahl * 3) {
-        teilOrdnen(0, groesster, false);
-        teilOrdnen(groesster, groesster + 1, true);
-        teilOrdnen(groesster + 1, 256, false);
-        return;
-    }
-    // the parts in two halves of about as many clients, the first on a second thread
-    std::size_t mitte = 0;
-    while (mitte < 256 && 2 * teile[mitte] < anzahl) ++mitte;
-    std::thread helfer;
-    try {
-        helfer = std::thread(teilOrdnen, 0, mitte, false);
-    } catch (const std::system_error&) {
-        teilOrdnen(0, mitte, false);  // no second thread: all on this one
-    }
-    teilOrdnen(mitte, 256, false);
-    if (helfer.joinable()) helfer.join();
+    for (std::size_t z = 0; z < 256; ++z)
+        if (zahlen[z] > 1) NachSummenOrdnen(haelfte, anfang + teile[z], zahlen[z], stelle - 1);
 }
 
-void ClientTabelle::Ordnen() {
+void ClientTabelle::Haelfte::Packen() {
     Abarbeiten();
-    const std::size_t plaetze = std::size_t{1} << bits_;
     // the few listed clients by slot, to be met on the way through the slots
     std::vector<std::pair<std::size_t, Gelistet>> gelistet;
     gelistet.reserve(gelistet_.size());
     for (const auto& [schluessel, zahlen] : gelistet_) {
         std::size_t i = Stelle(HashVon(schluessel));
-        while (!(plaetze_[i].schluessel == schluessel)) i = (i + 1) & (plaetze - 1);
+        while (!(plaetze_[i].schluessel == schluessel)) ++i;
         gelistet.emplace_back(i, zahlen);
     }
     std::sort(gelistet.begin(), gelistet.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -291,7 +424,7 @@ void ClientTabelle::Ordnen() {
     // every client packed in front, in the order of the slots
     std::size_t belegt = 0;
     auto naechster = gelistet.begin();
-    for (std::size_t i = 0; i < plaetze; ++i) {
+    for (std::size_t i = 0; i < kapazitaet_; ++i) {
         if (plaetze_[i].schluessel.Leer()) continue;
         if (naechster != gelistet.end() && naechster->first == i) (naechster++)->first = belegt;
         plaetze_[belegt++] = plaetze_[i];
@@ -305,7 +438,7 @@ void ClientTabelle::Ordnen() {
     std::sort(folge.begin(), folge.end(), [&](std::size_t a, std::size_t b) {
         const std::int64_t ueberA = gelistet[a].second.bytes, ueberB = gelistet[b].second.bytes;
         if (ueberA != ueberB) return ueberA > ueberB;
-        return SummenVor(plaetze_[a], plaetze_[b]);
+        return SummenVor(*this, plaetze_[a], *this, plaetze_[b]);
     });
     std::vector<Platz> gelisteteGeordnet(folge.size());
     gelistetGeordnet_.resize(folge.size());
@@ -315,30 +448,177 @@ void ClientTabelle::Ordnen() {
     }
     std::copy(gelisteteGeordnet.begin(), gelisteteGeordnet.end(), plaetze_.get());
 
-    const std::size_t andere = belegt - gelistet.size();
-    NachSummenOrdnen(plaetze_.get() + gelistet.size(), andere, 7, andere >= ZweiterFaden);
+    auto& [kleinste, groesste] = spannen_;
+    kleinste = Kleinste();
+    groesste = Groesste();
+    const auto nehmen = [&](std::int64_t anfragen, std::int64_t bytes, const Gelistet& g) {
+        kleinste = {{}, std::min(kleinste.Anfragen, anfragen), std::min(kleinste.BytesGesamt, bytes),
+                    std::min(kleinste.Downloads, g.downloads), std::min(kleinste.BytesUeberGrenze, g.bytes)};
+        groesste = {{}, std::max(groesste.Anfragen, anfragen), std::max(groesste.BytesGesamt, bytes),
+                    std::max(groesste.Downloads, g.downloads), std::max(groesste.BytesUeberGrenze, g.bytes)};
+    };
+    for (std::size_t k = 0; k < gelistetGeordnet_.size(); ++k)
+        nehmen(Anfragen(plaetze_[k]), Bytes(plaetze_[k]), gelistetGeordnet_[k]);
+    if (belegt_ == gelistetGeordnet_.size()) return;
+    // the others: nothing listed, their requests and bytes in their words
+    std::int64_t anfragenKlein = kleinste.Anfragen, anfragenGross = groesste.Anfragen;
+    std::int64_t bytesKlein = kleinste.BytesGesamt, bytesGross = groesste.BytesGesamt;
+    for (std::size_t i = gelistetGeordnet_.size(); i < belegt_; ++i) {
+        const std::int64_t anfragen = Anfragen(plaetze_[i]), bytes = Bytes(plaetze_[i]);
+        anfragenKlein = std::min(anfragenKlein, anfragen);
+        anfragenGross = std::max(anfragenGross, anfragen);
+        bytesKlein = std::min(bytesKlein, bytes);
+        bytesGross = std::max(bytesGross, bytes);
+    }
+    nehmen(anfragenKlein, bytesKlein, {});
+    nehmen(anfragenGross, bytesGross, {});
+}
+
+ClientZahlen ClientTabelle::Kleinste() noexcept {
+    constexpr std::int64_t h = std::numeric_limits<std::int64_t>::max();
+    return {{}, h, h, h, h};
+}
+
+ClientZahlen ClientTabelle::Groesste() noexcept {
+    constexpr std::int64_t t = std::numeric_limits<std::int64_t>::min();
+    return {{}, t, t, t, t};
+}
+
+std::pair<ClientZahlen, ClientZahlen> ClientTabelle::Spannen() const noexcept {
+    const auto& [a, b] = haelften_[0].Spannen();
+    const auto& [c, d] = haelften_[1].Spannen();
+    return {{{}, std::min(a.Anfragen, c.Anfragen), std::min(a.BytesGesamt, c.BytesGesamt), std::min(a.Downloads, c.Downloads),
+             std::min(a.BytesUeberGrenze, c.BytesUeberGrenze)},
+            {{}, std::max(b.Anfragen, d.Anfragen), std::max(b.BytesGesamt, d.BytesGesamt), std::max(b.Downloads, d.Downloads),
+             std::max(b.BytesUeberGrenze, d.BytesUeberGrenze)}};
+}
+
+ClientTabelle::Haelfte::Bereich ClientTabelle::Haelfte::Andere() noexcept {
+    return {plaetze_.get() + gelistetGeordnet_.size(), belegt_ - gelistetGeordnet_.size()};
+}
+
+std::size_t ClientTabelle::Anzahl() const noexcept { return haelften_[0].Anzahl() + haelften_[1].Anzahl(); }
+
+// Each half packed on a thread of its own, then the unlisted clients ordered
+// in parts, as many as there are cores; the sections merge them.
+void ClientTabelle::Ordnen() {
+    std::vector<std::function<void()>> arbeiten;
+    const auto ausfuehren = [&] {
+        std::vector<std::thread> helfer;
+        std::vector<std::exception_ptr> fehler(arbeiten.size());
+        for (std::size_t k = 1; k < arbeiten.size(); ++k) {
+            const auto arbeit = [&, k] {
+                try {
+                    arbeiten[k]();
+                } catch (...) {
+                    fehler[k] = std::current_exception();
+                }
+            };
+            try {
+                helfer.emplace_back(arbeit);
+            } catch (const std::system_error&) {
+                arbeit();  // no further thread: this part here
+            }
+        }
+        try {
+            if (!arbeiten.empty()) arbeiten[0]();
+        } catch (...) {
+            fehler[0] = std::current_exception();
+        }
+        for (std::thread& faden : helfer) faden.join();
+        for (const std::exception_ptr& f : fehler)
+            if (f) std::rethrow_exception(f);
+        arbeiten.clear();
+    };
+    for (Haelfte& haelfte : haelften_) arbeiten.push_back([&haelfte] { haelfte.Packen(); });
+    ausfuehren();
+
+    folgen_.clear();
+    const std::size_t kerne = FaedenFuer({});
+    for (const Haelfte& haelfte : haelften_)
+        folgen_.push_back({&haelfte, haelfte.Slots(), haelfte.Slots() + haelfte.Gelistete(), true});
+    for (Haelfte& haelfte : haelften_) {
+        const Haelfte::Bereich andere = haelfte.Andere();
+        const std::size_t teile = andere.anzahl >= ZweiterFaden ? (kerne + 1) / 2 : 1;
+        for (std::size_t k = 0; k < teile; ++k) {
+            Platz* const anfang = andere.anfang + andere.anzahl * k / teile;
+            Platz* const ende = andere.anfang + andere.anzahl * (k + 1) / teile;
+            folgen_.push_back({&haelfte, anfang, ende, false});
+            arbeiten.push_back([&haelfte, anfang, ende] {
+                NachSummenOrdnen(haelfte, anfang, static_cast<std::size_t>(ende - anfang), 7);
+            });
+        }
+    }
+    ausfuehren();
+    Abschnitteinteilen();
+}
+
+std::uint64_t ClientTabelle::Ueber(const Folge& folge, const Platz& platz) noexcept {
+    // the unlisted have nothing above the limit
+    if (!folge.gelistet) return Absteigend(0);
+    return Absteigend(folge.haelfte->GelistetVon(static_cast<std::size_t>(&platz - folge.haelfte->Slots())).bytes);
+}
+
+bool ClientTabelle::Vor(const Folge& fa, const Platz& a, const Folge& fb, const Platz& b) noexcept {
+    const std::uint64_t ueberA = Ueber(fa, a), ueberB = Ueber(fb, b);
+    if (ueberA != ueberB) return ueberA < ueberB;
+    return SummenVor(*fa.haelfte, a, *fb.haelfte, b);
+}
+
+// Cut where every Abschnittsgroesse-th client of the longest part stands;
+// in each other part at the first client not before it.
+void ClientTabelle::Abschnitteinteilen() {
+    grenzen_.clear();
+    std::size_t laengste = 0;
+    for (std::size_t k = 0; k < folgen_.size(); ++k)
+        if (folgen_[k].ende - folgen_[k].anfang > folgen_[laengste].ende - folgen_[laengste].anfang) laengste = k;
+    const auto anfangen = [&](std::size_t laengsteAb) {
+        for (std::size_t k = 0; k < folgen_.size(); ++k) {
+            const Folge& folge = folgen_[k];
+            if (k == laengste) {
+                grenzen_.push_back(folge.anfang + laengsteAb);
+                continue;
+            }
+            const Platz& schnitt = folgen_[laengste].anfang[laengsteAb];
+            grenzen_.push_back(std::partition_point(folge.anfang, folge.ende, [&](const Platz& platz) {
+                return Vor(folge, platz, folgen_[laengste], schnitt);
+            }));
+        }
+    };
+    for (std::size_t k = 0; k < folgen_.size(); ++k) grenzen_.push_back(folgen_[k].anfang);
+    const std::size_t laenge = folgen_.empty() ? 0 : static_cast<std::size_t>(folgen_[laengste].ende - folgen_[laengste].anfang);
+    for (std::size_t ab = Abschnittsgroesse; ab < laenge; ab += Abschnittsgroesse) anfangen(ab);
+    for (const Folge& folge : folgen_) grenzen_.push_back(folge.ende);
+}
+
+std::size_t ClientTabelle::Abschnitte() const noexcept {
+    return folgen_.empty() ? 0 : grenzen_.size() / folgen_.size() - 1;
+}
+
+void ClientTabelle::FuerJedenIn(std::size_t abschnitt, const std::function<void(const ClientZahlen&)>& f) const {
+    std::vector<Folge> folgen = folgen_;
+    for (std::size_t k = 0; k < folgen.size(); ++k) {
+        folgen[k].anfang = grenzen_[abschnitt * folgen.size() + k];
+        folgen[k].ende = grenzen_[(abschnitt + 1) * folgen.size() + k];
+    }
+    for (;;) {
+        const Folge* erste = nullptr;
+        for (const Folge& folge : folgen)
+            if (folge.anfang != folge.ende && (erste == nullptr || Vor(folge, *folge.anfang, *erste, *erste->anfang)))
+                erste = &folge;
+        if (erste == nullptr) return;
+        const Platz& platz = *erste->anfang;
+        const Haelfte& haelfte = *erste->haelfte;
+        if (erste->gelistet) {
+            const Gelistet& g = haelfte.GelistetVon(static_cast<std::size_t>(&platz - haelfte.Slots()));
+            f({haelfte.Text(platz), haelfte.Anfragen(platz), haelfte.Bytes(platz), g.downloads, g.bytes});
+        } else {
+            f({haelfte.Text(platz), haelfte.Anfragen(platz), haelfte.Bytes(platz), 0, 0});
+        }
+        ++folgen[static_cast<std::size_t>(erste - folgen.data())].anfang;
+    }
 }
 
 void ClientTabelle::FuerJeden(const std::function<void(const ClientZahlen&)>& f) const {
-    const Platz* gelistet = plaetze_.get();
-    const Platz* const gelistetEnde = gelistet + gelistetGeordnet_.size();
-    const Platz* andere = gelistetEnde;
-    const Platz* const ende = plaetze_.get() + belegt_;
-    // the others have nothing above the limit
-    const std::uint64_t null = Absteigend(0);
-    while (gelistet != gelistetEnde || andere != ende) {
-        bool nimmGelistet = andere == ende;
-        if (!nimmGelistet && gelistet != gelistetEnde) {
-            const std::uint64_t ueber = Absteigend(gelistetGeordnet_[gelistet - plaetze_.get()].bytes);
-            nimmGelistet = ueber != null ? ueber < null : SummenVor(*gelistet, *andere);
-        }
-        if (nimmGelistet) {
-            const Gelistet& g = gelistetGeordnet_[gelistet - plaetze_.get()];
-            f({Text(*gelistet), gelistet->anfragen, gelistet->bytes, g.downloads, g.bytes});
-            ++gelistet;
-        } else {
-            f({Text(*andere), andere->anfragen, andere->bytes, 0, 0});
-            ++andere;
-        }
-    }
+    for (std::size_t k = 0; k < Abschnitte(); ++k) FuerJedenIn(k, f);
 }

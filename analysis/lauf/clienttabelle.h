@@ -6,16 +6,24 @@
 // Clients are bytes, as the log holds them: no name is looked up, nothing is
 // cut off (an IPv6 client stays whole). A log may hold millions of them, and
 // every line passes through here, so a client of up to 15 bytes (every IPv4
-// address) is kept in its slot of an open hash table, and the slot a line
-// needs is asked for a few lines ahead of its use.
+// address) is kept in its slot of an open hash table. The clients are in two
+// halves by their hash, each a table of its own: the lines wait in batches
+// and go into each half on a thread of its own, each slot asked for a few
+// lines ahead of its use.
 
+#include <array>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct ClientZahlen {
@@ -28,8 +36,7 @@ struct ClientZahlen {
 
 class ClientTabelle {
 public:
-    ClientTabelle();
-    ~ClientTabelle();
+    ClientTabelle() = default;
     ClientTabelle(const ClientTabelle&) = delete;
     ClientTabelle& operator=(const ClientTabelle&) = delete;
 
@@ -40,23 +47,43 @@ public:
     // descending, then all bytes descending, then the client's bytes
     // (unsigned, a prefix first). The table takes no more lines.
     void Ordnen();
-    std::size_t Anzahl() const noexcept { return belegt_; }
+    std::size_t Anzahl() const noexcept;  // after Ordnen
+    // After Ordnen: the smallest and the largest of each figure of all
+    // clients (the client left empty); of none, the largest and the
+    // smallest value there is.
+    std::pair<ClientZahlen, ClientZahlen> Spannen() const noexcept;
     // Every client once, in that order (after Ordnen); the view of its bytes
     // lives during the call.
     void FuerJeden(const std::function<void(const ClientZahlen&)>& f) const;
+    // The same cut in sections of some thousand clients, one after the other,
+    // each to be gone through on its own, on any thread.
+    std::size_t Abschnitte() const noexcept;
+    void FuerJedenIn(std::size_t abschnitt, const std::function<void(const ClientZahlen&)>& f) const;
 
 private:
-    // A client of up to 15 bytes is its bytes, zero-filled, and its length in
-    // the last byte. A longer one is its place in lange_, with 0x80 in the
-    // last byte and the top of its hash before it.
+    // A client of up to 15 bytes is its bytes, zero-filled, and 0x40 plus its
+    // length in the last byte. A longer one is its place in its half's
+    // text, with 0x80 in the last byte and the top of its hash before it.
+    // All zero: an empty slot, so that fresh memory is an empty table.
     struct Schluessel {
         std::uint64_t vorne, hinten;
         bool operator==(const Schluessel&) const = default;
-        bool Leer() const noexcept { return hinten == ~std::uint64_t{0}; }
+        bool Leer() const noexcept { return hinten == 0; }
         bool Lang() const noexcept { return (hinten >> 56) == 0x80; }
     };
+    // A client's requests and bytes in one word: the requests in the 23 bits
+    // below the top one, the bytes in the 40 below those. Where either would
+    // not fit (or the bytes are below zero), the top bit is set and the rest
+    // is the figures' place in the half's list of large ones.
     struct Platz {
         Schluessel schluessel;
+        std::uint64_t zahlen;
+    };
+    static constexpr std::uint64_t Gross = std::uint64_t{1} << 63;
+    static constexpr unsigned Bytebits = 40;
+    static constexpr std::uint64_t Bytemaske = (std::uint64_t{1} << Bytebits) - 1;
+    static constexpr std::uint64_t Anfragenmaske = (std::uint64_t{1} << (63 - Bytebits)) - 1;
+    struct Grosse {
         std::int64_t anfragen, bytes;
     };
     // The slots of a table of millions are read all over: on large pages.
@@ -65,42 +92,135 @@ private:
         void operator()(Platz* plaetze) const noexcept;
     };
     using Plaetze = std::unique_ptr<Platz[], PlaetzeFreigeben>;
-    static Plaetze LeerePlaetze(unsigned bits);
     struct Gelistet {
         std::int64_t downloads = 0, bytes = 0;
     };
     struct SchluesselHash {
         std::size_t operator()(const Schluessel& s) const noexcept;
     };
-    struct Wartend {
+    // A line waiting in its batch. The hash's lowest bit says it is listed
+    // (only its top bits place it); a long client's key holds its place in
+    // the batch's text instead of the table's.
+    struct Satz {
         Schluessel schluessel;
         std::uint64_t hash;
         std::int64_t groesse;
-        bool gelistet;
     };
-    static constexpr std::size_t Vorholabstand = 8;  // lines between asking for a slot and using it
+    static constexpr std::size_t Kurz = 15;
+    static constexpr std::size_t Stapelgroesse = std::size_t{1} << 15;
+    struct Stapel {
+        Satz* saetze = nullptr;  // in the half's batch memory
+        std::size_t anzahl = 0;
+        std::string lange;  // its long clients, each behind its 4-byte length
+    };
+    // Memory on large pages, freed with its size: each small page faulted in
+    // costs more than its use here.
+    struct GrossFreigeben {
+        std::size_t groesse;
+        void operator()(void* speicher) const noexcept;
+    };
+    using Grossspeicher = std::unique_ptr<void, GrossFreigeben>;
+    static Grossspeicher GrossHolen(std::size_t groesse);
 
+    static std::uint64_t Verwirbeln(std::uint64_t a, std::uint64_t b) noexcept;
+    // where the smallest and the largest figures start from
+    static ClientZahlen Kleinste() noexcept;
+    static ClientZahlen Groesste() noexcept;
+    static std::uint64_t TextHash(std::string_view text) noexcept;
     static std::uint64_t HashVon(const Schluessel& schluessel) noexcept;
     static Schluessel KurzerSchluessel(std::string_view client) noexcept;
-    std::size_t Stelle(std::uint64_t hash) const noexcept { return hash >> (64 - bits_); }
-    Platz& Suchen(const Schluessel& schluessel, std::uint64_t hash, std::string_view langerClient);
-    void Zaehlen(const Wartend& zeile, std::string_view langerClient);
-    void Wachsen();
-    void Abarbeiten();
-    std::string_view Text(const Platz& platz) const noexcept;
-    bool ClientVor(const Platz& a, const Platz& b) const noexcept;
-    bool SummenVor(const Platz& a, const Platz& b) const noexcept;
-    void NachSummenOrdnen(Platz* anfang, std::size_t anzahl, int stelle, bool teilen) const;
 
-    Plaetze plaetze_;
-    unsigned bits_;
-    std::size_t belegt_ = 0;
-    std::string lange_;  // clients of more than 15 bytes, each behind its 4-byte length
-    std::unordered_map<Schluessel, Gelistet, SchluesselHash> gelistet_;
-    Wartend wartend_[Vorholabstand];
-    std::size_t angekommen_ = 0;  // lines put in wartend_ since it was last worked off
-    // After Ordnen the slots are packed in front: the clients with listed
-    // downloads first, in order, their figures alike in gelistetGeordnet_,
-    // then all others in order; the two are merged on the way out.
-    std::vector<Gelistet> gelistetGeordnet_;
+    // The clients whose hash has one top bit: a table of their own, filled on
+    // a thread of its own.
+    class Haelfte {
+    public:
+        Haelfte();
+        ~Haelfte();
+        Haelfte(const Haelfte&) = delete;
+        Haelfte& operator=(const Haelfte&) = delete;
+
+        Stapel& Fuellend() noexcept { return stapel_[fuellend_]; }
+        // The full batch to the thread that puts it in; lines go to the other.
+        void Abgeben();
+        // Packs the clients in front, the listed ones first and in order; the
+        // others are then in Andere(), to be ordered in parts.
+        void Packen();
+        struct Bereich {
+            Platz* anfang;
+            std::size_t anzahl;
+        };
+        Bereich Andere() noexcept;
+        std::size_t Anzahl() const noexcept { return belegt_; }
+        std::size_t Gelistete() const noexcept { return gelistetGeordnet_.size(); }
+        const std::pair<ClientZahlen, ClientZahlen>& Spannen() const noexcept { return spannen_; }
+        const Platz* Slots() const noexcept { return plaetze_.get(); }
+        const Gelistet& GelistetVon(std::size_t k) const noexcept { return gelistetGeordnet_[k]; }
+        std::string_view Text(const Platz& platz) const noexcept;
+        std::int64_t Anfragen(const Platz& platz) const noexcept {
+            return platz.zahlen & Gross ? grosse_[platz.zahlen & ~Gross].anfragen
+                                        : static_cast<std::int64_t>(platz.zahlen >> Bytebits & Anfragenmaske);
+        }
+        std::int64_t Bytes(const Platz& platz) const noexcept {
+            return platz.zahlen & Gross ? grosse_[platz.zahlen & ~Gross].bytes : static_cast<std::int64_t>(platz.zahlen & Bytemaske);
+        }
+
+    private:
+        std::size_t Stelle(std::uint64_t hash) const noexcept { return (hash << 1) >> (64 - bits_); }
+        // The slots hold the clients in the order of their hashes (HashVon),
+        // each at or after the slot its hash points to with no empty slot
+        // between: a new one goes where it belongs, the ones after it moving
+        // up one. So the table grows in place, and no run of slots wraps
+        // round its end.
+        Platz& Suchen(const Schluessel& schluessel, std::string_view langerClient);
+        void Zaehlen(const Satz& satz, std::string_view langerClient);
+        void Wachsen();
+        static std::size_t Slots(std::size_t mindestens) noexcept;
+        void Einfuegen(Stapel& stapel);
+        void Einfuegerschleife();
+        // Every batch put in, the thread ended.
+        void Abarbeiten();
+
+        // slots past the last one a hash points to, for the runs that end there
+        static constexpr std::size_t Ueberhang = 256;
+        Plaetze plaetze_;
+        unsigned bits_;
+        std::size_t kapazitaet_;  // slots in all
+        std::size_t belegt_ = 0;
+        std::string lange_;  // clients of more than 15 bytes, each behind its 4-byte length
+        std::vector<Grosse> grosse_;
+        std::unordered_map<Schluessel, Gelistet, SchluesselHash> gelistet_;
+        Grossspeicher stapelspeicher_;
+        Stapel stapel_[2];
+        std::size_t fuellend_ = 0;  // the batch lines go to; the other may be being put in
+        std::mutex mutex_;
+        std::condition_variable geaendert_;
+        bool abgegeben_ = false;  // the other batch waits for or is in the thread
+        bool ende_ = false;
+        std::exception_ptr fehler_;
+        std::thread einfueger_;
+        // After Packen the listed clients' figures, in their order
+        std::vector<Gelistet> gelistetGeordnet_;
+        std::pair<ClientZahlen, ClientZahlen> spannen_;
+    };
+
+    // A part of the clients in order, to be merged with the others on the way out.
+    struct Folge {
+        const Haelfte* haelfte;
+        const Platz* anfang;
+        const Platz* ende;
+        bool gelistet;  // the listed ones, their figures in the half
+    };
+    static bool ClientVor(const Haelfte& ha, const Platz& a, const Haelfte& hb, const Platz& b) noexcept;
+    static bool SummenVor(const Haelfte& ha, const Platz& a, const Haelfte& hb, const Platz& b) noexcept;
+    static void NachSummenOrdnen(const Haelfte& haelfte, Platz* anfang, std::size_t anzahl, int stelle);
+    static std::uint64_t Ueber(const Folge& folge, const Platz& platz) noexcept;
+    // The report's order across parts.
+    static bool Vor(const Folge& fa, const Platz& a, const Folge& fb, const Platz& b) noexcept;
+    void Abschnitteinteilen();
+
+    static constexpr std::size_t Abschnittsgroesse = 512;  // clients of the longest part
+    std::array<Haelfte, 2> haelften_;
+    std::vector<Folge> folgen_;
+    // where each section begins in each part, section by section, then the parts' ends
+    std::vector<const Platz*> grenzen_;
 };

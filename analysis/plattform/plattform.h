@@ -16,9 +16,14 @@ std::uint64_t GrobeZeit() noexcept;
 // pages where the system has them, so that the address translation for those
 // reads stays cached. It takes no more address space than it holds, so under
 // a limit on that space a list or table can fill all of it.
-// Throws std::bad_alloc. Freed with the same size.
+// Zero-filled. Throws std::bad_alloc. Freed with the same size.
 void* GrossseitenHolen(std::size_t groesse);
 void GrossseitenFreigeben(void* speicher, std::size_t groesse) noexcept;
+// The same memory, grown to neu bytes: the first alt as they were, the rest
+// zero. Where the system can, nothing is copied and the pages already held
+// stay (they are moved, not touched). Throws std::bad_alloc, the memory
+// unchanged then.
+void* GrossseitenVergroessern(void* speicher, std::size_t alt, std::size_t neu);
 
 #ifdef _WIN32
 // Text between the program's bytes and Windows' UTF-16: UTF-8 unless another

@@ -1,9 +1,13 @@
 #include "plattform.h"
 
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE  // mremap
+#endif
 #include <sys/mman.h>
 #include <time.h>
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 std::uint64_t GrobeZeit() noexcept {
@@ -39,3 +43,17 @@ void* GrossseitenHolen(std::size_t groesse) {
 }
 
 void GrossseitenFreigeben(void* speicher, std::size_t groesse) noexcept { ::munmap(speicher, groesse); }
+
+void* GrossseitenVergroessern(void* speicher, std::size_t alt, std::size_t neu) {
+#ifdef MREMAP_FIXED
+    // the held pages moved onto the front of fresh, aligned memory: their
+    // large pages stay large
+    void* ziel = GrossseitenHolen(neu);
+    if (::mremap(speicher, alt, alt, MREMAP_MAYMOVE | MREMAP_FIXED, ziel) != MAP_FAILED) return ziel;
+    GrossseitenFreigeben(ziel, neu);
+#endif
+    void* neuer = GrossseitenHolen(neu);
+    std::memcpy(neuer, speicher, alt);
+    GrossseitenFreigeben(speicher, alt);
+    return neuer;
+}

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 static_assert(CodeseiteUtf8 == CP_UTF8);
@@ -15,12 +16,19 @@ std::uint64_t GrobeZeit() noexcept { return GetTickCount64() * 1000000u; }
 
 // Large pages want a privilege a user rarely holds: ordinary memory.
 void* GrossseitenHolen(std::size_t groesse) {
-    void* speicher = std::malloc(groesse);
+    void* speicher = std::calloc(groesse, 1);
     if (speicher == nullptr) throw std::bad_alloc();
     return speicher;
 }
 
 void GrossseitenFreigeben(void* speicher, std::size_t) noexcept { std::free(speicher); }
+
+void* GrossseitenVergroessern(void* speicher, std::size_t alt, std::size_t neu) {
+    void* neuer = GrossseitenHolen(neu);
+    std::memcpy(neuer, speicher, alt);
+    std::free(speicher);
+    return neuer;
+}
 
 std::wstring Breit(std::string_view text, unsigned int codeseite) {
     if (text.empty()) return {};
