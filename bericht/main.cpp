@@ -152,7 +152,8 @@ int Bericht(const Aufrufdaten& daten) {
         if (datei) datei->Abschliessen();
     } catch (const EAFehler& fehler) {
         return Fehlschlag((datei ? daten.ausgabe + ": " : "") + MitSchlusspunkt(Fehlertext(fehler)));
-    } catch (const std::bad_alloc& fehler) {
+    } catch (const std::exception& fehler) {
+        // memory short, or too many clients found only while they are ordered
         return Fehlschlag(MitSchlusspunkt(Fehlertext(fehler)));
     }
     return AusgabeAbschliessen(unterbrochen ? 130 : 0);
