@@ -3,12 +3,14 @@
 Each round runs, in turn: the window on the log, the window on the empty log,
 the report on the log, the report on the empty log; the window is timed from
 its start to its completion box ("Info"), the report from its start to its
-exit. Prints the best of each over the rounds, in seconds, on one line.
+exit. Prints the best of each over the rounds, in seconds, on one line, and
+the median of the rounds' own ratios (window less the empty log over report
+less the empty log), which a busy machine shifts less.
 
   NETZKAMM_PROGRAMM, NETZKAMM_BERICHT   the commands (split as a shell would)
   NETZKAMM_RUNDEN, NETZKAMM_LOG, NETZKAMM_LEER, NETZKAMM_GRENZE
 """
-import ctypes, ctypes.util, os, select, shlex, subprocess, sys, time
+import ctypes, ctypes.util, os, select, shlex, statistics, subprocess, sys, time
 
 x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
 xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
@@ -105,4 +107,5 @@ zeiten = [[], [], [], []]
 for _ in range(int(os.environ["NETZKAMM_RUNDEN"])):
     for liste, messen, log in zip(zeiten, (lauf, lauf, bericht, bericht), (os.environ["NETZKAMM_LOG"], leer) * 2):
         liste.append(messen(log))
-print(" ".join(f"{min(liste):.3f}" for liste in zeiten))
+verhaeltnisse = [(f - fl) / (b - bl) for f, fl, b, bl in zip(*zeiten)]
+print(" ".join(f"{min(liste):.3f}" for liste in zeiten), f"{statistics.median(verhaeltnisse):.2f}")
