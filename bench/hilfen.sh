@@ -1,6 +1,7 @@
 # Shared by the benchmark scripts (sourced, not run): the log folder, a
 # generated log of a given length, the best of a few timed runs, small column
-# helpers, and the virtual display the window runs on.
+# helpers, the virtual display the window runs on, and the real window timed
+# against the report.
 
 logs=bench/logs
 mkdir -p "$logs"
@@ -44,4 +45,26 @@ fenster_umgebung() {
   fenster=$1/bench/fenster-bench
   aus=$(mktemp -d)
   trap 'rm -rf "$aus"' EXIT
+}
+
+# The real window against the report on the display at hand (bench/fenster_echt.py),
+# NETZKAMM_PROGRAMM, NETZKAMM_BERICHT, NETZKAMM_RUNDEN, NETZKAMM_LOG and
+# NETZKAMM_GRENZE set: the best times, each less the same on an empty log, their
+# ratio against ZIEL, the median of the rounds' own ratios, and the load the
+# machine was under meanwhile.
+fenster_gegen_bericht() {
+  local ziel=$1 zeiten last_vorher t_voll t_leer t_bericht t_bericht_leer median
+  export NETZKAMM_LEER=$logs/leer.log
+  : > "$NETZKAMM_LEER"
+  cat "$NETZKAMM_LOG" >/dev/null
+  last_vorher=$(cut -d' ' -f1-3 /proc/loadavg)
+  zeiten=$(python3 bench/fenster_echt.py)
+  read -r t_voll t_leer t_bericht t_bericht_leer median <<<"$zeiten"
+  echo "Log: $NETZKAMM_LOG ($(du -mL "$NETZKAMM_LOG" | cut -f1) MB), Grenzwert $NETZKAMM_GRENZE, $NETZKAMM_RUNDEN Runden"
+  echo "Fenster bis Fertig!: $t_voll s, auf leerem Log: $t_leer s"
+  echo "netzkamm-bericht: $t_bericht s, auf leerem Log: $t_bericht_leer s"
+  echo "Last (1, 5, 15 min) vorher: $last_vorher, nachher: $(cut -d' ' -f1-3 /proc/loadavg)"
+  awk -v f="$t_voll" -v fl="$t_leer" -v b="$t_bericht" -v bl="$t_bericht_leer" -v z="$ziel" \
+    'BEGIN { printf "Zeit echtes Fenster/Bericht (je weniger leeres Log): %.2f (Ziel <= %s)\n", (f - fl) / (b - bl), z }'
+  echo "Median der Runden: $median"
 }

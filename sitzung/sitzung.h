@@ -94,8 +94,6 @@ public:
     enum class NachDemEnde { Weiter, WiederZeigen, Beenden };
     NachDemEnde EndeBestaetigt();
 
-    // Between two calls of Abholen while a run goes on, at the least.
-    static constexpr auto Abholabstand = Takt::Bildabstand;
     // Until the next call of Abholen (unless Neues::mehr), given what the last
     // one cost the face, the drawing it caused included (takt.h).
     Takt::Uhr::duration NaechstesAbholen(Takt::Uhr::duration kosten) const noexcept;

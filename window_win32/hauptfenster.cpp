@@ -262,15 +262,25 @@ void Hauptfenster::Anordnen() {
 }
 
 // one column as wide as the list, so no horizontal scroll bar appears
-void Hauptfenster::SpalteAnpassen() {
+void Hauptfenster::SpalteAnpassen(int rand) {
     RECT innen;
     GetClientRect(liste_, &innen);
-    ListView_SetColumnWidth(liste_, 0, innen.right);
+    if (const int breite = innen.right - rand; ListView_GetColumnWidth(liste_, 0) != breite)
+        ListView_SetColumnWidth(liste_, 0, breite);
+}
+
+// Before the list gets so many rows: where they bring the vertical scroll
+// bar, the column makes room for it first, or a horizontal one would come and
+// go with it, each redrawing the list's frame (slow under Wine).
+void Hauptfenster::RollbalkenVorbereiten(std::size_t zeilen) {
+    if ((GetWindowLongPtrW(liste_, GWL_STYLE) & WS_VSCROLL) == 0 &&
+        zeilen > static_cast<std::size_t>(std::max(0, ListView_GetCountPerPage(liste_))))
+        SpalteAnpassen(GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_));
 }
 
 void Hauptfenster::Parameterauswertung() {
     try {
-        if (sitzung_.Starten(parameter_, GrenzwertText())) Weiterholen(true);
+        if (sitzung_.Starten(parameter_, GrenzwertText())) Weiterholen({});
     } catch (const std::invalid_argument& fehler) {
         FehlerZeigen(fenster_, fehler.what());
     }
@@ -278,15 +288,14 @@ void Hauptfenster::Parameterauswertung() {
 
 void Hauptfenster::Analysieren(std::vector<std::filesystem::path> logs) {
     sitzung_.Laufen(std::move(logs), GrenzwertText());
-    Weiterholen(true);
+    Weiterholen({});
 }
 
 // A timer, not a posted message, even when more waits: the timer comes only
 // once input and painting are done, so the window answers between two takes.
-void Hauptfenster::Weiterholen(bool sofort) {
-    SetTimer(fenster_, Uhr,
-             sofort ? USER_TIMER_MINIMUM
-                    : static_cast<UINT>(std::chrono::milliseconds(Sitzung::Abholabstand).count()),
+void Hauptfenster::Weiterholen(Takt::Uhr::duration abstand) {
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(abstand).count();
+    SetTimer(fenster_, Uhr, static_cast<UINT>(std::clamp<decltype(ms)>(ms, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM)),
              nullptr);
 }
 
@@ -296,6 +305,7 @@ void Hauptfenster::BeiUhr(HWND, UINT kennung) {
 
 void Hauptfenster::Abholen() {
     if (endeZeigen_) return;  // a late wake-up while the box is up
+    const auto beginn = Takt::Uhr::now();
     const Sitzung::Neues neues = sitzung_.Abholen();
     kennzahlenOffen_ = kennzahlenOffen_ || neues.kennzahlen;
     if (neues.ende != Sitzung::Neues::Ende::Keins) {
@@ -305,10 +315,19 @@ void Hauptfenster::Abholen() {
     // figures at most once a frame
     if (kennzahlenOffen_ && std::chrono::steady_clock::now() - kennzahlenGezeigt_ >= Takt::Bildabstand)
         KennzahlenZeigen();
-    if (sitzung_.Aktiv())
-        Weiterholen(neues.mehr);
-    else
+    if (!sitzung_.Aktiv()) {
         KillTimer(fenster_, Uhr);
+        return;
+    }
+    if (neues.mehr) {
+        Weiterholen({});
+        return;
+    }
+    // What is new is drawn now, so that the next take waits by what taking
+    // and drawing cost together: under a slow display, taking less often
+    // leaves the run its cores.
+    RedrawWindow(fenster_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Weiterholen(sitzung_.NaechstesAbholen(Takt::Uhr::now() - beginn));
 }
 
 void Hauptfenster::KennzahlenZeigen() {
@@ -352,7 +371,7 @@ void Hauptfenster::GrenzwertBestaetigt() {
     try {
         switch (sitzung_.GrenzeGeaendert(GrenzwertText())) {
             case Sitzung::Neuwert::Nichts: break;
-            case Sitzung::Neuwert::Gelesen: Weiterholen(true); break;
+            case Sitzung::Neuwert::Gelesen: Weiterholen({}); break;
             case Sitzung::Neuwert::Eingegrenzt: KennzahlenZeigen(); break;
         }
     } catch (const std::exception& fehler) {
@@ -386,6 +405,7 @@ void Hauptfenster::ZeilenEingeordnet(std::size_t, std::size_t jetzt, const std::
     const int obenVorher = ListView_GetTopIndex(liste_);
     const std::optional<std::size_t> oben = neuerPlatz(obenVorher > 0 ? std::optional<std::size_t>(obenVorher) : std::nullopt);
 
+    RollbalkenVorbereiten(jetzt);
     ListView_SetItemCountEx(liste_, static_cast<int>(jetzt), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
     // the old rows first, so that the notifications leave the new ones
     if (gewaehlt_ != wahl || caret_ != caret) {
@@ -414,6 +434,7 @@ void Hauptfenster::VorDemLeeren() {
 void Hauptfenster::NachDemLeeren() {
     // through none, so that the new rows are shown from the top
     ListView_SetItemCountEx(liste_, 0, 0);
+    RollbalkenVorbereiten(stand_.Zeilen());
     ListView_SetItemCountEx(liste_, static_cast<int>(stand_.Zeilen()), 0);
     SpalteAnpassen();
     InvalidateRect(liste_, nullptr, TRUE);

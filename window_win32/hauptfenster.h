@@ -86,7 +86,8 @@ private:
     void AuswahlAufheben();
     void SchriftenErstellen();
     void Anordnen();
-    void SpalteAnpassen();
+    void SpalteAnpassen(int rand = 0);
+    void RollbalkenVorbereiten(std::size_t zeilen);
     void ZeileZeichnen(const DRAWITEMSTRUCT& zeichnung);
     void LinkZeichnen(const DRAWITEMSTRUCT& zeichnung);
     void DialogOeffnen();
@@ -97,9 +98,9 @@ private:
     void BerichtSpeichern();
     void BerichtGeschrieben();
     bool SchreibtBericht() const noexcept { return berichtFaden_.joinable(); }
-    // The session's news, taken at the pace of the screen.
+    // The session's news, taken and drawn at a pace set by their cost (takt.h).
     void Abholen();
-    void Weiterholen(bool sofort);
+    void Weiterholen(Takt::Uhr::duration abstand);
     void KennzahlenZeigen();
     void EndeZeigen(const Sitzung::Neues& ende);
     // the title names the client whose downloads alone are shown
