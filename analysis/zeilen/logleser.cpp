@@ -128,8 +128,10 @@ std::string_view Logdatei::StueckLesen(std::size_t hoechstens) {
         const char* const anfang = puffer_ + pos_;
         const char* const ende = puffer_ + fuellstand_;
         const char* const grenze = anfang + std::min(hoechstens, fuellstand_ - pos_);
-        // up to a Ctrl-Z, which ends the file and the line before it
-        const char* umbruch = static_cast<const char*>(std::memchr(anfang, CtrlZ, static_cast<std::size_t>(grenze - anfang)));
+        // up to a Ctrl-Z, which ends the file and the line before it (our own
+        // vector search: some C libraries' memchr goes byte by byte)
+        const char* umbruch = ErstesVon(anfang, grenze, CtrlZ, CtrlZ);
+        if (umbruch == grenze) umbruch = nullptr;
         if (umbruch == nullptr && grenze == ende && dateiende_) umbruch = ende;
         if (umbruch == nullptr) {
             for (const char* p = grenze; p != anfang; --p)
