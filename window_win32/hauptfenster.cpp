@@ -72,7 +72,9 @@ void Verfolgen(const NMLISTVIEW& aenderung, UINT zustand, std::optional<std::siz
         zeile.reset();
 }
 
-constexpr wchar_t Ersatzschrift[] = L"DejaVu Sans";
+// Stand-ins for the bold figures, narrowest first: a wide one pushes a
+// figure of hundreds of gigabytes into the caption before it.
+constexpr const wchar_t* Ersatzschriften[] = {L"DejaVu Sans Condensed", L"DejaVu Sans"};
 
 // The face the system really draws a font in.
 std::wstring Schriftname(HFONT schrift) {
@@ -238,13 +240,17 @@ void Hauptfenster::SchriftenErstellen() {
         HFONT alt = schrift;
         schrift = CreateFontIndirectW(&muster);
         // Windows makes its face bold itself. Where it is missing (Wine), the
-        // stand-in's bold looks regular at this size: DejaVu Sans then, if there.
+        // stand-in's bold looks regular at this size: a face with a real bold then, if there.
         if (const std::wstring gezeichnet = Schriftname(schrift);
             art == Fenster::Schrift::Fett && gezeichnet != Fenster::Schriftart && gezeichnet != L"Microsoft Sans Serif") {
-            wcscpy_s(muster.lfFaceName, Ersatzschrift);
-            HFONT ersatz = CreateFontIndirectW(&muster);
-            if (Schriftname(ersatz) == Ersatzschrift) std::swap(schrift, ersatz);
-            DeleteObject(ersatz);
+            for (const wchar_t* ersatzname : Ersatzschriften) {
+                wcscpy_s(muster.lfFaceName, ersatzname);
+                HFONT ersatz = CreateFontIndirectW(&muster);
+                const bool da = Schriftname(ersatz) == ersatzname;
+                if (da) std::swap(schrift, ersatz);
+                DeleteObject(ersatz);
+                if (da) break;
+            }
         }
         if (alt != nullptr) DeleteObject(alt);
     }

@@ -788,6 +788,16 @@ int Tinte(HFONT schrift, const std::wstring& text, std::wstring* schriftname = n
 // underlined, as the table has them.
 TEST_F(FensterImProzess, SchriftenWieInDerTabelle) {
     const auto schrift = [&](Fenster::Kennung kennung) { return GetWindowFont(GetDlgItem(fenster_.Handle(), kennung)); };
+    const auto breite = [&](Fenster::Kennung kennung, const std::wstring& text) {
+        HWND element = GetDlgItem(fenster_.Handle(), kennung);
+        HDC dc = GetDC(element);
+        HGDIOBJ alt = SelectObject(dc, GetWindowFont(element));
+        SIZE groesse{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &groesse);
+        SelectObject(dc, alt);
+        ReleaseDC(element, dc);
+        return static_cast<int>(groesse.cx);
+    };
     const std::wstring ziffern = L"1.234.567.890";
     const int normal = Tinte(schrift(Fenster::Label2), ziffern);
     for (const auto& s : Fenster::Steuerelemente) {
@@ -802,11 +812,19 @@ TEST_F(FensterImProzess, SchriftenWieInDerTabelle) {
         ReleaseDC(element, dc);
         EXPECT_EQ(masse.tmUnderlined != 0, s.schrift == Fenster::Schrift::Unterstrichen);
         if (s.schrift != Fenster::Schrift::Fett) continue;
-        // bold strokes: clearly more ink than the captions' font leaves
+        // bold strokes: more ink than the captions' font leaves, though a
+        // narrow bold face (that keeps large figures clear of the captions)
+        // leaves less than a wide one; a bold drawn as regular leaves the same
         std::wstring name;
         const int fett = Tinte(schrift(s.kennung), ziffern, &name);
-        EXPECT_GE(fett * 4, normal * 5) << Schmal(name) << ": " << fett << " gegen " << normal << " Punkte";
+        EXPECT_GE(fett * 10, normal * 11) << Schmal(name) << ": " << fett << " gegen " << normal << " Punkte";
     }
+
+    // the bytes of a large log, right-aligned, stay clear of the caption before them
+    const RECT beschriftung = ImFenster(GetDlgItem(fenster_.Handle(), Fenster::Label2), fenster_.Handle());
+    const RECT bytes = ImFenster(GetDlgItem(fenster_.Handle(), Fenster::AnzeigeBytesGesamt), fenster_.Handle());
+    EXPECT_LT(beschriftung.left + breite(Fenster::Label2, L"WWW-Anfragen,"),
+              bytes.right - breite(Fenster::AnzeigeBytesGesamt, L"999.999.999.999"));
 }
 
 // The link as drawn: its underline ends where the ink of its last letter does.
