@@ -448,7 +448,9 @@ void ClientTabelle::Haelfte::Packen() {
     }
     std::copy(gelisteteGeordnet.begin(), gelisteteGeordnet.end(), plaetze_.get());
 
-    auto& [kleinste, groesste] = spannen_;
+    // (references, not a structured binding: a lambda may not capture one in every compiler)
+    auto& kleinste = spannen_.first;
+    auto& groesste = spannen_.second;
     kleinste = Kleinste();
     groesste = Groesste();
     const auto nehmen = [&](std::int64_t anfragen, std::int64_t bytes, const Gelistet& g) {
