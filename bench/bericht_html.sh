@@ -18,21 +18,11 @@ source bench/hilfen.sh
 log=$(generierter_log "$zeilen")
 cat "$log" >/dev/null  # warm the page cache
 
-# wall-clock and CPU seconds of one run
-sekunden() {
-  /usr/bin/time -o "$logs/zeit" -f "%e %U %S" "$@" >/dev/null 2>&1
-  tail -1 "$logs/zeit" | awk '{ printf "%s %.2f\n", $1, $2 + $3 }'
-}
-kleiner() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(b == "" || a < b) }'; }
-t_text="" t_html="" c_text="" c_html=""
 for _ in $(seq "$runden"); do
-  read -r t c < <(sekunden "$bericht" "$log")
-  if kleiner "$t" "$t_text"; then t_text=$t; fi
-  if kleiner "$c" "$c_text"; then c_text=$c; fi
-  read -r t c < <(sekunden "$bericht" --format=html "$log")
-  if kleiner "$t" "$t_html"; then t_html=$t; fi
-  if kleiner "$c" "$c_html"; then c_html=$c; fi
+  messen text "$bericht" "$log"
+  messen html "$bericht" --format=html "$log"
 done
+t_text=$zeit_text c_text=$cpu_text t_html=$zeit_html c_html=$cpu_html
 "$bericht" --format=html -o "$logs/bericht.html" "$log"
 echo "HTML-Seite: $log ($zeilen Zeilen): netzkamm-bericht $t_text s ($c_text s CPU)," \
   "--format=html $t_html s ($c_html s CPU), Seite $(du -k "$logs/bericht.html" | cut -f1) KB"

@@ -20,21 +20,6 @@ source bench/hilfen.sh
 log=$(generierter_log "$zeilen")
 cat "$log" >/dev/null  # warm the page cache
 
-# ART ARGS...: one timed run; sets zeit_ART, cpu_ART and speicher_ART (KB) to
-# the best seen so far
-messen() {
-  local art=$1
-  shift
-  /usr/bin/time -o "$logs/zeit" -f "%e %U %S %M" "$@" >"$logs/clients-$art.out"
-  read -r t u s m <"$logs/zeit"
-  local alt=zeit_$art
-  if [ -z "${!alt:-}" ] || awk -v a="$t" -v b="${!alt}" 'BEGIN{exit !(a<b)}'; then
-    printf -v "zeit_$art" '%s' "$t"
-    printf -v "cpu_$art" '%s' "$(awk -v u="$u" -v s="$s" 'BEGIN{printf "%.2f", u + s}')"
-  fi
-  printf -v "speicher_$art" '%s' "$m"
-}
-
 last_vorher=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((runde = 1; runde <= runden; ++runde)); do
   messen bericht "$bericht" "$log"
@@ -42,7 +27,7 @@ for ((runde = 1; runde <= runden; ++runde)); do
   [ -z "${NETZKAMM_VERGLEICH:-}" ] || messen vergleich "$NETZKAMM_VERGLEICH/bericht/netzkamm-bericht" --je-client "$log"
 done
 last_nachher=$(cut -d' ' -f1-3 /proc/loadavg)
-clients=$(($(wc -l <"$logs/clients-clients.out") - 1))
+clients=$(($(wc -l <"$logs/messung-clients.out") - 1))
 
 echo "Je Client: $log ($zeilen Zeilen, $clients Clients), beste von $runden Runden im Wechsel"
 echo "  Last vorher $last_vorher, nachher $last_nachher ($(nproc) Kerne)"
@@ -53,7 +38,7 @@ awk -v c="$zeit_clients" -v b="$zeit_bericht" -v cc="$cpu_clients" -v cb="$cpu_b
 awk -v c="$speicher_clients" -v b="$speicher_bericht" -v n="$clients" \
   'BEGIN { printf "  Speicher je Client: %.1f Byte ueber dem des Berichts (Ziel <= 120), %.1f Byte in allem\n", (c - b) * 1024 / n, c * 1024 / n }'
 if [ -n "${NETZKAMM_VERGLEICH:-}" ]; then
-  cmp -s "$logs/clients-clients.out" "$logs/clients-vergleich.out" && gleich="dieselbe Ausgabe" || gleich="FEHLER: andere Ausgabe"
+  cmp -s "$logs/messung-clients.out" "$logs/messung-vergleich.out" && gleich="dieselbe Ausgabe" || gleich="FEHLER: andere Ausgabe"
   echo "  Vergleich $NETZKAMM_VERGLEICH --je-client: $zeit_vergleich s (CPU $cpu_vergleich s), Spitzenspeicher $((speicher_vergleich / 1024)) MB, $gleich"
   awk -v c="$zeit_vergleich" -v b="$zeit_bericht" -v cc="$cpu_vergleich" -v cb="$cpu_bericht" -v m="$speicher_vergleich" -v mb="$speicher_bericht" -v n="$clients" \
     'BEGIN { printf "  Vergleich: Verhaeltnis %.2f, CPU %.2f, %.1f Byte je Client\n", c / b, cc / cb, (m - mb) * 1024 / n }'

@@ -26,6 +26,24 @@ bestzeit() {
   echo "$beste"
 }
 
+# ART ARGS...: one timed run of ARGS, its output kept in $logs/messung-ART.out;
+# keeps the fewest wall-clock seconds so far in zeit_ART, the fewest CPU
+# seconds (user and system) in cpu_ART, and the last peak memory (KB) in
+# speicher_ART. Scripts whose rounds take turns call it once a round for each.
+messen() {
+  local art=$1
+  shift
+  /usr/bin/time -o "$logs/zeit" -f "%e %U %S %M" "$@" >"$logs/messung-$art.out" 2>/dev/null
+  local t u s m
+  read -r t u s m <"$logs/zeit"
+  local c
+  c=$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')
+  local zeit=zeit_$art cpu=cpu_$art
+  if [ -z "${!zeit:-}" ] || awk -v a="$t" -v b="${!zeit}" 'BEGIN { exit !(a < b) }'; then printf -v "$zeit" '%s' "$t"; fi
+  if [ -z "${!cpu:-}" ] || awk -v a="$c" -v b="${!cpu}" 'BEGIN { exit !(a < b) }'; then printf -v "$cpu" '%s' "$c"; fi
+  printf -v "speicher_$art" '%s' "$m"
+}
+
 # smallest / largest of a column of numbers
 min() { sort -g | head -1; }
 max() { sort -g | tail -1; }

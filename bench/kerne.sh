@@ -21,24 +21,15 @@ log=$(generierter_log "$zeilen")
 kerne=$(nproc)
 [ "$kerne" -ge 2 ] || { echo "Zwei Kerne gebraucht, hier $kerne." >&2; exit 1; }
 
-sekunden() {
-  /usr/bin/time -o "$logs/zeit" -f "%e %U %S" "$@" >/dev/null 2>&1
-  tail -1 "$logs/zeit" | cut -d' ' -f1
-}
-# processor seconds of the last run timed
-cpu_zuletzt() { tail -1 "$logs/zeit" | awk '{ print $2 + $3 }'; }
-kleiner() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(b == "" || a < b) }'; }
-
 cat "$log" >/dev/null  # warm the page cache
 last_vorher=$(cut -d' ' -f1 /proc/loadavg)
-t_wc="" t_zwei="" t_einer="" t_dd="" c_zwei=""
 for _ in $(seq "$runden"); do
-  t=$(sekunden taskset -c 0,1 wc -l "$log"); kleiner "$t" "$t_wc" && t_wc=$t
-  t=$(sekunden taskset -c 0,1 "$bericht" "$log"); kleiner "$t" "$t_zwei" && t_zwei=$t
-  c=$(cpu_zuletzt); kleiner "$c" "$c_zwei" && c_zwei=$c
-  t=$(sekunden taskset -c 0 "$bericht" "$log"); kleiner "$t" "$t_einer" && t_einer=$t
-  t=$(sekunden taskset -c 0 dd if="$log" of=/dev/null bs=256K); kleiner "$t" "$t_dd" && t_dd=$t
+  messen wc taskset -c 0,1 wc -l "$log"
+  messen zwei taskset -c 0,1 "$bericht" "$log"
+  messen einer taskset -c 0 "$bericht" "$log"
+  messen dd taskset -c 0 dd if="$log" of=/dev/null bs=256K
 done
+t_wc=$zeit_wc t_zwei=$zeit_zwei c_zwei=$cpu_zwei t_einer=$zeit_einer t_dd=$zeit_dd
 last_nachher=$(cut -d' ' -f1 /proc/loadavg)
 
 echo "Datei: $log ($(du -mL "$log" | cut -f1) MB, $zeilen Zeilen), beste von $runden Runden"
