@@ -76,6 +76,15 @@ void Verfolgen(const NMLISTVIEW& aenderung, UINT zustand, std::optional<std::siz
 // figure of hundreds of gigabytes into the caption before it.
 constexpr const wchar_t* Ersatzschriften[] = {L"DejaVu Sans Condensed", L"DejaVu Sans"};
 
+// A menu item's command: the window's ids follow the shared order.
+constexpr UINT Befehlsnummer(Befehl befehl) noexcept { return Fenster::EintragKopieren + static_cast<UINT>(befehl); }
+static_assert(Befehlsnummer(Befehl::AdresseKopieren) == Fenster::AdresseKopieren &&
+              Befehlsnummer(Befehl::AdresseOeffnen) == Fenster::AdresseOeffnen &&
+              Befehlsnummer(Befehl::ClientKopieren) == Fenster::ClientKopieren &&
+              Befehlsnummer(Befehl::NurClient) == Fenster::NurClient && Befehlsnummer(Befehl::NurTag) == Fenster::NurTag &&
+              Befehlsnummer(Befehl::AlleZeigen) == Fenster::AlleZeigen &&
+              Befehlsnummer(Befehl::BerichtSpeichern) == Fenster::BerichtSpeichern);
+
 // The face the system really draws a font in.
 std::wstring Schriftname(HFONT schrift) {
     HDC dc = GetDC(nullptr);
@@ -662,7 +671,7 @@ void Hauptfenster::BeiKontextmenue(HWND, HWND steuerelement, UINT x, UINT y) {
         std::wstring text = Breit(punkt.text) + Breit(punkt.anhang, CP_ACP);
         if (punkt.kurzbefehl != nullptr) text += L"\t" + Breit(punkt.kurzbefehl);
         AppendMenuW(menue, MF_STRING | (punkt.frei ? MF_ENABLED : MF_GRAYED),
-                    Fenster::EintragKopieren + static_cast<UINT>(punkt.befehl), Menuetext(std::move(text)).c_str());
+                    Befehlsnummer(punkt.befehl), Menuetext(std::move(text)).c_str());
     }
     TrackPopupMenu(menue, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, stelle.x, stelle.y, 0, fenster_, nullptr);
     DestroyMenu(menue);

@@ -128,7 +128,7 @@ static_assert(WieDasFormular());
 inline constexpr std::array<Kennung, 3> Kennzahlen{AnzeigeZeilenNummer, AnzeigeBytesGesamt, Prozent};
 
 // The list's context menu, about the selected entry, in the order of the
-// shared Befehl.
+// shared Befehl (checked where both are known, hauptfenster.cpp).
 enum Befehl : UINT {
     EintragKopieren = 201,
     AdresseKopieren,
