@@ -737,8 +737,9 @@ TEST_F(FensterImProzess, FertigboxOhneSymbol) {
     EXPECT_EQ(static_cast<std::size_t>(ListView_GetItemCount(Liste())), fenster_.Liste().Zeilen());
 }
 
-// Sends the window a drop of these paths, as the shell hands them over.
-void Fallenlassen(HWND fenster, const std::vector<fs::path>& pfade) {
+// A drop of these paths as the shell hands it over: DROPFILES followed by
+// the wide names, each ended by a null, the list by one more.
+HGLOBAL Ablage(const std::vector<fs::path>& pfade) {
     std::wstring namen;
     for (const fs::path& pfad : pfade) namen += pfad.wstring() + L'\0';
     namen += L'\0';
@@ -748,7 +749,12 @@ void Fallenlassen(HWND fenster, const std::vector<fs::path>& pfade) {
     ablage->fWide = TRUE;
     std::memcpy(ablage + 1, namen.data(), namen.size() * sizeof(wchar_t));
     GlobalUnlock(speicher);
-    SendMessageW(fenster, WM_DROPFILES, reinterpret_cast<WPARAM>(speicher), 0);
+    return speicher;
+}
+
+// Sends the window a drop of these paths.
+void Fallenlassen(HWND fenster, const std::vector<fs::path>& pfade) {
+    SendMessageW(fenster, WM_DROPFILES, reinterpret_cast<WPARAM>(Ablage(pfade)), 0);
 }
 
 // A named pipe this test writes: a run reading it waits for more until the
@@ -1233,14 +1239,8 @@ TEST(Pfade, UmlauteAusDialogAblageUndBefehlszeile) {
     antwort = std::wstring(L"C:\\L\u00f6gs") + L'\0' + name + L'\0' + L"b.log" + L'\0' + L'\0';
     EXPECT_EQ(PfadeAusDialog(antwort.c_str()), (std::vector<fs::path>{L"C:\\L\u00f6gs\\" + name, L"C:\\L\u00f6gs\\b.log"}));
 
-    // a drop: DROPFILES followed by wide names, as the shell hands them over
-    const std::wstring namen = L"C:\\" + name + L'\0' + L"D:\\x y\\" + name + L'\0' + L'\0';
-    HGLOBAL speicher = GlobalAlloc(GHND, sizeof(DROPFILES) + namen.size() * sizeof(wchar_t));
-    auto* ablage = static_cast<DROPFILES*>(GlobalLock(speicher));
-    ablage->pFiles = sizeof(DROPFILES);
-    ablage->fWide = TRUE;
-    std::memcpy(ablage + 1, namen.data(), namen.size() * sizeof(wchar_t));
-    GlobalUnlock(speicher);
+    // a drop, as the shell hands it over
+    HGLOBAL speicher = Ablage({L"C:\\" + name, L"D:\\x y\\" + name});
     EXPECT_EQ(PfadeAusAblage(static_cast<HDROP>(speicher)), (std::vector<fs::path>{L"C:\\" + name, L"D:\\x y\\" + name}));
     GlobalFree(speicher);
 
