@@ -59,6 +59,15 @@ std::string Tooltiptext(const Download& eintrag) {
     return text;
 }
 
+namespace {
+
+// The run's page, offered once the run has ended.
+Menuepunkt BerichtPunkt(bool laeuft, bool trennlinieDavor) {
+    return {Befehl::BerichtSpeichern, "Bericht speichern…", {}, nullptr, !laeuft, trennlinieDavor};
+}
+
+}  // namespace
+
 std::vector<Menuepunkt> Kontextmenue(const Download& eintrag, bool gefiltert, bool laeuft) {
     const bool client = !eintrag.Client.empty();
     std::vector<Menuepunkt> punkte;
@@ -75,10 +84,10 @@ std::vector<Menuepunkt> Kontextmenue(const Download& eintrag, bool gefiltert, bo
         if (eintrag.Zeit) tag = TagTextDeutsch(std::chrono::floor<std::chrono::days>(eintrag.Zeit.Wanduhr()));
         punkte.push_back({Befehl::NurTag, "Nur Downloads vom ", std::move(tag), nullptr, eintrag.Zeit.Vorhanden(), false});
     }
-    punkte.push_back({Befehl::BerichtSpeichern, "Bericht speichern…", {}, nullptr, !laeuft, true});
+    punkte.push_back(BerichtPunkt(laeuft, true));
     return punkte;
 }
 
 std::vector<Menuepunkt> KontextmenueOhneEintrag(bool laeuft) {
-    return {{Befehl::BerichtSpeichern, "Bericht speichern…", {}, nullptr, !laeuft, false}};
+    return {BerichtPunkt(laeuft, false)};
 }
