@@ -343,7 +343,14 @@ std::function<void(const std::atomic<bool>&)> Sitzung::BerichtAuftrag(std::files
     };
 }
 
-void Sitzung::BerichtSpeichern(const std::filesystem::path& ziel) const {
-    const std::atomic<bool> nie{false};
-    BerichtAuftrag(ziel)(nie);
+std::string Sitzung::BerichtFehlertext(std::exception_ptr fehler, const std::filesystem::path& ziel) {
+    try {
+        std::rethrow_exception(fehler);
+    } catch (const Logfehler& f) {
+        return f.Datei() + ": " + MitSchlusspunkt(Fehlertext(f));
+    } catch (const std::exception& f) {
+        const std::u8string name = ziel.u8string();
+        return std::string(name.begin(), name.end()) + ": " + MitSchlusspunkt(Fehlertext(f));
+    }
 }
+

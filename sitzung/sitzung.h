@@ -25,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -75,15 +76,16 @@ public:
     Neues Abholen();
 
     // The HTML page of the last run's logs and limit, read anew as the report
-    // reads them: proposed as bericht.html beside the first log, and written
-    // whole to ziel or not at all. Throws an EAFehler or a Logfehler.
+    // reads them: proposed as bericht.html beside the first log; the job
+    // writes it whole to ziel or not at all, on a thread of its own, keeping
+    // copies of what it needs (a run may begin meanwhile), and writes nothing
+    // once abbruch is set. The job throws an EAFehler or a Logfehler.
     std::filesystem::path BerichtVorschlag() const;
-    // The same as a job for a thread of its own, which keeps copies of what
-    // it needs (a run may begin meanwhile) and writes nothing once abbruch is set.
     std::function<void(const std::atomic<bool>& abbruch)> BerichtAuftrag(std::filesystem::path ziel) const;
+    // The error box's text for the job's failure: the log or the target named.
+    static std::string BerichtFehlertext(std::exception_ptr fehler, const std::filesystem::path& ziel);
     // Whether a run has begun, whose logs a page can be made of.
     bool HatLetztenLauf() const noexcept { return !letzteLogs_.empty(); }
-    void BerichtSpeichern(const std::filesystem::path& ziel) const;
 
     // The figures' texts of the latest counters.
     std::array<std::string, 3> Kennzahlen() const;

@@ -144,14 +144,14 @@ TEST(BerichtHtml, FensterSchreibtDieSeiteDesBerichts) {
         sitzung.EndeBestaetigt();
     };
     laufen({a, b}, "5.050.000");
+    const std::atomic<bool> gestoppt{true}, weiter{false};
     EXPECT_EQ(sitzung.BerichtVorschlag(), ordner.Pfad() / "bericht.html");
-    sitzung.BerichtSpeichern(sitzung.BerichtVorschlag());
+    sitzung.BerichtAuftrag(sitzung.BerichtVorschlag())(weiter);
     EXPECT_EQ(OhneErstellt(Lesen(ordner.Pfad() / "bericht.html")), OhneErstellt(lauf.ausgabe));
 
     // the window's job for its own thread keeps the run it was taken from,
     // whatever runs after, and writes nothing once stopped
     const auto auftrag = sitzung.BerichtAuftrag(ordner.Pfad() / "auftrag.html");
-    const std::atomic<bool> gestoppt{true}, weiter{false};
     sitzung.BerichtAuftrag(ordner.Pfad() / "gestoppt.html")(gestoppt);
     laufen({a}, "0");
     auftrag(weiter);

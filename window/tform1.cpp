@@ -161,15 +161,7 @@ void TForm1::BerichtGeschrieben(const std::filesystem::path& ziel, std::exceptio
         ImBrowserOeffnen(QUrl::fromLocalFile(QFile::decodeName(ziel.string().c_str())));
         return;
     }
-    std::string fehlertext;
-    try {
-        std::rethrow_exception(fehler);
-    } catch (const Logfehler& f) {
-        fehlertext = f.Datei() + ": " + MitSchlusspunkt(Fehlertext(f));
-    } catch (const std::exception& f) {
-        fehlertext = ziel.string() + ": " + MitSchlusspunkt(Fehlertext(f));
-    }
-    TAnwendung::FehlerZeigen(fehlertext);
+    TAnwendung::FehlerZeigen(Sitzung::BerichtFehlertext(fehler, ziel));
 }
 
 void TForm1::AlsHauptfensterZeigen() { show(); }

@@ -754,15 +754,7 @@ void Hauptfenster::BerichtGeschrieben() {
         ShellExecuteW(fenster_, L"open", berichtZiel_.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         return;
     }
-    std::string fehlertext;
-    try {
-        std::rethrow_exception(std::exchange(berichtFehler_, nullptr));
-    } catch (const Logfehler& fehler) {
-        fehlertext = fehler.Datei() + ": " + MitSchlusspunkt(Fehlertext(fehler));
-    } catch (const std::exception& fehler) {
-        fehlertext = Schmal(berichtZiel_.wstring()) + ": " + MitSchlusspunkt(Fehlertext(fehler));
-    }
-    FehlerZeigen(fenster_, fehlertext);
+    FehlerZeigen(fenster_, Sitzung::BerichtFehlertext(std::exchange(berichtFehler_, nullptr), berichtZiel_));
 }
 
 void Hauptfenster::InZwischenablage(std::string_view text) const {
