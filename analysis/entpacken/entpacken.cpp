@@ -209,13 +209,12 @@ constexpr auto Wartezeit = std::chrono::milliseconds(100);
 // thrown afresh on the run's thread: the exception object stays with the
 // thread that threw it, which lets go of it (and of its text) on its own time.
 struct Entpackfehler {
-    enum class Art { Keiner, EA, Speicher, Anderer } art = Art::Keiner;
+    enum class Art { Keiner, EA, Anderer } art = Art::Keiner;
     int code = 0;
     std::string text;
 
     [[noreturn]] void Werfen() const {
         if (art == Art::EA) throw EAFehler(code, text);
-        if (art == Art::Speicher) throw std::bad_alloc();
         throw std::runtime_error(text);
     }
 };
@@ -242,7 +241,7 @@ public:
           groesse_(roh_->Groesse()),
           gelesen_(roh_->Gelesen()) {
         zwischendurch_ = std::move(zwischendurch);
-        faden_ = std::jthread([this](std::stop_token halt) { Fuellen(halt); });
+        faden_ = FuellerStarten([this](std::stop_token halt) { Fuellen(halt); });
     }
 
     std::span<char> Naechster(std::string_view uebertrag) override {
@@ -329,7 +328,7 @@ private:
         } catch (const EAFehler& fehler) {
             vorrat_.Abliefern({nullptr, 0, {0, {Entpackfehler::Art::EA, fehler.Code(), fehler.what()}}});
         } catch (const std::bad_alloc&) {
-            vorrat_.Abliefern({nullptr, 0, {0, {Entpackfehler::Art::Speicher, 0, {}}}});
+            vorrat_.Scheitern();  // handing over a failure could itself ask for memory
         } catch (const std::exception& fehler) {
             vorrat_.Abliefern({nullptr, 0, {0, {Entpackfehler::Art::Anderer, 0, fehler.what()}}});
         }

@@ -10,11 +10,15 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <stop_token>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "bytequelle.h"
@@ -57,16 +61,30 @@ public:
         signal_.notify_all();
     }
 
+    // The filling thread's, when memory ran short for it: the run's thread
+    // meets it as std::bad_alloc after the blocks delivered before. Asks for
+    // no memory itself.
+    void Scheitern() noexcept {
+        {
+            std::lock_guard sperre(mutex_);
+            gescheitert_ = true;
+        }
+        signal_.notify_all();
+    }
+
     // The run's: the next block delivered, waited for as long as it takes, or
     // for at most wartezeit (nullopt when none came).
     Block Nehmen() {
         std::unique_lock sperre(mutex_);
-        signal_.wait(sperre, [this] { return !geliefert_.empty(); });
+        signal_.wait(sperre, [this] { return !geliefert_.empty() || gescheitert_; });
+        if (geliefert_.empty()) throw std::bad_alloc();
         return Herausnehmen();
     }
     std::optional<Block> Nehmen(std::chrono::milliseconds wartezeit) {
         std::unique_lock sperre(mutex_);
-        if (!signal_.wait_for(sperre, wartezeit, [this] { return !geliefert_.empty(); })) return std::nullopt;
+        if (!signal_.wait_for(sperre, wartezeit, [this] { return !geliefert_.empty() || gescheitert_; }))
+            return std::nullopt;
+        if (geliefert_.empty()) throw std::bad_alloc();
         return Herausnehmen();
     }
 
@@ -142,6 +160,7 @@ private:
     const std::size_t grundzahl_;
     std::vector<std::unique_ptr<char[]>> speicher_;  // under mutex_
     std::size_t festgehalten_ = 0;                    // under mutex_
+    bool gescheitert_ = false;                        // under mutex_
     std::unique_ptr<char[]> schlussspeicher_;
     bool schluss_ = false;
 
@@ -151,3 +170,14 @@ private:
     std::deque<Block> geliefert_;
     std::shared_ptr<Ausgabe> ausgegeben_;  // last: its return needs the rest
 };
+
+// The thread that fills a Blockvorrat, started. One the system cannot give
+// (no room left for its stack) fails the run as memory short does.
+template <class Fuellen>
+std::jthread FuellerStarten(Fuellen&& fuellen) {
+    try {
+        return std::jthread(std::forward<Fuellen>(fuellen));
+    } catch (const std::system_error&) {
+        throw std::bad_alloc();
+    }
+}

@@ -28,7 +28,7 @@ template <class Lesen>
 class Vorleser {
 public:
     explicit Vorleser(Lesen lesen)
-        : lesen_(std::move(lesen)), faden_([this](std::stop_token halt) { Vorlesen(halt); }) {}
+        : lesen_(std::move(lesen)), faden_(FuellerStarten([this](std::stop_token halt) { Vorlesen(halt); })) {}
 
     // Bytequelle::Naechster for the file: uebertrag, then the next block.
     // Throws the read's failure as EAFehler.
@@ -47,16 +47,20 @@ public:
 
 private:
     void Vorlesen(std::stop_token halt) {
-        for (;;) {
-            char* speicher = vorrat_.Frei(halt);
-            if (speicher == nullptr) return;
-            const Leseergebnis n = lesen_(speicher + Vorlauf, Blockgroesse);
-            if (n.fehler != 0) {
-                vorrat_.Abliefern({nullptr, 0, n.fehler});
-                return;  // a failure the run will meet there
+        try {
+            for (;;) {
+                char* speicher = vorrat_.Frei(halt);
+                if (speicher == nullptr) return;
+                const Leseergebnis n = lesen_(speicher + Vorlauf, Blockgroesse);
+                if (n.fehler != 0) {
+                    vorrat_.Abliefern({nullptr, 0, n.fehler});
+                    return;  // a failure the run will meet there
+                }
+                vorrat_.Abliefern({speicher, n.laenge, 0});
+                if (n.laenge == 0) return;
             }
-            vorrat_.Abliefern({speicher, n.laenge, 0});
-            if (n.laenge == 0) return;
+        } catch (const std::bad_alloc&) {
+            vorrat_.Scheitern();  // no block to be had: the run fails for want of memory
         }
     }
 
