@@ -68,6 +68,7 @@ struct Log {
     std::string inhalt;
     std::vector<std::size_t> bloecke;  // the chunks the source hands out
     bool alsDatei = false;             // read from a file instead, whose blocks the pieces hold
+    std::size_t fehlerAb = std::string::npos;  // reading fails from this byte on
 };
 
 struct Fall {
@@ -85,7 +86,9 @@ std::vector<std::string> Aufrufe(const Fall& fall, const Verteilung& verteilung)
         if (log.alsDatei)
             quellen.push_back(DateiQuelle(ordner.Datei(name, log.inhalt)));
         else
-            quellen.push_back({name, [&log] { return std::make_unique<Speicherquelle>(log.inhalt, log.bloecke); }});
+            quellen.push_back({name, [&log] {
+                return std::make_unique<Speicherquelle>(log.inhalt, log.bloecke, Speicherart{.fehlerAb = log.fehlerAb});
+            }});
     }
     Protokoll senke;
     senke.stoppNach = fall.stoppNach;
@@ -120,6 +123,9 @@ TEST(Stueckarbeit, GleicheAufrufeWieEinFaden) {
         {"kleineBloecke", {{gemischt, {1, 7, 300, 4096, 65536}}}},
         {"ctrlZImStueck", {{kurz + "\x1a" + kurz, {}}}},
         {"ctrlZMittenInZeile", {{kurz + "10.0.0.1 - - [x] \"GET http://z/ HTTP/1.1\" 200 5000000\x1a" + kurz, {}}}},
+        {"ctrlZVorLangerZeile", {{kurz + "\x1a" + gestreamt + kurz, {}}, {kurz, {}}}},
+        // what lies past a Ctrl-Z is no part of the file, though pieces are read past it
+        {"ctrlZVorLesefehler", {{kurz + "\x1a" + kurz + kurz, {kurz.size() + 2 * kurz.size() / 3}, false, 2 * kurz.size()}, {kurz, {}}}},
         {"letzteZeileOhneUmbruch", {{ohneUmbruch, {}}}},
         // the CR closing a block, its LF opening the next
         {"crLfGeteilt", {{crlfAmBlockende, {Zeile(10, 0, "\r\n").size() - 1, 2, 333}}}},

@@ -18,16 +18,26 @@ struct Zeitlauf {
     std::int64_t gelesen = 0;  // lines read, in a ranged run
 };
 
+// How the pieces of a file ended before its regular end.
+struct Stueckende {
+    bool abgeschnitten = false;  // a stop cut the replay short of lines already read
+    bool ctrlZ = false;          // a piece's Ctrl-Z ended the file, whatever was read past it
+};
+
 // A plain run's file read through the ring of pieces: the lines are cut on
 // the ring's threads and replayed here in the log's order, each line as the
-// single thread would count it. Returns whether a stop cut the replay short
-// of lines already read.
-bool StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
-                  Zaehler& zaehler, Zeitleser& leser, Stueckarbeit& arbeit, std::size_t stueckgroesse) {
+// single thread would count it.
+Stueckende StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
+                        Zaehler& zaehler, Zeitleser& leser, Stueckarbeit& arbeit, std::size_t stueckgroesse) {
     bool abgeschnitten = false;
+    // The reader hands out pieces without looking for a Ctrl-Z, which the
+    // cut finds: what was read past it is not the file's.
+    bool ctrlZ = false;
     auto nachspielen = [&](const Stueck& stueck) {
+        if (ctrlZ) return;
         if (stueck.Fehler) std::rethrow_exception(stueck.Fehler);
         if (abgeschnitten) return;
+        ctrlZ = stueck.CtrlZ;
         const std::size_t n = stueck.Groessen.size();
         const auto bisMarke =
             static_cast<std::size_t>(Aktualisierungsabstand - zaehler.Zeilennummer % Aktualisierungsabstand);
@@ -70,7 +80,7 @@ bool StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<bool>&
         while (!arbeit.Leer() && arbeit.AeltestesFertig()) aeltestesNachspielen();
         if (!gelesen && !arbeit.Voll()) {
             try {
-                if (abbruch.load(std::memory_order_relaxed) || datei.AmEnde()) {
+                if (abbruch.load(std::memory_order_relaxed) || ctrlZ || datei.AmEnde()) {
                     gelesen = true;
                     continue;
                 }
@@ -83,7 +93,7 @@ bool StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<bool>&
                     // lines before it given to the sink first, as a stop
                     // while it streams must find them
                     while (!arbeit.Leer()) aeltestesNachspielen();
-                    if (abgeschnitten) {
+                    if (abgeschnitten || ctrlZ) {
                         gelesen = true;
                         continue;
                     }
@@ -105,8 +115,8 @@ bool StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<bool>&
         if (arbeit.Leer()) break;
         aeltestesNachspielen();
     }
-    if (lesefehler) std::rethrow_exception(lesefehler);
-    return abgeschnitten;
+    if (lesefehler && !ctrlZ) std::rethrow_exception(lesefehler);
+    return {abgeschnitten, ctrlZ};
 }
 
 // One log of the run, read into the counters it continues. It stays in
@@ -127,11 +137,11 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
         return !abbruch.load(std::memory_order_relaxed);
     });
 
-    bool abgeschnitten = false;
+    Stueckende stueckende;
     // a pipe stays on this thread: what came must reach the sink while it is silent
     const bool inStuecken = !JedeZeile && !JedeZeit && arbeit != nullptr && datei->Dateigroesse() != 0;
     if (inStuecken)
-        abgeschnitten = StueckeLesen(*datei, grenze, abbruch, senke, zaehler, zeitlauf.leser, *arbeit, stueckgroesse);
+        stueckende = StueckeLesen(*datei, grenze, abbruch, senke, zaehler, zeitlauf.leser, *arbeit, stueckgroesse);
     while (!inStuecken && !abbruch.load(std::memory_order_relaxed) && !datei->AmEnde()) {
         const std::optional<GepolsterteZeile> gelesen = datei->ZeileLesen();
         if (!gelesen) break;  // only a whole line counts
@@ -174,8 +184,9 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
     }
     datei->Schliessen();
     // the figures are those of the whole lines read; the user learns it was not all
-    // (a replay stopped before the lines read ran out never got where the file ended)
-    if (abgeschnitten) {
+    // (a replay stopped before the lines read ran out never got where the file
+    // ended, and a Ctrl-Z ended it before the reader found it short)
+    if (stueckende.abgeschnitten || stueckende.ctrlZ) {
     } else if (datei->Gekuerzt())
         senke.Hinweis(log.Name + ": " + GekuerztMeldung);
     else if (datei->ZeileVerworfen())

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "stueckschnitt.h"
 #include "zeit.h"
 #include "zerlegen.h"
 
@@ -60,6 +61,7 @@ struct Stueck {
     std::int64_t Summe = 0;          // of the sizes, held at the bound
     std::int64_t OhneAnfrage = 0;
     bool Negativ = false;  // a size below zero: no shortcut for the sum
+    bool CtrlZ = false;    // the lines end at one, and so does the file
     std::exception_ptr Fehler;
 
     // zeilen, kept by halter where it holds the reader's block, else copied
@@ -95,23 +97,34 @@ public:
     void StreamzeileAufnehmen(Stueck& stueck, const GepolsterteZeile& zeile, Zeitleser& leser) const;
 
 private:
+    // What a thread cuts with.
+    struct Werkzeug {
+        Zeitleser& Leser;
+        Stueckschnitt& Schnitt;
+    };
+
+    void Starten();
     void Arbeiten();
-    // One line cut, into the piece's records; a listed entry's fields are
-    // kept as views into the line.
-    Stueck::Eintrag* Aufnehmen(Stueck& stueck, const GepolsterteZeile& zeile, Zeitleser& leser) const;
-    void Schneiden(Stueck& stueck, Zeitleser& leser) const noexcept;
+    // A listed entry of a line, into the piece's records, its fields kept as
+    // views into the line.
+    Stueck::Eintrag& Eintragen(Stueck& stueck, const GepolsterteZeile& zeile, const Anfrage& anfrage,
+                               Zeitleser& leser) const;
+    void Schneiden(Stueck& stueck, Werkzeug werkzeug) const noexcept;
     // The oldest piece no thread has taken, cut outside the lock (held on entry and return).
-    void WartendesSchneiden(std::unique_lock<std::mutex>& sperre, Zeitleser& leser);
+    void WartendesSchneiden(std::unique_lock<std::mutex>& sperre, Werkzeug werkzeug);
 
     std::vector<Stueck> ring_;
     std::unique_ptr<bool[]> fertig_;  // under mutex_
     std::size_t aeltestes_ = 0;
     std::size_t unterwegs_ = 0;
     const std::int64_t grenze_;
+    Stueckschnitt schnitt_;  // the run's thread's
 
     std::mutex mutex_;
     std::condition_variable arbeit_, erledigt_;
     std::deque<std::size_t> wartend_;
     bool ende_ = false;
+    const unsigned faedenGewuenscht_;
+    bool gestartet_ = false;
     std::vector<std::thread> faeden_;
 };

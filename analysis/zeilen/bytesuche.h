@@ -7,6 +7,9 @@
 //   ZeichenmaskenBilden            spaces, quotes and question marks of 64 bytes as bits
 //   ErstesVon                the first of two bytes, through a long line's fields
 //   LeerzeichenSuchen        the first space among a line's first few bytes
+//   Stueckmarken...          a whole piece's quotes and spaces as bits, its
+//                            breaks as a list of their places, and whether a
+//                            Ctrl-Z is among its bytes
 //
 // Each comes in up to three ways that give the same answers: AVX2 where the
 // processor has it (checked once at start), else SSE2, else plain loops. The
@@ -28,6 +31,23 @@
 
 struct Zeichenmasken {
     std::uint64_t leer = 0, quote = 0, frage = 0;  // bit i: byte i is ' ', '"', '?'
+};
+
+// Where the marks of a piece go: bit i of word b of quote and leer tells
+// whether byte 64 b + i is '"' or ' ', one word for each 64 bytes begun; enden
+// takes the places of the CRs and LFs in order, with room for two more places
+// than there are bytes.
+struct Stueckmarken {
+    std::uint64_t* quote;
+    std::uint64_t* leer;
+    std::uint32_t* enden;
+};
+
+// What the marks found besides: the count of places in enden, and whether
+// a Ctrl-Z is among the bytes.
+struct Markenbefund {
+    std::size_t umbrueche = 0;
+    bool ctrlZ = false;
 };
 
 namespace bytesuche {
@@ -88,6 +108,59 @@ inline Zeichenmasken MaskenSchlicht(const char* daten) noexcept {
         m.frage |= std::uint64_t{daten[i] == '?'} << i;
     }
     return m;
+}
+
+// One block's marks into ziel, the bits past the piece's end cleared, its
+// breaks' places appended at n. The quick way takes two places without a
+// look and counts them with one instruction, for processors that have it.
+template <bool schnell>
+[[gnu::always_inline]] inline void BlockAblegen(std::size_t block, std::size_t laenge, std::uint64_t umbruch,
+                                                std::uint64_t quote, std::uint64_t leer, std::uint64_t ctrlZ,
+                                                const Stueckmarken& ziel, std::size_t& n, std::uint64_t& ctrlZs) noexcept {
+    if (laenge - 64 * block < 64) {
+        const std::uint64_t gueltig = (std::uint64_t{1} << (laenge % 64)) - 1;
+        umbruch &= gueltig;
+        quote &= gueltig;
+        leer &= gueltig;
+        ctrlZ &= gueltig;
+    }
+    ctrlZs |= ctrlZ;
+    ziel.quote[block] = quote;
+    ziel.leer[block] = leer;
+    const auto basis = static_cast<std::uint32_t>(64 * block);
+    if constexpr (schnell) {
+        // (countr_zero of no bits is 64: a place past the block, beyond the count)
+        const auto anzahl = static_cast<std::size_t>(std::popcount(umbruch));
+        ziel.enden[n] = basis + static_cast<std::uint32_t>(std::countr_zero(umbruch));
+        umbruch &= umbruch - 1;
+        ziel.enden[n + 1] = basis + static_cast<std::uint32_t>(std::countr_zero(umbruch));
+        umbruch &= umbruch - 1;
+        for (std::size_t k = n + 2; umbruch != 0; umbruch &= umbruch - 1)
+            ziel.enden[k++] = basis + static_cast<std::uint32_t>(std::countr_zero(umbruch));
+        n += anzahl;
+    } else {
+        for (; umbruch != 0; umbruch &= umbruch - 1)
+            ziel.enden[n++] = basis + static_cast<std::uint32_t>(std::countr_zero(umbruch));
+    }
+}
+
+// The marks of laenge bytes from daten on, in whole blocks of 64 (up to 63
+// bytes past the end are read).
+inline Markenbefund StueckmarkenSchlicht(const char* daten, std::size_t laenge, const Stueckmarken& ziel) noexcept {
+    std::size_t n = 0;
+    std::uint64_t ctrlZs = 0;
+    for (std::size_t block = 0; 64 * block < laenge; ++block) {
+        std::uint64_t umbruch = 0, quote = 0, leer = 0, ctrlZ = 0;
+        for (int i = 0; i < 64; ++i) {
+            const char c = daten[64 * block + static_cast<std::size_t>(i)];
+            umbruch |= std::uint64_t{c == CR || c == LF} << i;
+            quote |= std::uint64_t{c == '"'} << i;
+            leer |= std::uint64_t{c == ' '} << i;
+            ctrlZ |= std::uint64_t{c == CtrlZ} << i;
+        }
+        BlockAblegen<false>(block, laenge, umbruch, quote, leer, ctrlZ, ziel, n, ctrlZs);
+    }
+    return {n, ctrlZs != 0};
 }
 
 #if defined(__SSE2__)
@@ -157,6 +230,28 @@ inline Zeichenmasken MaskenSse2(const char* daten) noexcept {
     }
     return m;
 }
+
+inline Markenbefund StueckmarkenSse2(const char* daten, std::size_t laenge, const Stueckmarken& ziel) noexcept {
+    const __m128i cr = _mm_set1_epi8(CR), lf = _mm_set1_epi8(LF), ende = _mm_set1_epi8(CtrlZ);
+    const __m128i anfuehrung = _mm_set1_epi8('"'), leerzeichen = _mm_set1_epi8(' ');
+    std::size_t n = 0;
+    std::uint64_t ctrlZs = 0;
+    for (std::size_t block = 0; 64 * block < laenge; ++block) {
+        std::uint64_t umbruch = 0, quote = 0, leer = 0, ctrlZ = 0;
+        for (int teil = 0; teil < 4; ++teil) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(daten + 64 * block + 16 * teil));
+            auto bits = [&](__m128i treffer) {
+                return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(treffer))} << (16 * teil);
+            };
+            umbruch |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+            quote |= bits(_mm_cmpeq_epi8(v, anfuehrung));
+            leer |= bits(_mm_cmpeq_epi8(v, leerzeichen));
+            ctrlZ |= bits(_mm_cmpeq_epi8(v, ende));
+        }
+        BlockAblegen<false>(block, laenge, umbruch, quote, leer, ctrlZ, ziel, n, ctrlZs);
+    }
+    return {n, ctrlZs != 0};
+}
 #endif
 
 #if defined(NETZKAMM_AVX2)
@@ -213,6 +308,42 @@ __attribute__((target("avx2"))) inline Zeichenmasken MaskenAvx2(const char* date
     m.frage = std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, frage)))} << 32 |
               static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, frage)));
     return m;
+}
+
+// (With the bit instructions every processor with AVX2 has, for the quick
+// way of keeping the breaks' places.)
+inline const bool mitAvx2Bits = [] {
+    __builtin_cpu_init();
+    return mitAvx2 && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt");
+}();
+
+__attribute__((target("avx2,bmi,bmi2,popcnt"))) inline Markenbefund StueckmarkenAvx2(const char* daten,
+                                                                                     std::size_t laenge,
+                                                                                     const Stueckmarken& ziel) noexcept {
+    const __m256i cr = _mm256_set1_epi8(CR), lf = _mm256_set1_epi8(LF), ende = _mm256_set1_epi8(CtrlZ);
+    const __m256i quote = _mm256_set1_epi8('"'), leer = _mm256_set1_epi8(' ');
+    std::size_t n = 0;
+    std::uint64_t ctrlZs = 0;
+    for (std::size_t block = 0; 64 * block < laenge; ++block) {
+        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(daten + 64 * block));
+        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(daten + 64 * block + 32));
+        // (spelled out per half: a lambda would not inherit the target)
+        const auto umbruch0 = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v0, lf))));
+        const auto umbruch1 = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v1, cr), _mm256_cmpeq_epi8(v1, lf))));
+        const auto quote0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, quote)));
+        const auto quote1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, quote)));
+        const auto leer0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, leer)));
+        const auto leer1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, leer)));
+        const auto ctrlZ0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, ende)));
+        const auto ctrlZ1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, ende)));
+        BlockAblegen<true>(block, laenge, std::uint64_t{umbruch1} << 32 | umbruch0,
+                           std::uint64_t{quote1} << 32 | quote0, std::uint64_t{leer1} << 32 | leer0,
+                           std::uint64_t{ctrlZ1} << 32 | ctrlZ0, ziel, n, ctrlZs);
+    }
+    return {n, ctrlZs != 0};
 }
 #endif
 
@@ -283,5 +414,18 @@ inline Zeichenmasken ZeichenmaskenBilden(const char* daten) noexcept {
     return bytesuche::MaskenSse2(daten);
 #else
     return bytesuche::MaskenSchlicht(daten);
+#endif
+}
+
+// The marks of the laenge bytes from daten on into ziel (read in whole
+// blocks of 64: up to 63 bytes past the end must be readable).
+inline Markenbefund StueckmarkenBilden(const char* daten, std::size_t laenge, const Stueckmarken& ziel) noexcept {
+#if defined(NETZKAMM_AVX2)
+    if (bytesuche::mitAvx2Bits) return bytesuche::StueckmarkenAvx2(daten, laenge, ziel);
+#endif
+#if defined(__SSE2__)
+    return bytesuche::StueckmarkenSse2(daten, laenge, ziel);
+#else
+    return bytesuche::StueckmarkenSchlicht(daten, laenge, ziel);
 #endif
 }

@@ -128,11 +128,9 @@ std::string_view Logdatei::StueckLesen(std::size_t hoechstens) {
         const char* const anfang = puffer_ + pos_;
         const char* const ende = puffer_ + fuellstand_;
         const char* const grenze = anfang + std::min(hoechstens, fuellstand_ - pos_);
-        // up to a Ctrl-Z, which ends the file and the line before it (our own
-        // vector search: some C libraries' memchr goes byte by byte)
-        const char* umbruch = ErstesVon(anfang, grenze, CtrlZ, CtrlZ);
-        if (umbruch == grenze) umbruch = nullptr;
-        if (umbruch == nullptr && grenze == ende && dateiende_) umbruch = ende;
+        // a Ctrl-Z within is left for the cut to find
+        const char* umbruch = nullptr;
+        if (grenze == ende && dateiende_) umbruch = ende;
         if (umbruch == nullptr) {
             for (const char* p = grenze; p != anfang; --p)
                 if (p[-1] == LF || p[-1] == CR) {

@@ -58,26 +58,20 @@ public:
     // break, at its regular end, is whole.
     std::optional<GepolsterteZeile> ZeileLesen();
 
-    // For cutting elsewhere: the next whole lines as they lie in the block,
-    // from the current position up to the last line break within about
-    // hoechstens bytes (the first one after, for a longer line), up to a
-    // Ctrl-Z, or to the file's regular end. Called only when AmEnde() is
-    // false; valid until the next call. Empty where the next line is longer
-    // than the carry-over, or where the source ended early within it:
-    // ZeileLesen reads that one (or finds it dropped).
+    // For cutting elsewhere (stueckschnitt.h): the next whole lines as they
+    // lie in the block, from the current position up to the last line break
+    // within about hoechstens bytes (the first one after, for a longer line),
+    // or to the file's regular end. A Ctrl-Z among them is left for the cut,
+    // which ends the file there. Called only when AmEnde() is false; valid
+    // until the next call. Empty where the next line is longer than the
+    // carry-over, or where the source ended early within it: ZeileLesen reads
+    // that one (or finds it dropped).
     std::string_view StueckLesen(std::size_t hoechstens);
     // Keeps the bytes of the piece StueckLesen returned last unchanged until
     // the holder goes, where the source can (Bytequelle::Festhalten); the
     // file reads on meanwhile. Empty where the piece must be copied instead.
     // Every holder must go before the file is closed.
     std::shared_ptr<const void> StueckFesthalten() { return quelle_ ? quelle_->Festhalten() : nullptr; }
-
-    // The lines of such a piece, each handed to je as a GepolsterteZeile, in
-    // a copy of the piece followed by ZeilenPolster readable bytes. A break
-    // the piece ends with is its last line's; a last line without one is
-    // whole.
-    template <class Je>
-    static void StueckZeilen(std::string_view stueck, Je&& je);
 
     // Called every few megabytes while a long line streams past, and every tenth
     // of a second while a pipe stays silent; returning false ends the file
@@ -131,21 +125,3 @@ private:
     Anfrage geschnitten_;
     std::function<bool()> zwischendurch_;
 };
-
-template <class Je>
-void Logdatei::StueckZeilen(std::string_view stueck, Je&& je) {
-    const char* p = stueck.data();
-    const char* const ende = p + stueck.size();
-    while (p != ende) {
-        std::size_t quote = std::string_view::npos;
-        const char* const umbruch = ZeilenendeUndQuoteSuchen(p, p, ende, quote);
-        const std::string_view zeile(p, static_cast<std::size_t>(umbruch - p));
-        const char* clientEnde =
-            LeerzeichenSuchen(zeile.data(), zeile.data() + std::min({quote, zeile.size(), ClientHoechstens}));
-        je(GepolsterteZeile({zeile.data(), static_cast<std::size_t>(clientEnde - zeile.data())},
-                            quote == std::string_view::npos ? zeile : zeile.substr(quote)));
-        if (umbruch == ende) break;
-        p = umbruch + 1;
-        if (*umbruch == bytesuche::CR && p != ende && *p == bytesuche::LF) ++p;
-    }
-}

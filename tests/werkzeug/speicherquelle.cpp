@@ -1,6 +1,9 @@
 #include "speicherquelle.h"
 
+#include "eafehler.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -9,6 +12,7 @@ Speicherquelle::Speicherquelle(std::string inhalt, std::vector<std::size_t> stue
     : inhalt_(std::move(inhalt)), stueckgroessen_(std::move(stueckgroessen)), art_(art) {}
 
 std::span<char> Speicherquelle::Naechster(std::string_view uebertrag) {
+    if (pos_ >= art_.fehlerAb && pos_ < inhalt_.size()) throw EAFehler::AusSystemfehler(EIO);
     bool still = false;
     while (pos_ == art_.schweigenAb) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -23,6 +27,7 @@ std::span<char> Speicherquelle::Naechster(std::string_view uebertrag) {
         n = std::max<std::size_t>(stueckgroessen_[aufrufe_ % stueckgroessen_.size()], 1);
     n = still ? 0 : std::min(n, inhalt_.size() - pos_);
     if (art_.schweigenAb > pos_) n = std::min(n, art_.schweigenAb - pos_);
+    if (art_.fehlerAb > pos_) n = std::min(n, art_.fehlerAb - pos_);
     ++aufrufe_;
 
     // The block is laid out to end where the padding ends the storage. The

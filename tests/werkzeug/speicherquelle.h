@@ -25,6 +25,8 @@ struct Speicherart {
     // from this byte on none comes: the source waits like a silent pipe,
     // asking zwischendurch every tenth of a second
     std::size_t schweigenAb = std::string::npos;
+    // from this byte on reading fails, as a failing disk does (EIO)
+    std::size_t fehlerAb = std::string::npos;
     // each block in storage of its own, so a pointer kept into the block
     // before is caught by a sanitizer; otherwise the storage is reused,
     // the carried-over bytes moving within it, as a file's blocks do

@@ -1,0 +1,219 @@
+#include "stueckschnitt.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+#include "bytequelle.h"
+#include "bytesuche.h"
+#include "feldformen.h"
+#include "zahltext.h"
+
+namespace {
+
+// What one walk over a piece reads and writes.
+struct Gang {
+    const char* text;
+    std::size_t laenge;
+    Stueckmarken marken;
+    std::int64_t grenze;
+    std::int64_t* groessen;
+    std::uint8_t* erkannt;
+    std::vector<Stueckschnitt::Sonderzeile>& sonderzeilen;
+};
+
+// The 64 marks from p on.
+[[gnu::always_inline]] inline std::uint64_t Fenster(const std::uint64_t* marken, std::size_t p) noexcept {
+    const std::size_t block = p / 64;
+    const unsigned __int128 zwei = (static_cast<unsigned __int128>(marken[block + 1]) << 64) | marken[block];
+    return static_cast<std::uint64_t>(zwei >> (p % 64));
+}
+
+// The first mark at or after p; the piece's end is marked, so there is one.
+[[gnu::always_inline]] inline std::size_t Naechste(const std::uint64_t* marken, std::size_t p) noexcept {
+    const std::uint64_t fenster = Fenster(marken, p);
+    if (fenster != 0) [[likely]]
+        return p + static_cast<std::size_t>(std::countr_zero(fenster));
+    // on from the marks the window did not cover
+    std::size_t block = p / 64 + 1;
+    std::uint64_t rest = marken[block] & (~std::uint64_t{0} << (p % 64));
+    while (rest == 0) rest = marken[++block];
+    return 64 * block + static_cast<std::size_t>(std::countr_zero(rest));
+}
+
+// The first two marks at or after p, the second where the first lies before ende.
+[[gnu::always_inline]] inline void ZweiNaechste(const std::uint64_t* marken, std::size_t p, std::size_t ende,
+                                                std::size_t& erste, std::size_t& zweite) noexcept {
+    const std::uint64_t fenster = Fenster(marken, p);
+    if ((fenster & (fenster - 1)) != 0) [[likely]] {
+        erste = p + static_cast<std::size_t>(std::countr_zero(fenster));
+        zweite = p + static_cast<std::size_t>(std::countr_zero(fenster & (fenster - 1)));
+        return;
+    }
+    erste = Naechste(marken, p);
+    zweite = erste < ende ? Naechste(marken, erste + 1) : erste;
+}
+
+// A size field of one to eight plain digits, read in one step; -1 for any
+// other field, which ZahlLesen reads.
+[[gnu::always_inline]] inline std::int64_t AchtZiffern(const char* p, std::size_t laenge) noexcept {
+    if constexpr (std::endian::native != std::endian::little) return -1;
+    if (laenge - 1 >= 8) return -1;
+    std::uint64_t wert;
+    std::memcpy(&wert, p, 8);
+    // the digits moved to the top, '0's in front of them
+    const auto frei = static_cast<unsigned>(8 * (8 - laenge));
+    constexpr std::uint64_t Nullen = 0x3030303030303030;
+    if (frei != 0) wert = (wert << frei) | (Nullen >> (64 - frei));
+    constexpr std::uint64_t Oben = 0xF0F0F0F0F0F0F0F0;
+    if ((wert & Oben) != Nullen || ((wert + 0x0606060606060606) & Oben) != Nullen) return -1;
+    // pairs, fours, then all eight digits, each step one multiplication
+    wert = ((wert & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
+    wert = ((wert & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+    return static_cast<std::int64_t>(((wert & 0x0000FFFF0000FFFF) * 42949672960001) >> 32);
+}
+
+[[gnu::always_inline]] inline std::int64_t Aufaddiert(std::int64_t summe, std::int64_t wert) noexcept {
+    std::int64_t ergebnis;
+    if (__builtin_add_overflow(summe, wert, &ergebnis))
+        return wert > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return ergebnis;
+}
+
+// The walk over the marked piece, the same for every processor; each way
+// below compiles it with its own instructions.
+[[gnu::always_inline]] inline Stueckschnitt::Summen Gehen(const Gang& gang) noexcept {
+    const char* const d = gang.text;
+    const std::size_t laenge = gang.laenge;
+    const std::uint64_t* const quotes = gang.marken.quote;
+    const std::uint64_t* const leer = gang.marken.leer;
+    const std::uint32_t* const enden = gang.marken.enden;
+
+    Stueckschnitt::Summen summen;
+    std::size_t anfang = 0, i = 0;
+    std::uint32_t n = 0;
+    while (anfang < laenge) {
+        i += enden[i] < anfang;  // the LF of a CR LF
+        const std::size_t ende = enden[i++];
+        const std::size_t quote = Naechste(quotes, anfang);
+        if (quote >= ende) {
+            // no quote: Squid's shape, or no request
+            gang.sonderzeilen.push_back({n++, static_cast<std::uint32_t>(anfang), static_cast<std::uint32_t>(ende),
+                                         static_cast<std::uint32_t>(ende)});
+        } else {
+            // "METHOD address PROTOCOL" status size, from the quote on
+            std::int64_t groesse = 0;
+            bool mitAnfrage = false;
+            std::size_t methodeEnde, adresseEnde;
+            ZweiNaechste(leer, quote + 1, ende, methodeEnde, adresseEnde);
+            if (methodeEnde < ende) {
+                const std::size_t adresse = methodeEnde + 1;
+                const std::size_t versatz = adresse - (quote + 1);
+                const std::uint64_t quotesDanach = versatz < 64 ? Fenster(quotes, quote + 1) >> versatz : 0;
+                const std::size_t anfrageEnde = quotesDanach != 0
+                                                    ? adresse + static_cast<std::size_t>(std::countr_zero(quotesDanach))
+                                                    : Naechste(quotes, adresse);
+                // an address is there where a space ends it and a '?' does not begin it
+                mitAnfrage = adresseEnde < ende && adresseEnde != adresse && d[adresse] != '?' &&
+                             methodeEnde > quote + 1 && IstBuchstabe(d[quote + 1]) && IstBuchstabe(d[methodeEnde - 1]);
+                const std::size_t status = std::min(ende, anfrageEnde < ende ? anfrageEnde + 2 : adresse + 1);
+                std::size_t statusEnde, feldEnde;
+                ZweiNaechste(leer, status, ende, statusEnde, feldEnde);
+                if (statusEnde < ende) {
+                    const std::size_t feld = statusEnde + 1;
+                    groesse = AchtZiffern(d + feld, std::min(feldEnde, ende) - feld);
+                    // the size field runs up to and including its space
+                    if (groesse < 0) [[unlikely]]
+                        groesse = ZahlLesen({d + feld, (feldEnde < ende ? feldEnde + 1 : ende) - feld});
+                }
+            }
+            if (groesse > gang.grenze) {
+                gang.sonderzeilen.push_back({n, static_cast<std::uint32_t>(anfang), static_cast<std::uint32_t>(ende),
+                                             static_cast<std::uint32_t>(quote)});
+            } else {
+                gang.groessen[n] = groesse;
+                gang.erkannt[n] = mitAnfrage ? 1 : 0;
+                summen.Summe = Aufaddiert(summen.Summe, groesse);
+                summen.OhneAnfrage += mitAnfrage ? 0 : 1;
+                summen.Negativ = summen.Negativ || groesse < 0;
+            }
+            ++n;
+        }
+        anfang = ende + 1;
+        if (d[ende] == bytesuche::CR && anfang < laenge && d[anfang] == bytesuche::LF) ++anfang;
+    }
+    summen.Zeilen = n;
+    return summen;
+}
+
+Stueckschnitt::Summen GehenAllgemein(const Gang& gang) noexcept { return Gehen(gang); }
+
+#if defined(NETZKAMM_AVX2)
+__attribute__((target("avx2,bmi,bmi2,popcnt"))) Stueckschnitt::Summen GehenMitBits(const Gang& gang) noexcept {
+    return Gehen(gang);
+}
+#endif
+
+}  // namespace
+
+Stueckschnitt::Summen Stueckschnitt::Schneiden(std::string_view stueck, std::int64_t grenze,
+                                               std::vector<std::int64_t>& groessen,
+                                               std::vector<std::uint8_t>& erkannt) {
+    static_assert(ZeilenPolster >= 64, "the marks are made of whole blocks of 64 bytes");
+    std::size_t laenge = stueck.size();
+    // a word of each mark for every 64 bytes, the end's own and the one a window reads past it
+    quote_.resize(laenge / 64 + 2);
+    leer_.resize(laenge / 64 + 2);
+    // a place for every break, the end's, and the two the quick way writes ahead
+    if (endenPlatz_ < laenge + 3) {
+        const std::size_t platz = std::max(laenge + 3, 2 * endenPlatz_);
+        enden_.reset(new std::uint32_t[platz]);
+        endenPlatz_ = platz;
+    }
+    const Stueckmarken marken{quote_.data(), leer_.data(), enden_.get()};
+    Markenbefund befund = StueckmarkenBilden(stueck.data(), laenge, marken);
+    const bool ctrlZ = befund.ctrlZ;
+    if (ctrlZ) {
+        // the file ends at it, and the line before it there
+        laenge = static_cast<std::size_t>(ErstesVon(stueck.data(), stueck.data() + laenge, bytesuche::CtrlZ,
+                                                    bytesuche::CtrlZ) - stueck.data());
+        befund = StueckmarkenBilden(stueck.data(), laenge, marken);
+    }
+    const std::size_t anzahl = befund.umbrueche;
+    // the piece's end ends its last line and every search
+    marken.enden[anzahl] = static_cast<std::uint32_t>(laenge);
+    const std::size_t schluss = laenge / 64;
+    for (std::uint64_t* art : {marken.quote, marken.leer}) {
+        if (laenge % 64 == 0) art[schluss] = 0;
+        art[schluss] |= std::uint64_t{1} << (laenge % 64);
+        art[schluss + 1] = 0;
+    }
+
+    // at most a line for each break and one behind the last
+    groessen.resize(anzahl + 1);
+    erkannt.resize(anzahl + 1);
+    sonderzeilen_.clear();
+    // the walk itself asks for no memory
+    sonderzeilen_.reserve(anzahl + 1);
+    const Gang gang{stueck.data(), laenge, marken, grenze, groessen.data(), erkannt.data(), sonderzeilen_};
+#if defined(NETZKAMM_AVX2)
+    Summen summen = bytesuche::mitAvx2Bits ? GehenMitBits(gang) : GehenAllgemein(gang);
+#else
+    Summen summen = GehenAllgemein(gang);
+#endif
+    groessen.resize(summen.Zeilen);
+    erkannt.resize(summen.Zeilen);
+    summen.CtrlZ = ctrlZ;
+    return summen;
+}
+
+GepolsterteZeile Stueckschnitt::Zeile(std::string_view stueck, const Sonderzeile& zeile) noexcept {
+    const std::string_view text = stueck.substr(zeile.Anfang, zeile.Ende - zeile.Anfang);
+    const std::size_t quote = zeile.Quote - zeile.Anfang;
+    // the client ends at the first space, before the first quote
+    const char* clientEnde = LeerzeichenSuchen(text.data(), text.data() + std::min(quote, ClientHoechstens));
+    // from its first quote on, or all of it without one
+    return GepolsterteZeile({text.data(), static_cast<std::size_t>(clientEnde - text.data())},
+                            zeile.Quote == zeile.Ende ? text : text.substr(quote));
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The cut of a whole piece of lines at once, for the pieces a plain run
+// spreads over its threads:
+//
+//   Stueckmarken...  one pass of vector compares over the piece marks its
+//                    quotes and spaces as bits and lists its line breaks
+//                    (bytesuche.h)
+//   Schneiden        walks the lines by the list and finds each one's first
+//                    quote and the request's spaces and closing quote by
+//                    bit searches in those marks, so no byte of the line is
+//                    looked at again but those of the method's ends and the
+//                    size; the size is read in one step where it is a few
+//                    plain digits
+//
+// Only what every line needs comes out of the marks: its size and whether
+// it holds a request. The lines that need more, those whose size is above
+// the limit and those without a quote (Squid's lines, or no request at all),
+// are listed as Sonderzeilen, for ZeileZerlegen, whose rules (zerlegen.h)
+// the walk follows.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "zerlegen.h"
+
+class Stueckschnitt {
+public:
+    // A line for ZeileZerlegen: its number in the piece and where it lies.
+    struct Sonderzeile {
+        std::uint32_t Nummer, Anfang, Ende;
+        std::uint32_t Quote;  // its first quote, or Ende without one
+    };
+
+    // The lines of stueck (whole lines, a break it ends with its last
+    // line's, ZeilenPolster readable bytes behind it, less than 4 GiB), up
+    // to a Ctrl-Z, which ends the file and the line before it: each
+    // line's size and whether it holds a request into groessen and erkannt
+    // (one entry a line), but for the Sonderzeilen, whose entries are left
+    // for their cut. What comes back leaves the Sonderzeilen out too, but for
+    // the count of lines.
+    struct Summen {
+        std::uint32_t Zeilen = 0;
+        std::int64_t Summe = 0;  // held at the bound
+        std::int64_t OhneAnfrage = 0;
+        bool Negativ = false;  // a size below zero
+        bool CtrlZ = false;    // the piece ended at one: so does its file
+    };
+    Summen Schneiden(std::string_view stueck, std::int64_t grenze, std::vector<std::int64_t>& groessen,
+                     std::vector<std::uint8_t>& erkannt);
+
+    // The lines the last Schneiden left, in the piece's order.
+    std::span<const Sonderzeile> Sonderzeilen() const noexcept { return sonderzeilen_; }
+    // Such a line of stueck as the reader hands it to ZeileZerlegen.
+    static GepolsterteZeile Zeile(std::string_view stueck, const Sonderzeile& zeile) noexcept;
+
+private:
+    std::vector<std::uint64_t> quote_, leer_;
+    std::unique_ptr<std::uint32_t[]> enden_;
+    std::size_t endenPlatz_ = 0;
+    std::vector<Sonderzeile> sonderzeilen_;
+};
