@@ -1,7 +1,8 @@
 // The run's field cut against the literal rules of the tests: on a line the
 // reader holds whole, whatever lies in the padding behind it; on a line fed to
 // the cut in pieces, each in storage of its own that is gone once handed over;
-// and through the reader on lines long enough to stream past its buffer.
+// on a line as a piece of a plain run cuts it; and through the reader on
+// lines long enough to stream past its buffer.
 //
 // Input: one byte for the piece size, one that sometimes asks for a long run
 // of one of the line's own bytes (up to a few hundred kilobytes), then the line.
@@ -17,10 +18,13 @@
 #include <string_view>
 #include <vector>
 
+#include "bytequelle.h"
+
 #include "entpacken.h"
 #include "feldschnitt.h"
 #include "logleser.h"
 #include "speicherquelle.h"
+#include "stueckschnitt.h"
 #include "zerlegen_orakel.h"
 
 namespace {
@@ -63,6 +67,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
         std::unique_ptr<char[]> letztes(new char[zeile.size() - pos + 1]);
         std::memcpy(letztes.get(), zeile.data() + pos, zeile.size() - pos);
         Vergleichen(schnitt.Letztes({letztes.get(), zeile.size() - pos}), soll, "Schnitt in Stuecken weicht ab", zeile);
+    }
+
+    // as a piece cut at once, the line ended by a break or by the piece,
+    // with a mark of the walk's in the padding behind it
+    {
+        static Stueckschnitt schnitt;
+        const bool mitUmbruch = daten[0] % 2 == 0;
+        std::string stueck = zeile + (mitUmbruch ? "\r\n" : "");
+        const std::size_t laenge = stueck.size();
+        stueck.append(ZeilenPolster, "\" \r"[daten[0] % 3]);
+        std::vector<std::int64_t> groessen;
+        std::vector<std::uint8_t> erkannt;
+        schnitt.Schneiden({stueck.data(), laenge}, 1000, groessen, erkannt);
+        if (groessen.size() != (zeile.empty() && !mitUmbruch ? 0u : 1u)) Fehler("Stueck: falsche Zeilenzahl", zeile);
+        Anfrage ist;
+        if (!groessen.empty()) {
+            ist.Groesse = groessen[0];
+            ist.Erkannt = erkannt[0] != 0;
+        }
+        for (const Stueckschnitt::Sonderzeile& sonder : schnitt.Sonderzeilen()) {
+            ist = ZeileZerlegen(Stueckschnitt::Zeile({stueck.data(), laenge}, sonder));
+            Vergleichen(ist, soll, "Stueck: Schnitt weicht ab", zeile);
+        }
+        if (ist.Groesse != soll.Groesse || ist.Erkannt != soll.Erkannt)
+            Fehler("Stueck: Groesse weicht ab", zeile);
     }
 
     // through the reader, whole or streamed, with blocks of a chosen size (a

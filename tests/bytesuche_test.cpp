@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,17 +23,21 @@ struct Weg {
     const char* (*leerzeichen)(const char*, const char*) noexcept;  // 15 bytes past the end readable
     const char* (*erstesVon)(const char*, const char*, char, char) noexcept;
     Zeichenmasken (*masken)(const char*) noexcept;
+    bool stueckmarkenDa;
+    Markenbefund (*stueckmarken)(const char*, std::size_t, const Stueckmarken&) noexcept;
 };
 
 const Weg Wege[] = {
     {"schlicht", true, SucheSchlicht<false>, ZeilenendeUndQuoteSchlicht, LeerzeichenSchlicht, ErstesVonSchlicht,
-     MaskenSchlicht},
+     MaskenSchlicht, true, StueckmarkenSchlicht},
 #if defined(__SSE2__)
-    {"sse2", true, SucheSse2<false>, ZeilenendeUndQuoteSse2, LeerzeichenSse2, ErstesVonSse2, MaskenSse2},
+    {"sse2", true, SucheSse2<false>, ZeilenendeUndQuoteSse2, LeerzeichenSse2, ErstesVonSse2, MaskenSse2, true,
+     StueckmarkenSse2},
 #endif
 #if defined(NETZKAMM_AVX2)
     // (the space search has no AVX2 way of its own)
-    {"avx2", mitAvx2, SucheAvx2<false>, ZeilenendeUndQuoteAvx2, LeerzeichenSse2, ErstesVonAvx2, MaskenAvx2},
+    {"avx2", mitAvx2, SucheAvx2<false>, ZeilenendeUndQuoteAvx2, LeerzeichenSse2, ErstesVonAvx2, MaskenAvx2,
+     mitAvx2Bits, StueckmarkenAvx2},
 #endif
 };
 
@@ -167,6 +172,51 @@ TEST_P(JeWeg, Masken) {
             EXPECT_EQ(m.leer, std::uint64_t{1} << stelle);
             EXPECT_EQ(m.quote, std::uint64_t{1} << ((stelle + 7) % 64));
             EXPECT_EQ(m.frage, std::uint64_t{1} << ((stelle + 13) % 64));
+        }
+    }
+}
+
+// A piece's marks, taken byte by byte, against those of the way: pieces of
+// random marks and filler of lengths around the blocks' 64 bytes and the two
+// places the quick way writes ahead, with marks in the bytes read past the
+// end, which must not count.
+TEST_P(JeWeg, Stueckmarken) {
+    if (!GetParam().stueckmarkenDa) GTEST_SKIP() << "dem Prozessor fehlen Bitbefehle";
+    std::mt19937 zufall(11);
+    const std::string zeichen = std::string("\r\n\"  \x1a") + Fuellbytes;
+    for (std::size_t laenge : {0, 1, 2, 3, 63, 64, 65, 127, 128, 129, 200, 1000, 4096}) {
+        for (int runde = 0; runde < 40; ++runde) {
+            // now and then a run of breaks, more than a block's two quick places
+            const bool dicht = runde % 4 == 0;
+            std::string text(laenge + 64, '\n');
+            for (std::size_t i = 0; i < laenge; ++i)
+                text[i] = dicht && zufall() % 2 == 0 ? "\r\n"[zufall() % 2] : zeichen[zufall() % zeichen.size()];
+            for (std::size_t i = laenge; i < text.size(); ++i) text[i] = "\r\n\" \x1a"[i % 5];
+            SCOPED_TRACE(testing::PrintToString(text.substr(0, laenge)));
+
+            const std::size_t bloecke = (laenge + 63) / 64;
+            std::vector<std::uint64_t> quote(bloecke + 1), leer(bloecke + 1);
+            std::vector<std::uint32_t> enden(laenge + 2);
+            const Markenbefund befund = GetParam().stueckmarken(text.data(), laenge, {quote.data(), leer.data(), enden.data()});
+
+            std::vector<std::uint64_t> sollQuote(bloecke + 1), sollLeer(bloecke + 1);
+            std::vector<std::uint32_t> sollEnden;
+            bool sollCtrlZ = false;
+            for (std::size_t i = 0; i < laenge; ++i) {
+                sollQuote[i / 64] |= std::uint64_t{text[i] == '"'} << (i % 64);
+                sollLeer[i / 64] |= std::uint64_t{text[i] == ' '} << (i % 64);
+                if (text[i] == '\r' || text[i] == '\n') sollEnden.push_back(static_cast<std::uint32_t>(i));
+                sollCtrlZ = sollCtrlZ || text[i] == '\x1a';
+            }
+            quote.resize(bloecke);
+            leer.resize(bloecke);
+            sollQuote.resize(bloecke);
+            sollLeer.resize(bloecke);
+            enden.resize(befund.umbrueche);
+            EXPECT_EQ(quote, sollQuote);
+            EXPECT_EQ(leer, sollLeer);
+            EXPECT_EQ(enden, sollEnden);
+            EXPECT_EQ(befund.ctrlZ, sollCtrlZ);
         }
     }
 }

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "feldschnitt.h"
+#include "bytequelle.h"
 #include "logleser.h"
 #include "speicherquelle.h"
+#include "stueckschnitt.h"
 #include "zerlegen.h"
 #include "zerlegen_orakel.h"
 
@@ -205,31 +207,37 @@ TEST(Feldschnitt, RegelnAnIhrenGrenzen) {
 }
 
 // Random lines of the marks the cut reacts to, around the lengths where it
-// changes its way (the masks' 64 and 128 bytes, the address's 1000), whole
-// and in random pieces, against the literal rules.
-TEST(Feldschnitt, WieDieWoertlichenRegeln) {
-    std::mt19937 zufall(7);
-    const char zeichen[] = {' ', ' ', ' ', '"', '"', '?', '1', '2', '0', '0', 'x', '$', '-', 'a', '/', '.', '_', 'T'};
-    const std::vector<std::string> woerter = {
+// changes its way (the masks' 64 and 128 bytes, the address's 1000): bytes
+// for even i, words for odd i.
+std::string Zufallszeile(std::mt19937& zufall, int i) {
+    static const char zeichen[] = {' ', ' ', ' ', '"', '"', '?', '1', '2', '0', '0', 'x', '$', '-', 'a', '/', '.', '_', 'T'};
+    static const std::vector<std::string> woerter = {
         "GET", "\"GET", "/a?b", "HTTP/1.1\"", "200", "-", "-1", "0", "00x5", "0x1F", "42", "\"", "?", "\"-\"",
         "1765792800.123", "1765792800.", "87", "10.0.0.1", "TCP_MISS/200", "TCP_MISS/", "http://a.de/x?s=1",
         std::string(70, '0') + "7", std::string(990, 'a'), std::string(1010, 'q'), "-" + std::string(40, '0') + "9",
-        std::string(254, 'c'), std::string(300, 'c') + "\"",
+        std::string(254, 'c'), std::string(300, 'c') + "\"", "12345678", "123456789", "99999999",
     };
+    std::string zeile;
+    if (i % 2 == 0) {
+        std::size_t laenge = zufall() % (i % 20 == 0 ? 2600 : 200);
+        for (std::size_t k = 0; k < laenge; ++k) zeile.push_back(zeichen[zufall() % sizeof zeichen]);
+    } else {
+        zeile.append(zufall() % 4 == 0 ? zufall() % 3 : 0, ' ');
+        for (std::size_t n = 3 + zufall() % 10; n > 0; --n) {
+            zeile += woerter[zufall() % woerter.size()];
+            zeile.append(zufall() % 8 == 0 ? 2 : 1, ' ');
+        }
+        if (zufall() % 2 == 0) zeile.pop_back();
+    }
+    return zeile;
+}
+
+// Those lines whole and in random pieces, against the literal rules.
+TEST(Feldschnitt, WieDieWoertlichenRegeln) {
+    std::mt19937 zufall(7);
     Feldschnitt schnitt;
     for (int i = 0; i < 60000; ++i) {
-        std::string zeile;
-        if (i % 2 == 0) {
-            std::size_t laenge = zufall() % (i % 20 == 0 ? 2600 : 200);
-            for (std::size_t k = 0; k < laenge; ++k) zeile.push_back(zeichen[zufall() % sizeof zeichen]);
-        } else {
-            zeile.append(zufall() % 4 == 0 ? zufall() % 3 : 0, ' ');
-            for (std::size_t n = 3 + zufall() % 10; n > 0; --n) {
-                zeile += woerter[zufall() % woerter.size()];
-                zeile.append(zufall() % 8 == 0 ? 2 : 1, ' ');
-            }
-            if (zufall() % 2 == 0) zeile.pop_back();
-        }
+        const std::string zeile = Zufallszeile(zufall, i);
         Anfrage woertlich = ZeileZerlegenWoertlich(zeile);
 
         Geschnitten imLauf = ImLauf(zeile, "\" ?"[i % 3]);
@@ -246,6 +254,78 @@ TEST(Feldschnitt, WieDieWoertlichenRegeln) {
         ASSERT_EQ(stuecke.groesse, woertlich.Groesse) << zeile;
         ASSERT_EQ(stuecke.client, woertlich.Client) << zeile;
         ASSERT_EQ(stuecke.erkannt, woertlich.Erkannt) << zeile;
+    }
+}
+
+// A piece's lines as the rules read: breaks are CR LF, CR and LF; a Ctrl-Z
+// ends the file; what follows the last break is a line if it holds a byte.
+std::vector<std::string> ZeilenWoertlich(const std::string& text) {
+    std::vector<std::string> zeilen;
+    std::string zeile;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] != '\x1a'; ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            zeile += text[i];
+            continue;
+        }
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        zeilen.push_back(zeile);
+        zeile.clear();
+    }
+    if (!zeile.empty()) zeilen.push_back(zeile);
+    return zeilen;
+}
+
+// Pieces of those lines, broken by LF, CR LF and CR alone, the last line now
+// and then without a break or ended early by a Ctrl-Z, cut at once in both
+// ways, the lines left to ZeileZerlegen cut by it, against the literal rules
+// line by line. Every line above the limit must be among those left, as
+// they make the run's entries; marks lie in the padding behind the piece.
+TEST(Stueckschnitt, WieDieWoertlichenRegeln) {
+    std::mt19937 zufall(5);
+    constexpr std::int64_t grenze = 40;
+    Stueckschnitt schnelle(Stueckschnitt::Weg::Schnellster), allgemeine(Stueckschnitt::Weg::Allgemein);
+    int zeilennummer = 0;
+    for (int runde = 0; runde < 3000; ++runde) {
+        std::string stueck;
+        const int anzahl = static_cast<int>(zufall() % (runde % 10 == 0 ? 200 : 12));
+        for (int k = 0; k < anzahl; ++k) {
+            stueck += Zufallszeile(zufall, zeilennummer++);
+            if (zufall() % 60 == 0) stueck += "\x1a";
+            if (k + 1 < anzahl || zufall() % 2 == 0) stueck += std::vector<std::string>{"\n", "\r\n", "\r"}[zufall() % 3];
+        }
+        const std::string speicher = stueck + std::string(ZeilenPolster, "\" \r\n"[runde % 4]);
+        const std::string_view text(speicher.data(), stueck.size());
+        const std::vector<std::string> soll = ZeilenWoertlich(stueck);
+
+        for (Stueckschnitt* schnitt : {&schnelle, &allgemeine}) {
+            SCOPED_TRACE(testing::PrintToString(stueck) + (schnitt == &schnelle ? " schnell" : " allgemein"));
+            std::vector<std::int64_t> groessen;
+            std::vector<std::uint8_t> erkannt;
+            const Stueckschnitt::Summen summen = schnitt->Schneiden(text, grenze, groessen, erkannt);
+            EXPECT_EQ(summen.CtrlZ, stueck.find('\x1a') != std::string::npos);
+            std::vector<bool> sonder(groessen.size());
+            for (const Stueckschnitt::Sonderzeile& zeile : schnitt->Sonderzeilen()) {
+                ASSERT_LT(zeile.Nummer, groessen.size());
+                const Anfrage anfrage = ZeileZerlegen(Stueckschnitt::Zeile(text, zeile));
+                groessen[zeile.Nummer] = anfrage.Groesse;
+                erkannt[zeile.Nummer] = anfrage.Erkannt ? 1 : 0;
+                sonder[zeile.Nummer] = true;
+            }
+            ASSERT_EQ(groessen.size(), soll.size());
+            std::int64_t summe = 0, ohneAnfrage = 0;
+            for (std::size_t k = 0; k < soll.size(); ++k) {
+                const Anfrage woertlich = ZeileZerlegenWoertlich(soll[k]);
+                ASSERT_EQ(groessen[k], woertlich.Groesse) << soll[k];
+                ASSERT_EQ(erkannt[k] != 0, woertlich.Erkannt) << soll[k];
+                if (woertlich.Groesse > grenze) {
+                    ASSERT_TRUE(sonder[k]) << soll[k];
+                }
+                if (!sonder[k]) summe += woertlich.Groesse, ohneAnfrage += woertlich.Erkannt ? 0 : 1;
+            }
+            EXPECT_EQ(summen.Summe, summe);
+            EXPECT_EQ(summen.OhneAnfrage, ohneAnfrage);
+        }
     }
 }
 

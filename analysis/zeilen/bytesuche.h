@@ -416,16 +416,3 @@ inline Zeichenmasken ZeichenmaskenBilden(const char* daten) noexcept {
     return bytesuche::MaskenSchlicht(daten);
 #endif
 }
-
-// The marks of the laenge bytes from daten on into ziel (read in whole
-// blocks of 64: up to 63 bytes past the end must be readable).
-inline Markenbefund StueckmarkenBilden(const char* daten, std::size_t laenge, const Stueckmarken& ziel) noexcept {
-#if defined(NETZKAMM_AVX2)
-    if (bytesuche::mitAvx2Bits) return bytesuche::StueckmarkenAvx2(daten, laenge, ziel);
-#endif
-#if defined(__SSE2__)
-    return bytesuche::StueckmarkenSse2(daten, laenge, ziel);
-#else
-    return bytesuche::StueckmarkenSchlicht(daten, laenge, ziel);
-#endif
-}

@@ -171,14 +171,29 @@ Stueckschnitt::Summen Stueckschnitt::Schneiden(std::string_view stueck, std::int
         enden_.reset(new std::uint32_t[platz]);
         endenPlatz_ = platz;
     }
+#if defined(NETZKAMM_AVX2)
+    const bool mitBits = weg_ == Weg::Schnellster && bytesuche::mitAvx2Bits;
+#else
+    const bool mitBits = false;
+#endif
     const Stueckmarken marken{quote_.data(), leer_.data(), enden_.get()};
-    Markenbefund befund = StueckmarkenBilden(stueck.data(), laenge, marken);
+    auto markieren = [&] {
+#if defined(NETZKAMM_AVX2)
+        if (mitBits) return bytesuche::StueckmarkenAvx2(stueck.data(), laenge, marken);
+#endif
+#if defined(__SSE2__)
+        return bytesuche::StueckmarkenSse2(stueck.data(), laenge, marken);
+#else
+        return bytesuche::StueckmarkenSchlicht(stueck.data(), laenge, marken);
+#endif
+    };
+    Markenbefund befund = markieren();
     const bool ctrlZ = befund.ctrlZ;
     if (ctrlZ) {
         // the file ends at it, and the line before it there
         laenge = static_cast<std::size_t>(ErstesVon(stueck.data(), stueck.data() + laenge, bytesuche::CtrlZ,
                                                     bytesuche::CtrlZ) - stueck.data());
-        befund = StueckmarkenBilden(stueck.data(), laenge, marken);
+        befund = markieren();
     }
     const std::size_t anzahl = befund.umbrueche;
     // the piece's end ends its last line and every search
@@ -198,7 +213,7 @@ Stueckschnitt::Summen Stueckschnitt::Schneiden(std::string_view stueck, std::int
     sonderzeilen_.reserve(anzahl + 1);
     const Gang gang{stueck.data(), laenge, marken, grenze, groessen.data(), erkannt.data(), sonderzeilen_};
 #if defined(NETZKAMM_AVX2)
-    Summen summen = bytesuche::mitAvx2Bits ? GehenMitBits(gang) : GehenAllgemein(gang);
+    Summen summen = mitBits ? GehenMitBits(gang) : GehenAllgemein(gang);
 #else
     Summen summen = GehenAllgemein(gang);
 #endif

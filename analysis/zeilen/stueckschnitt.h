@@ -29,6 +29,11 @@
 
 class Stueckschnitt {
 public:
+    // The processor's quickest way, or the one every processor has (for the
+    // tests, which try both).
+    enum class Weg { Schnellster, Allgemein };
+    explicit Stueckschnitt(Weg weg = Weg::Schnellster) noexcept : weg_(weg) {}
+
     // A line for ZeileZerlegen: its number in the piece and where it lies.
     struct Sonderzeile {
         std::uint32_t Nummer, Anfang, Ende;
@@ -58,6 +63,7 @@ public:
     static GepolsterteZeile Zeile(std::string_view stueck, const Sonderzeile& zeile) noexcept;
 
 private:
+    Weg weg_;
     std::vector<std::uint64_t> quote_, leer_;
     std::unique_ptr<std::uint32_t[]> enden_;
     std::size_t endenPlatz_ = 0;
