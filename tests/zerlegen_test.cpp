@@ -98,6 +98,9 @@ const std::vector<Fall>& Faelle() {
         {"hexAmEnde", Anfragezeile("/b", " 200 0x10"), "/b", 16},
         {"plusVorzeichen", Anfragezeile("/", " 200 +5 -"), "/", 5},
         {"zwanzigZiffern", Anfragezeile("/", " 200 12345678901234567890 -"), "/", 1234567890123456789},
+        // the size field is the second space alone, 128 bytes after the quote
+        {"leeresGroessenfeldHinterDenMasken", Anfragezeile("/" + std::string(107, 'a'), " 200  345 -"),
+         "/" + std::string(107, 'a'), 0},
         {"nullenVorXBleibenDezimal", Anfragezeile("/b", " 200 000x10 -"), "/b", 0},
         {"nullenVorHex", Anfragezeile("/b", " 200 0x" + std::string(3000, '0') + "1F -"), "/b", 31},
         {"vieleNullen", Anfragezeile("/b", " 200 " + std::string(3000, '0') + "42 -"), "/b", 42},

@@ -168,7 +168,10 @@ void AbQuote(std::string_view zeile, Marken& m, Anfrage& anfrage) noexcept {
 
     // A size field whose closing space lies beyond the masks reads the same
     // from the rest of the line: reading stops at that space at the latest.
-    const std::size_t groesseEnde = m.Leer(rest);
+    // One that begins past the masks may be that space alone, which ZahlLesen
+    // would skip as a leading one.
+    std::size_t groesseEnde = m.Leer(rest);
+    if (groesseEnde == npos && rest < zeile.size() && zeile[rest] == ' ') groesseEnde = rest;
     anfrage.Groesse = ZahlLesen({zeile.data() + rest, (groesseEnde == npos ? zeile.size() : groesseEnde + 1) - rest});
 }
 
