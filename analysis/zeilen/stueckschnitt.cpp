@@ -23,36 +23,48 @@ struct Gang {
     std::vector<Stueckschnitt::Sonderzeile>& sonderzeilen;
 };
 
-// The 64 marks from p on.
+// The 64 marks from p on. (Shifted by hand: a shift of 128 bits would test
+// for a count past 64 on every call.)
 [[gnu::always_inline]] inline std::uint64_t Fenster(const std::uint64_t* marken, std::size_t p) noexcept {
     const std::size_t block = p / 64;
-    const unsigned __int128 zwei = (static_cast<unsigned __int128>(marken[block + 1]) << 64) | marken[block];
-    return static_cast<std::uint64_t>(zwei >> (p % 64));
+    const auto versatz = static_cast<unsigned>(p % 64);
+    return (marken[block] >> versatz) | ((marken[block + 1] << 1) << (63 - versatz));
 }
 
-// The first mark at or after p; the piece's end is marked, so there is one.
-[[gnu::always_inline]] inline std::size_t Naechste(const std::uint64_t* marken, std::size_t p) noexcept {
-    const std::uint64_t fenster = Fenster(marken, p);
-    if (fenster != 0) [[likely]]
-        return p + static_cast<std::size_t>(std::countr_zero(fenster));
-    // on from the marks the window did not cover
+// The first mark at or after p when the window from p holds none, so it
+// lies beyond the marks the window covered; the piece's end is marked, so
+// there is one.
+[[gnu::noinline]] std::size_t WeiterWeg(const std::uint64_t* marken, std::size_t p) noexcept {
     std::size_t block = p / 64 + 1;
     std::uint64_t rest = marken[block] & (~std::uint64_t{0} << (p % 64));
     while (rest == 0) rest = marken[++block];
     return 64 * block + static_cast<std::size_t>(std::countr_zero(rest));
 }
 
+// The first mark at or after p.
+[[gnu::always_inline]] inline std::size_t Naechste(const std::uint64_t* marken, std::size_t p) noexcept {
+    const std::uint64_t fenster = Fenster(marken, p);
+    if (fenster != 0) [[likely]]
+        return p + static_cast<std::size_t>(std::countr_zero(fenster));
+    return WeiterWeg(marken, p);
+}
+
+// The second mark at or after p, given the first, where that lies before
+// ende; the first otherwise.
+[[gnu::noinline]] std::size_t ZweiteWeiterWeg(const std::uint64_t* marken, std::size_t erste, std::size_t ende) noexcept {
+    return erste < ende ? Naechste(marken, erste + 1) : erste;
+}
+
 // The first two marks at or after p, the second where the first lies before ende.
 [[gnu::always_inline]] inline void ZweiNaechste(const std::uint64_t* marken, std::size_t p, std::size_t ende,
                                                 std::size_t& erste, std::size_t& zweite) noexcept {
     const std::uint64_t fenster = Fenster(marken, p);
-    if ((fenster & (fenster - 1)) != 0) [[likely]] {
-        erste = p + static_cast<std::size_t>(std::countr_zero(fenster));
-        zweite = p + static_cast<std::size_t>(std::countr_zero(fenster & (fenster - 1)));
-        return;
+    erste = p + static_cast<std::size_t>(std::countr_zero(fenster));
+    zweite = p + static_cast<std::size_t>(std::countr_zero(fenster & (fenster - 1)));
+    if ((fenster & (fenster - 1)) == 0) [[unlikely]] {
+        if (fenster == 0) erste = WeiterWeg(marken, p);
+        zweite = ZweiteWeiterWeg(marken, erste, ende);
     }
-    erste = Naechste(marken, p);
-    zweite = erste < ende ? Naechste(marken, erste + 1) : erste;
 }
 
 // A size field of one to eight plain digits, read in one step; -1 for any
@@ -72,6 +84,17 @@ struct Gang {
     wert = ((wert & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
     wert = ((wert & 0x00FF00FF00FF00FF) * 6553601) >> 16;
     return static_cast<std::int64_t>(((wert & 0x0000FFFF0000FFFF) * 42949672960001) >> 32);
+}
+
+// The rarer ways, kept out of the walk's loop so its own values stay in registers.
+[[gnu::noinline]] std::int64_t ZahlLesenAbseits(const char* p, std::size_t laenge) noexcept {
+    return ZahlLesen({p, laenge});
+}
+[[gnu::noinline]] void Merken(std::vector<Stueckschnitt::Sonderzeile>& sonderzeilen, std::uint32_t nummer,
+                              std::size_t anfang, std::size_t ende, std::size_t quote) noexcept {
+    // (never grows: the room was made before the walk)
+    sonderzeilen.push_back({nummer, static_cast<std::uint32_t>(anfang), static_cast<std::uint32_t>(ende),
+                            static_cast<std::uint32_t>(quote)});
 }
 
 [[gnu::always_inline]] inline std::int64_t Aufaddiert(std::int64_t summe, std::int64_t wert) noexcept {
@@ -99,8 +122,7 @@ struct Gang {
         const std::size_t quote = Naechste(quotes, anfang);
         if (quote >= ende) {
             // no quote: Squid's shape, or no request
-            gang.sonderzeilen.push_back({n++, static_cast<std::uint32_t>(anfang), static_cast<std::uint32_t>(ende),
-                                         static_cast<std::uint32_t>(ende)});
+            Merken(gang.sonderzeilen, n++, anfang, ende, ende);
         } else {
             // "METHOD address PROTOCOL" status size, from the quote on
             std::int64_t groesse = 0;
@@ -125,12 +147,11 @@ struct Gang {
                     groesse = AchtZiffern(d + feld, std::min(feldEnde, ende) - feld);
                     // the size field runs up to and including its space
                     if (groesse < 0) [[unlikely]]
-                        groesse = ZahlLesen({d + feld, (feldEnde < ende ? feldEnde + 1 : ende) - feld});
+                        groesse = ZahlLesenAbseits(d + feld, (feldEnde < ende ? feldEnde + 1 : ende) - feld);
                 }
             }
             if (groesse > gang.grenze) {
-                gang.sonderzeilen.push_back({n, static_cast<std::uint32_t>(anfang), static_cast<std::uint32_t>(ende),
-                                             static_cast<std::uint32_t>(quote)});
+                Merken(gang.sonderzeilen, n, anfang, ende, quote);
             } else {
                 gang.groessen[n] = groesse;
                 gang.erkannt[n] = mitAnfrage ? 1 : 0;
