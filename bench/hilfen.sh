@@ -27,15 +27,20 @@ bestzeit() {
 }
 
 # ART ARGS...: one timed run of ARGS, its output kept in $logs/messung-ART.out;
-# keeps the fewest wall-clock seconds so far in zeit_ART, the fewest CPU
-# seconds (user and system) in cpu_ART, and the last peak memory (KB) in
-# speicher_ART. Scripts whose rounds take turns call it once a round for each.
+# keeps the fewest wall-clock seconds so far in zeit_ART (to the millisecond:
+# time's own count has hundredths only), the fewest CPU seconds (user and
+# system) in cpu_ART, and the last peak memory (KB) in speicher_ART. Scripts
+# whose rounds take turns call it once a round for each.
 messen() {
   local art=$1
   shift
-  /usr/bin/time -o "$logs/zeit" -f "%e %U %S %M" "$@" >"$logs/messung-$art.out" 2>/dev/null
+  local anfang ende
+  anfang=$(date +%s%N)
+  /usr/bin/time -o "$logs/zeit" -f "%U %S %M" "$@" >"$logs/messung-$art.out" 2>/dev/null
+  ende=$(date +%s%N)
   local t u s m
-  read -r t u s m <"$logs/zeit"
+  read -r u s m <"$logs/zeit"
+  t=$(awk -v a="$anfang" -v e="$ende" 'BEGIN { printf "%.3f", (e - a) / 1e9 }')
   local c
   c=$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')
   local zeit=zeit_$art cpu=cpu_$art

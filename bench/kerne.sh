@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The report's cut over the cores: the report on two cores against wc -l, on
 # one core (taskset -c 0, where the run stays on its own thread) and the
-# speed-up between them; what four cores would give, two ways: from the share
-# of the run that the two cores sped up (Amdahl), and from what the run is
-# made of: its processor seconds spread over all cores, but never below the
-# file's reading alone (dd in the read-ahead's blocks), which one thread does.
+# speed-up between them; on four and eight cores where the machine has them,
+# and what they would give, two ways: from the share of the run that the two
+# cores sped up (Amdahl), and from what the run is made of: its processor
+# seconds spread over all cores, but never below the file's reading alone (dd
+# in the read-ahead's blocks), which one thread does.
 # The machine may be shared: the programs run in alternating rounds, each time
 # the best of the rounds, and the load is printed beside the figures.
 #   bash bench/kerne.sh [ZEILEN] [RUNDEN]    (default 5000000, about 750 MB; 5 rounds)
@@ -28,6 +29,8 @@ for _ in $(seq "$runden"); do
   messen zwei taskset -c 0,1 "$bericht" "$log"
   messen einer taskset -c 0 "$bericht" "$log"
   messen dd taskset -c 0 dd if="$log" of=/dev/null bs=256K
+  [ "$kerne" -lt 4 ] || messen vier taskset -c 0-3 "$bericht" "$log"
+  [ "$kerne" -lt 8 ] || messen acht taskset -c 0-7 "$bericht" "$log"
 done
 t_wc=$zeit_wc t_zwei=$zeit_zwei c_zwei=$cpu_zwei t_einer=$zeit_einer t_dd=$zeit_dd
 last_nachher=$(cut -d' ' -f1 /proc/loadavg)
@@ -38,15 +41,20 @@ echo "wc -l (2 Kerne):             $t_wc s"
 echo "netzkamm-bericht, 2 Kerne:   $t_zwei s"
 echo "netzkamm-bericht, 1 Kern:    $t_einer s"
 echo "dd, Bloecke wie der Vorleser: $t_dd s; Prozessorzeit bericht auf 2 Kernen: $c_zwei s"
+for n in vier acht; do
+  zeit=zeit_$n
+  [ -z "${!zeit:-}" ] || awk -v t="${!zeit}" -v e="$t_einer" -v w="$t_wc" -v n="$n" \
+    'BEGIN { printf "netzkamm-bericht, %s Kerne (gemessen): %.3f s, Beschleunigung gegen 1 Kern %.2f, %.2f x wc -l\n", n, t, e / t, t / w }'
+done
 awk -v z="$t_zwei" -v e="$t_einer" -v w="$t_wc" -v d="$t_dd" -v c="$c_zwei" 'BEGIN {
   printf "Verhaeltnis bericht/wc auf 2 Kernen: %.2f (Ziel <= 1.2)\n", z / w
   s = e / z
   printf "Beschleunigung 1 -> 2 Kerne: %.2f\n", s
   # the share p that the cores share, from s = 1 / ((1 - p) + p / 2)
   p = 2 * (1 - 1 / s); if (p > 1) p = 1; if (p < 0) p = 0
-  printf "4 Kerne (Amdahl, Anteil %.2f verteilt): %.2f s, Beschleunigung %.2f\n", p, e * ((1 - p) + p / 4), 1 / ((1 - p) + p / 4)
+  printf "4 Kerne (Amdahl, Anteil %.2f verteilt): %.3f s, Beschleunigung %.2f\n", p, e * ((1 - p) + p / 4), 1 / ((1 - p) + p / 4)
   for (k = 4; k <= 8; k *= 2) {
     t = c / k; if (t < d) t = d
-    printf "%d Kerne (Prozessorzeit verteilt, Lesen allein als Untergrenze): %.2f s, %.2f x wc -l\n", k, t, t / w
+    printf "%d Kerne (Prozessorzeit verteilt, Lesen allein als Untergrenze): %.3f s, %.2f x wc -l\n", k, t, t / w
   }
 }'
