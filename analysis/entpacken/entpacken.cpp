@@ -388,6 +388,11 @@ public:
     std::uint64_t Gelesen() const noexcept override { return entpackt_ ? entpackt_->Gelesen() : roh_->Gelesen(); }
     bool Gekuerzt() const noexcept override { return entpackt_ ? entpackt_->Gekuerzt() : roh_->Gekuerzt(); }
     std::shared_ptr<const void> Festhalten() override { return entpackt_ ? entpackt_->Festhalten() : roh_->Festhalten(); }
+    // (before the format is told: a compressed file's raw bytes are then read
+    // on its decompressing thread)
+    void SelbstLesen() noexcept override {
+        if (!erkannt_) roh_->SelbstLesen();
+    }
 
     void SetzeZwischendurch(std::function<bool()> zwischendurch) override {
         if (entpackt_)

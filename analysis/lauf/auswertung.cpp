@@ -140,6 +140,8 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
     Stueckende stueckende;
     // a pipe stays on this thread: what came must reach the sink while it is silent
     const bool inStuecken = !JedeZeile && !JedeZeit && arbeit != nullptr && datei->Dateigroesse() != 0;
+    // the pieces keep the cores busy; a thread reading ahead would only take turns with them
+    if (inStuecken) datei->SelbstLesen();
     if (inStuecken)
         stueckende = StueckeLesen(*datei, grenze, abbruch, senke, zaehler, zeitlauf.leser, *arbeit, stueckgroesse);
     while (!inStuecken && !abbruch.load(std::memory_order_relaxed) && !datei->AmEnde()) {

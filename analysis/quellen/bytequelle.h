@@ -55,6 +55,11 @@ public:
     // kept. Every holder must go before the source.
     virtual std::shared_ptr<const void> Festhalten() { return nullptr; }
 
+    // From the first block on, read on the caller's thread where the source
+    // would read ahead on a thread of its own: for a run whose cut keeps
+    // every core busy, where one thread more only takes turns with them.
+    virtual void SelbstLesen() noexcept {}
+
     // Called about every tenth of a second while the source waits for bytes
     // that may never come (a silent pipe); returning false ends the source
     // there, as at its end.

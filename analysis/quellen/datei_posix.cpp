@@ -77,16 +77,16 @@ public:
         struct stat st;
         if (::fstat(fd, &st) != 0) throw EAFehler::AusSystemfehler(errno);
         if (S_ISDIR(st.st_mode)) throw EAFehler::AusSystemfehler(EISDIR);
-        if (S_ISREG(st.st_mode)) {
+        regulaer_ = S_ISREG(st.st_mode);
+        if (regulaer_) {
             groesse_ = static_cast<std::uint64_t>(st.st_size);
             ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-            vorleser_ = std::make_unique<Vorleser<DateiLesen>>(DateiLesen{fd});
-        } else {
-            puffer_.reset(new char[Blockspeicher]());
         }
     }
 
     std::span<char> Naechster(std::string_view uebertrag) override {
+        // a regular file is read ahead, from its first block on, unless the run reads it itself
+        if (regulaer_ && !selbst_ && !vorleser_) vorleser_ = std::make_unique<Vorleser<DateiLesen>>(DateiLesen{fd_.Nummer()});
         if (vorleser_) {
             const bool schonAmEnde = vorleser_->AmEnde();
             const std::span<char> block = vorleser_->Naechster(uebertrag);
@@ -94,13 +94,15 @@ public:
             if (!schonAmEnde && vorleser_->AmEnde()) GekuerztPruefen();
             return block;
         }
+        if (!puffer_) puffer_.reset(new char[Blockspeicher]());
         char* anfang = puffer_.get() + Vorlauf - uebertrag.size();
         if (!uebertrag.empty()) std::memmove(anfang, uebertrag.data(), uebertrag.size());
-        if (ende_ || !WartenBisLesbar()) return {anfang, uebertrag.size()};
+        if (ende_ || (!regulaer_ && !WartenBisLesbar())) return {anfang, uebertrag.size()};
         const ssize_t n = LesenOderFehler(fd_.Nummer(), puffer_.get() + Vorlauf, Blockgroesse);
         if (n < 0) throw EAFehler::AusSystemfehler(static_cast<int>(-n));
         gelesen_ += static_cast<std::uint64_t>(n);
         ende_ = n == 0;
+        if (ende_ && regulaer_) GekuerztPruefen();
         return {anfang, uebertrag.size() + static_cast<std::size_t>(n)};
     }
 
@@ -108,6 +110,10 @@ public:
     std::uint64_t Gelesen() const noexcept override { return gelesen_; }
     bool Gekuerzt() const noexcept override { return gekuerzt_; }
     std::shared_ptr<const void> Festhalten() override { return vorleser_ ? vorleser_->Festhalten() : nullptr; }
+    // Its one block stays the run's own: hot in the cache for the next read,
+    // where blocks lent to the pieces come back from the cores that cut them
+    // (the pieces copy it instead, which costs less).
+    void SelbstLesen() noexcept override { selbst_ = !vorleser_; }
 
 private:
     // At the end of a regular file: whether it is shorter now than what was
@@ -137,7 +143,9 @@ private:
     std::uint64_t gelesen_ = 0;
     bool ende_ = false;
     bool gekuerzt_ = false;
-    std::unique_ptr<char[]> puffer_;  // pipes and devices
+    bool regulaer_ = false;
+    bool selbst_ = false;  // a regular file read here, without a read-ahead
+    std::unique_ptr<char[]> puffer_;  // pipes and devices, and such a file
     std::unique_ptr<Vorleser<DateiLesen>> vorleser_;  // regular files; last: it stops before the file closes
 };
 

@@ -78,6 +78,11 @@ public:
     // where it stands, the line begun dropped (so a close request reaches a
     // line that never ends and a writer that never writes).
     void SetzeZwischendurch(std::function<bool()> zwischendurch);
+    // Before the first line: the file read on the run's own thread
+    // (Bytequelle::SelbstLesen), for a run whose pieces keep every core busy.
+    void SelbstLesen() noexcept {
+        if (quelle_) quelle_->SelbstLesen();
+    }
 
     void Schliessen() noexcept;
 
