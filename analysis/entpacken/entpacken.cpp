@@ -388,6 +388,13 @@ public:
     std::uint64_t Gelesen() const noexcept override { return entpackt_ ? entpackt_->Gelesen() : roh_->Gelesen(); }
     bool Gekuerzt() const noexcept override { return entpackt_ ? entpackt_->Gekuerzt() : roh_->Gekuerzt(); }
     std::shared_ptr<const void> Festhalten() override { return entpackt_ ? entpackt_->Festhalten() : roh_->Festhalten(); }
+    // a plain file's bytes, once it is told plain
+    bool AbLesbar() const noexcept override { return erkannt_ && !entpackt_ && !nichtLesbar_ && roh_->AbLesbar(); }
+    std::size_t AbLesen(std::uint64_t stelle, char* ziel, std::size_t laenge) const override {
+        return roh_->AbLesen(stelle, ziel, laenge);
+    }
+    void Springen(std::uint64_t stelle) override { roh_->Springen(stelle); }
+
     // (before the format is told: a compressed file's raw bytes are then read
     // on its decompressing thread)
     void SelbstLesen() noexcept override {

@@ -22,6 +22,21 @@ struct Zeitlauf {
 struct Stueckende {
     bool abgeschnitten = false;  // a stop cut the replay short of lines already read
     bool ctrlZ = false;          // a piece's Ctrl-Z ended the file, whatever was read past it
+    bool gekuerzt = false;       // a piece read at its place found the file shorter than at its start
+};
+
+// The part of a file whose pieces are read at their places by the threads
+// that cut them (Stueck::Verorten): all but its first and last pieces'
+// worth, which the run's thread reads itself, the end (and what was written
+// since the start) that way too.
+struct Teil {
+    bool aktiv = false;
+    std::uint64_t anfang = 0;     // the part's first line's start
+    std::uint64_t naechstes = 0;  // where the next piece's lines begin at the earliest
+    std::uint64_t ende = 0;
+    bool abbrechen = false;       // a line longer than a piece's room: the run reads on from weiterBei
+    std::uint64_t weiterBei = 0;  // the line's start after the pieces replayed
+    std::uint64_t wiederAb = 0;   // no part begins before the run has read up to here
 };
 
 // A plain run's file read through the ring of pieces: the lines are cut on
@@ -33,11 +48,25 @@ Stueckende StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<
     // The reader hands out pieces without looking for a Ctrl-Z, which the
     // cut finds: what was read past it is not the file's.
     bool ctrlZ = false;
+    bool gekuerzt = false;
+    Teil teil;
+    const std::size_t teilstueck = std::max<std::size_t>(stueckgroesse, std::size_t{16} << 10);
     auto nachspielen = [&](const Stueck& stueck) {
-        if (ctrlZ) return;
+        if (ctrlZ || gekuerzt) return;
+        if (stueck.Ort.Datei != nullptr && teil.abbrechen) return;  // read again on the run's thread
         if (stueck.Fehler) std::rethrow_exception(stueck.Fehler);
         if (abgeschnitten) return;
+        if (stueck.Ort.Ueberlang) {
+            teil.abbrechen = true;
+            teil.weiterBei = stueck.Ort.Anfang;
+            return;
+        }
         ctrlZ = stueck.CtrlZ;
+        gekuerzt = !ctrlZ && stueck.Ort.Gekuerzt;
+        if (stueck.Ort.Datei != nullptr) {
+            teil.weiterBei = stueck.Ort.Ende;
+            datei.Abgelesen(stueck.Ort.Ende);
+        }
         const std::size_t n = stueck.Groessen.size();
         const auto bisMarke =
             static_cast<std::size_t>(Aktualisierungsabstand - zaehler.Zeilennummer % Aktualisierungsabstand);
@@ -80,8 +109,40 @@ Stueckende StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<
         while (!arbeit.Leer() && arbeit.AeltestesFertig()) aeltestesNachspielen();
         if (!gelesen && !arbeit.Voll()) {
             try {
-                if (abbruch.load(std::memory_order_relaxed) || ctrlZ || datei.AmEnde()) {
+                if (abbruch.load(std::memory_order_relaxed) || ctrlZ || gekuerzt) {
                     gelesen = true;
+                    continue;
+                }
+                if (teil.aktiv) {
+                    if (!teil.abbrechen && teil.naechstes < teil.ende) {
+                        const std::uint64_t von = teil.naechstes;
+                        const std::uint64_t bis = std::min<std::uint64_t>(von + teilstueck, teil.ende);
+                        arbeit.Naechstes().Verorten(datei, von, bis, von == teil.anfang);
+                        arbeit.Abgeben();
+                        teil.naechstes = bis;
+                        continue;
+                    }
+                    // all of the part handed out: once it is replayed, the run reads on itself
+                    if (!arbeit.Leer()) {
+                        aeltestesNachspielen();
+                        continue;
+                    }
+                    teil.aktiv = false;
+                    if (abgeschnitten || ctrlZ || gekuerzt) continue;
+                    datei.Springen(teil.weiterBei);
+                    // past a line too long for a piece before the next part
+                    teil.wiederAb = teil.abbrechen ? teil.weiterBei + Vorlauf + 1 : teil.weiterBei;
+                    continue;
+                }
+                if (datei.AmEnde()) {
+                    gelesen = true;
+                    continue;
+                }
+                const std::uint64_t stelle = datei.Stelle();
+                if (datei.AbLesbar() && stelle >= teil.wiederAb &&
+                    datei.Dateigroesse() > stelle + 2 * teilstueck + Vorlauf + 1) {
+                    // the pieces' reads stay within the file as it was at the start
+                    teil = {true, stelle, stelle, datei.Dateigroesse() - Vorlauf - 1, false, stelle, 0};
                     continue;
                 }
                 const std::string_view zeilen = datei.StueckLesen(stueckgroesse);
@@ -116,7 +177,7 @@ Stueckende StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<
         aeltestesNachspielen();
     }
     if (lesefehler && !ctrlZ) std::rethrow_exception(lesefehler);
-    return {abgeschnitten, ctrlZ};
+    return {abgeschnitten, ctrlZ, gekuerzt};
 }
 
 // One log of the run, read into the counters it continues. It stays in
@@ -189,7 +250,7 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
     // (a replay stopped before the lines read ran out never got where the file
     // ended, and a Ctrl-Z ended it before the reader found it short)
     if (stueckende.abgeschnitten || stueckende.ctrlZ) {
-    } else if (datei->Gekuerzt())
+    } else if (stueckende.gekuerzt || datei->Gekuerzt())
         senke.Hinweis(log.Name + ": " + GekuerztMeldung);
     else if (datei->ZeileVerworfen())
         senke.Hinweis(log.Name + ": " + AngehaltenMeldung);

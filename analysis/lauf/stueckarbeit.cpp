@@ -10,6 +10,7 @@
 
 #include "auswertung.h"
 #include "bytequelle.h"
+#include "bytesuche.h"
 #include "logleser.h"
 
 unsigned FaedenFuer(const Verteilung& verteilung) {
@@ -31,16 +32,90 @@ void Stueck::Fassen(std::string_view zeilen, std::shared_ptr<const void> halter)
         Zeilen = zeilen.data();
         return;
     }
-    if (Platz < zeilen.size() + ZeilenPolster) {
-        Platz = std::max(zeilen.size() + ZeilenPolster, Platz * 2);
-        Kopie.reset(new char[Platz]);
-    }
+    PlatzSchaffen(zeilen.size());
     std::memcpy(Kopie.get(), zeilen.data(), zeilen.size());
     std::memset(Kopie.get() + zeilen.size(), 0, ZeilenPolster);
     Zeilen = Kopie.get();
 }
 
+void Stueck::PlatzSchaffen(std::size_t laenge) {
+    if (Platz < laenge + ZeilenPolster) {
+        const std::size_t platz = std::max(laenge + ZeilenPolster, Platz * 2);
+        Kopie.reset(new char[platz]);
+        Platz = platz;
+    }
+}
+
+void Stueck::Verorten(const Logdatei& datei, std::uint64_t von, std::uint64_t bis, bool erstes) noexcept {
+    Ort = {};
+    Ort.Datei = &datei;
+    Ort.Von = von;
+    Ort.Bis = bis;
+    Ort.Erstes = erstes;
+}
+
+namespace {
+
+// The index of the first line's start after a break at or after ab - 1 in
+// text[0, n): after its LF, or after its CR and an LF that follows; npos
+// where there is none, or where a CR ends the bytes and its LF may follow.
+std::size_t ZeilenanfangAb(const char* text, std::size_t n, std::size_t ab) noexcept {
+    constexpr std::size_t keiner = std::string_view::npos;
+    const char* umbruch = ErstesVon(text + ab - 1, text + n, bytesuche::CR, bytesuche::LF);
+    if (umbruch == text + n) return keiner;
+    const auto stelle = static_cast<std::size_t>(umbruch - text);
+    if (*umbruch == bytesuche::LF) return stelle + 1;
+    if (stelle + 1 == n) return keiner;
+    return text[stelle + 1] == bytesuche::LF ? stelle + 2 : stelle + 1;
+}
+
+// How far past Bis a piece looks at first for the line it ends with, and at
+// most: a longer line the run reads on its own.
+constexpr std::size_t Blick = 4096;
+constexpr std::size_t Weitblick = Vorlauf;
+
+}  // namespace
+
+void Stueck::OrtLesen() {
+    constexpr std::size_t keiner = std::string_view::npos;
+    // the byte before Von tells whether a line begins at Von
+    const std::uint64_t vorn = Ort.Erstes ? Ort.Von : Ort.Von - 1;
+    const auto kern = static_cast<std::size_t>(Ort.Bis - vorn);
+    PlatzSchaffen(kern + Weitblick);
+    char* const text = Kopie.get();
+    std::size_t n = Ort.Datei->AbLesen(vorn, text, kern + Blick);
+    bool kurz = n < kern + Blick;
+    std::size_t ende = kurz ? keiner : ZeilenanfangAb(text, n, kern);
+    if (ende == keiner && !kurz) {
+        n += Ort.Datei->AbLesen(vorn + n, text + n, kern + Weitblick - n);
+        kurz = n < kern + Weitblick;
+        if (!kurz) ende = ZeilenanfangAb(text, n, kern);
+    }
+    std::memset(text + n, 0, ZeilenPolster);
+    std::size_t anfang = Ort.Erstes ? 0 : ZeilenanfangAb(text, n, 1);
+    if (kurz) {
+        // cut short since the run began: its lines end with the last whole one read
+        Ort.Gekuerzt = true;
+        if (anfang == keiner) anfang = n;
+        ende = anfang;
+        for (std::size_t i = n; i > anfang; --i)
+            if (text[i - 1] == bytesuche::CR || text[i - 1] == bytesuche::LF) {
+                ende = i;
+                break;
+            }
+    } else if (ende == keiner || anfang == keiner) {
+        Ort.Ueberlang = true;
+        if (anfang == keiner) anfang = kern;
+        ende = anfang;
+    }
+    Ort.Anfang = vorn + anfang;
+    Ort.Ende = vorn + ende;
+    Zeilen = text + anfang;
+    Laenge = ende - anfang;
+}
+
 void Stueck::Leeren() noexcept {
+    Ort = {};
     Laenge = 0;
     Zeilen = nullptr;
     Halter.reset();
@@ -149,6 +224,7 @@ void Stueckarbeit::Arbeiten() {
 
 void Stueckarbeit::Schneiden(Stueck& stueck, Werkzeug werkzeug) const noexcept {
     try {
+        if (stueck.Ort.Datei != nullptr) stueck.OrtLesen();
         const std::string_view zeilen(stueck.Zeilen, stueck.Laenge);
         const Stueckschnitt::Summen summen = werkzeug.Schnitt.Schneiden(zeilen, grenze_, stueck.Groessen, stueck.Erkannt);
         stueck.Summe = summen.Summe;

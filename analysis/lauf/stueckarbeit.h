@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "logleser.h"
 #include "stueckschnitt.h"
 #include "zeit.h"
 #include "zerlegen.h"
@@ -64,10 +65,33 @@ struct Stueck {
     bool CtrlZ = false;    // the lines end at one, and so does the file
     std::exception_ptr Fehler;
 
+    // A piece that the thread cutting it reads itself from the file
+    // (Logdatei::AbLesen), so the bytes pass from the page cache straight
+    // into the cache of the core that cuts them. Its lines are those that
+    // begin in [Von, Bis): from the first line's start at or after Von (Von
+    // itself where Erstes) to the first at or after Bis, which the next
+    // piece finds alike.
+    struct Ort {
+        const Logdatei* Datei = nullptr;  // none: the lines came with the piece
+        std::uint64_t Von = 0, Bis = 0;
+        bool Erstes = false;
+        // what the thread found there
+        std::uint64_t Anfang = 0, Ende = 0;  // where its lines lie in the file
+        bool Ueberlang = false;  // a line reaches past the room behind Bis: the run reads on from Anfang
+        bool Gekuerzt = false;   // the file has become shorter: its lines end with the last whole one
+    } Ort;
+
     // zeilen, kept by halter where it holds the reader's block, else copied
     // with the padding behind.
     void Fassen(std::string_view zeilen, std::shared_ptr<const void> halter);
+    // The lines of [von, bis) of datei, read by the thread that cuts them.
+    void Verorten(const Logdatei& datei, std::uint64_t von, std::uint64_t bis, bool erstes) noexcept;
+    // That read, on the cutting thread. Throws EAFehler.
+    void OrtLesen();
     void Leeren() noexcept;
+
+private:
+    void PlatzSchaffen(std::size_t laenge);
 };
 
 class Stueckarbeit {

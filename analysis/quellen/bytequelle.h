@@ -55,6 +55,19 @@ public:
     // kept. Every holder must go before the source.
     virtual std::shared_ptr<const void> Festhalten() { return nullptr; }
 
+    // Whether the bytes can be read at any place, on any thread, beside the
+    // blocks (a plain regular file): AbLesen and Springen. Asked once the
+    // first block has come.
+    virtual bool AbLesbar() const noexcept { return false; }
+    // Up to laenge bytes from stelle on into ziel, without moving the blocks
+    // on; fewer only at the end of the file as it is now. Throws EAFehler.
+    virtual std::size_t AbLesen(std::uint64_t stelle, char* ziel, std::size_t laenge) const {
+        (void)stelle, (void)ziel, (void)laenge;
+        return 0;
+    }
+    // The next block from stelle on, nothing carried over.
+    virtual void Springen(std::uint64_t stelle) { (void)stelle; }
+
     // From the first block on, read on the caller's thread where the source
     // would read ahead on a thread of its own: for a run whose cut keeps
     // every core busy, where one thread more only takes turns with them.

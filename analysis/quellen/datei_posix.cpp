@@ -110,6 +110,24 @@ public:
     std::uint64_t Gelesen() const noexcept override { return gelesen_; }
     bool Gekuerzt() const noexcept override { return gekuerzt_; }
     std::shared_ptr<const void> Festhalten() override { return vorleser_ ? vorleser_->Festhalten() : nullptr; }
+    bool AbLesbar() const noexcept override { return regulaer_ && !vorleser_; }
+    std::size_t AbLesen(std::uint64_t stelle, char* ziel, std::size_t laenge) const override {
+        std::size_t gelesen = 0;
+        while (gelesen < laenge) {
+            const ssize_t n = ::pread(fd_.Nummer(), ziel + gelesen, laenge - gelesen, static_cast<off_t>(stelle + gelesen));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw EAFehler::AusSystemfehler(errno);
+            if (n == 0) break;
+            gelesen += static_cast<std::size_t>(n);
+        }
+        return gelesen;
+    }
+    void Springen(std::uint64_t stelle) override {
+        if (::lseek(fd_.Nummer(), static_cast<off_t>(stelle), SEEK_SET) < 0) throw EAFehler::AusSystemfehler(errno);
+        gelesen_ = stelle;
+        ende_ = false;
+    }
+
     // Its one block stays the run's own: hot in the cache for the next read,
     // where blocks lent to the pieces come back from the cores that cut them
     // (the pieces copy it instead, which costs less).

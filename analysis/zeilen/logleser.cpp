@@ -44,6 +44,13 @@ bool Logdatei::ZeileVerwerfen() {
     return true;
 }
 
+void Logdatei::Springen(std::uint64_t stelle) {
+    quelle_->Springen(stelle);
+    pos_ = fuellstand_ = 0;
+    geliefert_ = stelle;
+    dateiende_ = crOffen_ = false;
+}
+
 void Logdatei::Schliessen() noexcept {
     if (!quelle_) return;
     gelesenZuletzt_ = quelle_->Gelesen();

@@ -78,6 +78,20 @@ public:
     // where it stands, the line begun dropped (so a close request reaches a
     // line that never ends and a writer that never writes).
     void SetzeZwischendurch(std::function<bool()> zwischendurch);
+    // Pieces read at their own places, beside the blocks, on other threads
+    // (Bytequelle::AbLesen): whether the file can be read so, which it can
+    // only once its first block has been read; where the next line begins;
+    // the read itself; going on from a line's start, as if the bytes before
+    // it had been read here; and the bytes so read up to a place, counted for
+    // the progress.
+    bool AbLesbar() const noexcept { return quelle_ && !crOffen_ && puffer_ != nullptr && quelle_->AbLesbar(); }
+    std::uint64_t Stelle() const noexcept { return geliefert_ - (fuellstand_ - pos_); }
+    std::size_t AbLesen(std::uint64_t stelle, char* ziel, std::size_t laenge) const {
+        return quelle_->AbLesen(stelle, ziel, laenge);
+    }
+    void Springen(std::uint64_t stelle);
+    void Abgelesen(std::uint64_t bis) noexcept { abgelesen_ = std::max(abgelesen_, bis); }
+
     // Before the first line: the file read on the run's own thread
     // (Bytequelle::SelbstLesen), for a run whose pieces keep every core busy.
     void SelbstLesen() noexcept {
@@ -86,7 +100,9 @@ public:
 
     void Schliessen() noexcept;
 
-    std::uint64_t GeleseneBytes() const noexcept { return quelle_ ? quelle_->Gelesen() : gelesenZuletzt_; }
+    std::uint64_t GeleseneBytes() const noexcept {
+        return std::max(quelle_ ? quelle_->Gelesen() : gelesenZuletzt_, abgelesen_);
+    }
     // Whether the file, at its end, was found shorter than what had been
     // read of it (emptied by a rotation meanwhile, say): the lines read are
     // all the run gets. Only a POSIX file tells it; on Windows nobody may
@@ -120,7 +136,8 @@ private:
     std::size_t fuellstand_ = 0;
     bool dateiende_ = false;
     bool crOffen_ = false;  // a CR ended the last line, its LF may follow in the next block
-    std::uint64_t geliefert_ = 0;  // bytes the source has handed out
+    std::uint64_t geliefert_ = 0;  // bytes the source has handed out, or the place it jumped to and those after
+    std::uint64_t abgelesen_ = 0;  // read elsewhere up to here
     std::uint64_t gelesenZuletzt_ = 0;
     bool gekuerztZuletzt_ = false;
     bool angehalten_ = false;  // zwischendurch_ said stop

@@ -51,3 +51,11 @@ std::span<char> Speicherquelle::Naechster(std::string_view uebertrag) {
     pos_ += n;
     return {anfang, laenge};
 }
+
+std::size_t Speicherquelle::AbLesen(std::uint64_t stelle, char* ziel, std::size_t laenge) const {
+    const std::size_t bis = std::min({inhalt_.size(), art_.schweigenAb, static_cast<std::size_t>(stelle) + laenge});
+    if (stelle >= bis) return 0;
+    if (bis > art_.fehlerAb) throw EAFehler::AusSystemfehler(EIO);
+    std::memcpy(ziel, inhalt_.data() + stelle, bis - stelle);
+    return bis - static_cast<std::size_t>(stelle);
+}

@@ -27,6 +27,8 @@ struct Speicherart {
     std::size_t schweigenAb = std::string::npos;
     // from this byte on reading fails, as a failing disk does (EIO)
     std::size_t fehlerAb = std::string::npos;
+    // readable at any place, as a plain regular file is (not as a pipe)
+    bool abLesbar = true;
     // each block in storage of its own, so a pointer kept into the block
     // before is caught by a sanitizer; otherwise the storage is reused,
     // the carried-over bytes moving within it, as a file's blocks do
@@ -44,6 +46,9 @@ public:
     std::span<char> Naechster(std::string_view uebertrag) override;
     std::uint64_t Groesse() const noexcept override { return art_.rohr ? 0 : inhalt_.size(); }
     std::uint64_t Gelesen() const noexcept override { return pos_; }
+    bool AbLesbar() const noexcept override { return art_.abLesbar && !art_.rohr; }
+    std::size_t AbLesen(std::uint64_t stelle, char* ziel, std::size_t laenge) const override;
+    void Springen(std::uint64_t stelle) override { pos_ = std::min<std::size_t>(stelle, inhalt_.size()); }
 
     // how often zwischendurch was asked while silent, from any thread
     std::shared_ptr<std::atomic<int>> zwischendurchGefragt = std::make_shared<std::atomic<int>>(0);
