@@ -69,6 +69,8 @@ struct Log {
     std::vector<std::size_t> bloecke;  // the chunks the source hands out
     bool alsDatei = false;             // read from a file instead, whose blocks the pieces hold
     std::size_t fehlerAb = std::string::npos;  // reading fails from this byte on
+    bool nurBloecke = false;                   // not readable at any place, so every piece comes in blocks
+    std::size_t gekuerztAuf = std::string::npos;  // cut away from here on since it was opened
 };
 
 struct Fall {
@@ -87,7 +89,9 @@ std::vector<std::string> Aufrufe(const Fall& fall, const Verteilung& verteilung)
             quellen.push_back(DateiQuelle(ordner.Datei(name, log.inhalt)));
         else
             quellen.push_back({name, [&log] {
-                return std::make_unique<Speicherquelle>(log.inhalt, log.bloecke, Speicherart{.fehlerAb = log.fehlerAb});
+                return std::make_unique<Speicherquelle>(
+                    log.inhalt, log.bloecke,
+                    Speicherart{.fehlerAb = log.fehlerAb, .abLesbar = !log.nurBloecke, .gekuerztAuf = log.gekuerztAuf});
             }});
     }
     Protokoll senke;
@@ -120,7 +124,13 @@ TEST(Stueckarbeit, GleicheAufrufeWieEinFaden) {
 
     std::vector<Fall> faelle = {
         {"gemischt", {{gemischt, {}}}},
-        {"kleineBloecke", {{gemischt, {1, 7, 300, 4096, 65536}}}},
+        {"kleineBloecke", {{gemischt, {1, 7, 300, 4096, 65536}, false, std::string::npos, true}}},
+        {"teileUndKleineBloecke", {{gemischt, {1, 7, 300, 4096, 65536}}}},
+        // in the middle of a part: a line longer than a piece's room, then the part again
+        {"zeileLaengerAlsTeilstueck", {{gemischt + gestreamt + gemischt, {}}}},
+        // cut away meanwhile: the run ends with the last whole line before the cut
+        {"gekuerzt", {{gemischt, {}, false, std::string::npos, false, gemischt.size() / 2 + 17}}},
+        {"gekuerztNachEinemBlock", {{gemischt, {}, false, std::string::npos, false, 300000}}},
         {"ctrlZImStueck", {{kurz + "\x1a" + kurz, {}}}},
         {"ctrlZMittenInZeile", {{kurz + "10.0.0.1 - - [x] \"GET http://z/ HTTP/1.1\" 200 5000000\x1a" + kurz, {}}}},
         {"ctrlZVorLangerZeile", {{kurz + "\x1a" + gestreamt + kurz, {}}, {kurz, {}}}},

@@ -36,7 +36,7 @@ struct Teil {
     std::uint64_t ende = 0;
     bool abbrechen = false;       // a line longer than a piece's room: the run reads on from weiterBei
     std::uint64_t weiterBei = 0;  // the line's start after the pieces replayed
-    std::uint64_t wiederAb = 0;   // no part begins before the run has read up to here
+    std::uint64_t wiederAb = 0;   // no part begins before the run has read up to here (kept from part to part)
 };
 
 // A plain run's file read through the ring of pieces: the lines are cut on
@@ -59,6 +59,8 @@ Stueckende StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<
         if (stueck.Ort.Ueberlang) {
             teil.abbrechen = true;
             teil.weiterBei = stueck.Ort.Anfang;
+            // the line reaches past the piece's room; no part begins before it ends
+            teil.wiederAb = stueck.Ort.Bis + Vorlauf;
             return;
         }
         ctrlZ = stueck.CtrlZ;
@@ -130,8 +132,6 @@ Stueckende StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<
                     teil.aktiv = false;
                     if (abgeschnitten || ctrlZ || gekuerzt) continue;
                     datei.Springen(teil.weiterBei);
-                    // past a line too long for a piece before the next part
-                    teil.wiederAb = teil.abbrechen ? teil.weiterBei + Vorlauf + 1 : teil.weiterBei;
                     continue;
                 }
                 if (datei.AmEnde()) {
@@ -142,7 +142,7 @@ Stueckende StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<
                 if (datei.AbLesbar() && stelle >= teil.wiederAb &&
                     datei.Dateigroesse() > stelle + 2 * teilstueck + Vorlauf + 1) {
                     // the pieces' reads stay within the file as it was at the start
-                    teil = {true, stelle, stelle, datei.Dateigroesse() - Vorlauf - 1, false, stelle, 0};
+                    teil = {true, stelle, stelle, datei.Dateigroesse() - Vorlauf - 1, false, stelle, teil.wiederAb};
                     continue;
                 }
                 const std::string_view zeilen = datei.StueckLesen(stueckgroesse);

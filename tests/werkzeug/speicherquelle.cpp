@@ -28,6 +28,7 @@ std::span<char> Speicherquelle::Naechster(std::string_view uebertrag) {
     n = still ? 0 : std::min(n, inhalt_.size() - pos_);
     if (art_.schweigenAb > pos_) n = std::min(n, art_.schweigenAb - pos_);
     if (art_.fehlerAb > pos_) n = std::min(n, art_.fehlerAb - pos_);
+    n = std::min(n, art_.gekuerztAuf - std::min(pos_, art_.gekuerztAuf));
     ++aufrufe_;
 
     // The block is laid out to end where the padding ends the storage. The
@@ -53,7 +54,8 @@ std::span<char> Speicherquelle::Naechster(std::string_view uebertrag) {
 }
 
 std::size_t Speicherquelle::AbLesen(std::uint64_t stelle, char* ziel, std::size_t laenge) const {
-    const std::size_t bis = std::min({inhalt_.size(), art_.schweigenAb, static_cast<std::size_t>(stelle) + laenge});
+    const std::size_t bis =
+        std::min({inhalt_.size(), art_.schweigenAb, art_.gekuerztAuf, static_cast<std::size_t>(stelle) + laenge});
     if (stelle >= bis) return 0;
     if (bis > art_.fehlerAb) throw EAFehler::AusSystemfehler(EIO);
     std::memcpy(ziel, inhalt_.data() + stelle, bis - stelle);

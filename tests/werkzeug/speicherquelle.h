@@ -29,6 +29,9 @@ struct Speicherart {
     std::size_t fehlerAb = std::string::npos;
     // readable at any place, as a plain regular file is (not as a pipe)
     bool abLesbar = true;
+    // from this byte on the file has been cut away since it was opened
+    // (copytruncate): Groesse still tells the whole, none of it comes
+    std::size_t gekuerztAuf = std::string::npos;
     // each block in storage of its own, so a pointer kept into the block
     // before is caught by a sanitizer; otherwise the storage is reused,
     // the carried-over bytes moving within it, as a file's blocks do
@@ -46,6 +49,7 @@ public:
     std::span<char> Naechster(std::string_view uebertrag) override;
     std::uint64_t Groesse() const noexcept override { return art_.rohr ? 0 : inhalt_.size(); }
     std::uint64_t Gelesen() const noexcept override { return pos_; }
+    bool Gekuerzt() const noexcept override { return pos_ >= art_.gekuerztAuf; }
     bool AbLesbar() const noexcept override { return art_.abLesbar && !art_.rohr; }
     std::size_t AbLesen(std::uint64_t stelle, char* ziel, std::size_t laenge) const override;
     void Springen(std::uint64_t stelle) override { pos_ = std::min<std::size_t>(stelle, inhalt_.size()); }
