@@ -39,6 +39,11 @@ const Weg Wege[] = {
     {"avx2", mitAvx2, SucheAvx2<false>, ZeilenendeUndQuoteAvx2, LeerzeichenSse2, ErstesVonAvx2, MaskenAvx2,
      mitAvx2Bits, StueckmarkenAvx2},
 #endif
+#if defined(NETZKAMM_AVX512)
+    // (only the piece's marks have a way of their own)
+    {"avx512", mitAvx2, SucheAvx2<false>, ZeilenendeUndQuoteAvx2, LeerzeichenSse2, ErstesVonAvx2, MaskenAvx2,
+     mitAvx512, StueckmarkenAvx512},
+#endif
 };
 
 // Bytes that are none of the searched ones, the high ones among them differing

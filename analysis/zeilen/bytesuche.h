@@ -347,6 +347,31 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) inline Markenbefund Stueckmarken
 }
 #endif
 
+#if defined(NETZKAMM_AVX2) && !defined(_WIN32)
+// A piece's marks in one compare a kind of 64 bytes, where the processor has
+// AVX-512. (Not on Windows, whose compilers keep no 64-byte stack alignment.)
+#define NETZKAMM_AVX512 1
+inline const bool mitAvx512 = [] {
+    __builtin_cpu_init();
+    return mitAvx2Bits && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}();
+
+__attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2,popcnt"))) inline Markenbefund StueckmarkenAvx512(
+    const char* daten, std::size_t laenge, const Stueckmarken& ziel) noexcept {
+    const __m512i cr = _mm512_set1_epi8(CR), lf = _mm512_set1_epi8(LF), ende = _mm512_set1_epi8(CtrlZ);
+    const __m512i quote = _mm512_set1_epi8('"'), leer = _mm512_set1_epi8(' ');
+    std::size_t n = 0;
+    std::uint64_t ctrlZs = 0;
+    for (std::size_t block = 0; 64 * block < laenge; ++block) {
+        const __m512i v = _mm512_loadu_si512(daten + 64 * block);
+        BlockAblegen<true>(block, laenge, _mm512_cmpeq_epi8_mask(v, cr) | _mm512_cmpeq_epi8_mask(v, lf),
+                           _mm512_cmpeq_epi8_mask(v, quote), _mm512_cmpeq_epi8_mask(v, leer),
+                           _mm512_cmpeq_epi8_mask(v, ende), ziel, n, ctrlZs);
+    }
+    return {n, ctrlZs != 0};
+}
+#endif
+
 // The first mark in [p, ende), or ende, the quickest way there is.
 template <bool mitQuote>
 inline const char* Suche(const char* p, const char* ende) noexcept {

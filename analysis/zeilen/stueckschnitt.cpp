@@ -199,6 +199,9 @@ Stueckschnitt::Summen Stueckschnitt::Schneiden(std::string_view stueck, std::int
 #endif
     const Stueckmarken marken{quote_.data(), leer_.data(), enden_.get()};
     auto markieren = [&] {
+#if defined(NETZKAMM_AVX512)
+        if (mitBits && bytesuche::mitAvx512) return bytesuche::StueckmarkenAvx512(stueck.data(), laenge, marken);
+#endif
 #if defined(NETZKAMM_AVX2)
         if (mitBits) return bytesuche::StueckmarkenAvx2(stueck.data(), laenge, marken);
 #endif
