@@ -210,7 +210,9 @@ TEST_P(JeWeg, Stueckmarken) {
             for (std::size_t i = 0; i < laenge; ++i) {
                 sollQuote[i / 64] |= std::uint64_t{text[i] == '"'} << (i % 64);
                 sollLeer[i / 64] |= std::uint64_t{text[i] == ' '} << (i % 64);
-                if (text[i] == '\r' || text[i] == '\n') sollEnden.push_back(static_cast<std::uint32_t>(i));
+                // a CR LF's LF is none
+                if (text[i] == '\r' || (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')))
+                    sollEnden.push_back(static_cast<std::uint32_t>(i));
                 sollCtrlZ = sollCtrlZ || text[i] == '\x1a';
             }
             quote.resize(bloecke);

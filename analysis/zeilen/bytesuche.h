@@ -35,8 +35,8 @@ struct Zeichenmasken {
 
 // Where the marks of a piece go: bit i of word b of quote and leer tells
 // whether byte 64 b + i is '"' or ' ', one word for each 64 bytes begun; enden
-// takes the places of the CRs and LFs in order, with room for two more places
-// than there are bytes.
+// takes the places of the line breaks in order (a CR LF's CR alone), with
+// room for two more places than there are bytes.
 struct Stueckmarken {
     std::uint64_t* quote;
     std::uint64_t* leer;
@@ -114,17 +114,22 @@ inline Zeichenmasken MaskenSchlicht(const char* daten) noexcept {
 // breaks' places appended at n. The quick way takes two places without a
 // look and counts them with one instruction, for processors that have it.
 template <bool schnell>
-[[gnu::always_inline]] inline void BlockAblegen(std::size_t block, std::size_t laenge, std::uint64_t umbruch,
-                                                std::uint64_t quote, std::uint64_t leer, std::uint64_t ctrlZ,
-                                                const Stueckmarken& ziel, std::size_t& n, std::uint64_t& ctrlZs) noexcept {
+[[gnu::always_inline]] inline void BlockAblegen(std::size_t block, std::size_t laenge, std::uint64_t cr,
+                                                std::uint64_t lf, std::uint64_t quote, std::uint64_t leer,
+                                                std::uint64_t ctrlZ, const Stueckmarken& ziel, std::size_t& n,
+                                                std::uint64_t& ctrlZs, std::uint64_t& crDavor) noexcept {
     if (laenge - 64 * block < 64) {
         const std::uint64_t gueltig = (std::uint64_t{1} << (laenge % 64)) - 1;
-        umbruch &= gueltig;
+        cr &= gueltig;
+        lf &= gueltig;
         quote &= gueltig;
         leer &= gueltig;
         ctrlZ &= gueltig;
     }
     ctrlZs |= ctrlZ;
+    // the LF of a CR LF ends no line of its own
+    std::uint64_t umbruch = cr | (lf & ~((cr << 1) | crDavor));
+    crDavor = cr >> 63;
     ziel.quote[block] = quote;
     ziel.leer[block] = leer;
     const auto basis = static_cast<std::uint32_t>(64 * block);
@@ -148,17 +153,18 @@ template <bool schnell>
 // bytes past the end are read).
 inline Markenbefund StueckmarkenSchlicht(const char* daten, std::size_t laenge, const Stueckmarken& ziel) noexcept {
     std::size_t n = 0;
-    std::uint64_t ctrlZs = 0;
+    std::uint64_t ctrlZs = 0, crDavor = 0;
     for (std::size_t block = 0; 64 * block < laenge; ++block) {
-        std::uint64_t umbruch = 0, quote = 0, leer = 0, ctrlZ = 0;
+        std::uint64_t cr = 0, lf = 0, quote = 0, leer = 0, ctrlZ = 0;
         for (int i = 0; i < 64; ++i) {
             const char c = daten[64 * block + static_cast<std::size_t>(i)];
-            umbruch |= std::uint64_t{c == CR || c == LF} << i;
+            cr |= std::uint64_t{c == CR} << i;
+            lf |= std::uint64_t{c == LF} << i;
             quote |= std::uint64_t{c == '"'} << i;
             leer |= std::uint64_t{c == ' '} << i;
             ctrlZ |= std::uint64_t{c == CtrlZ} << i;
         }
-        BlockAblegen<false>(block, laenge, umbruch, quote, leer, ctrlZ, ziel, n, ctrlZs);
+        BlockAblegen<false>(block, laenge, cr, lf, quote, leer, ctrlZ, ziel, n, ctrlZs, crDavor);
     }
     return {n, ctrlZs != 0};
 }
@@ -232,23 +238,24 @@ inline Zeichenmasken MaskenSse2(const char* daten) noexcept {
 }
 
 inline Markenbefund StueckmarkenSse2(const char* daten, std::size_t laenge, const Stueckmarken& ziel) noexcept {
-    const __m128i cr = _mm_set1_epi8(CR), lf = _mm_set1_epi8(LF), ende = _mm_set1_epi8(CtrlZ);
+    const __m128i wagen = _mm_set1_epi8(CR), zeile = _mm_set1_epi8(LF), ende = _mm_set1_epi8(CtrlZ);
     const __m128i anfuehrung = _mm_set1_epi8('"'), leerzeichen = _mm_set1_epi8(' ');
     std::size_t n = 0;
-    std::uint64_t ctrlZs = 0;
+    std::uint64_t ctrlZs = 0, crDavor = 0;
     for (std::size_t block = 0; 64 * block < laenge; ++block) {
-        std::uint64_t umbruch = 0, quote = 0, leer = 0, ctrlZ = 0;
+        std::uint64_t cr = 0, lf = 0, quote = 0, leer = 0, ctrlZ = 0;
         for (int teil = 0; teil < 4; ++teil) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(daten + 64 * block + 16 * teil));
             auto bits = [&](__m128i treffer) {
                 return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(treffer))} << (16 * teil);
             };
-            umbruch |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+            cr |= bits(_mm_cmpeq_epi8(v, wagen));
+            lf |= bits(_mm_cmpeq_epi8(v, zeile));
             quote |= bits(_mm_cmpeq_epi8(v, anfuehrung));
             leer |= bits(_mm_cmpeq_epi8(v, leerzeichen));
             ctrlZ |= bits(_mm_cmpeq_epi8(v, ende));
         }
-        BlockAblegen<false>(block, laenge, umbruch, quote, leer, ctrlZ, ziel, n, ctrlZs);
+        BlockAblegen<false>(block, laenge, cr, lf, quote, leer, ctrlZ, ziel, n, ctrlZs, crDavor);
     }
     return {n, ctrlZs != 0};
 }
@@ -324,24 +331,24 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) inline Markenbefund Stueckmarken
     const __m256i cr = _mm256_set1_epi8(CR), lf = _mm256_set1_epi8(LF), ende = _mm256_set1_epi8(CtrlZ);
     const __m256i quote = _mm256_set1_epi8('"'), leer = _mm256_set1_epi8(' ');
     std::size_t n = 0;
-    std::uint64_t ctrlZs = 0;
+    std::uint64_t ctrlZs = 0, crDavor = 0;
     for (std::size_t block = 0; 64 * block < laenge; ++block) {
         const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(daten + 64 * block));
         const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(daten + 64 * block + 32));
         // (spelled out per half: a lambda would not inherit the target)
-        const auto umbruch0 = static_cast<std::uint32_t>(
-            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v0, lf))));
-        const auto umbruch1 = static_cast<std::uint32_t>(
-            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v1, cr), _mm256_cmpeq_epi8(v1, lf))));
+        const auto cr0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, cr)));
+        const auto cr1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, cr)));
+        const auto lf0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, lf)));
+        const auto lf1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, lf)));
         const auto quote0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, quote)));
         const auto quote1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, quote)));
         const auto leer0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, leer)));
         const auto leer1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, leer)));
         const auto ctrlZ0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, ende)));
         const auto ctrlZ1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, ende)));
-        BlockAblegen<true>(block, laenge, std::uint64_t{umbruch1} << 32 | umbruch0,
+        BlockAblegen<true>(block, laenge, std::uint64_t{cr1} << 32 | cr0, std::uint64_t{lf1} << 32 | lf0,
                            std::uint64_t{quote1} << 32 | quote0, std::uint64_t{leer1} << 32 | leer0,
-                           std::uint64_t{ctrlZ1} << 32 | ctrlZ0, ziel, n, ctrlZs);
+                           std::uint64_t{ctrlZ1} << 32 | ctrlZ0, ziel, n, ctrlZs, crDavor);
     }
     return {n, ctrlZs != 0};
 }
@@ -361,12 +368,12 @@ __attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2,popcnt"))) inline Markenbe
     const __m512i cr = _mm512_set1_epi8(CR), lf = _mm512_set1_epi8(LF), ende = _mm512_set1_epi8(CtrlZ);
     const __m512i quote = _mm512_set1_epi8('"'), leer = _mm512_set1_epi8(' ');
     std::size_t n = 0;
-    std::uint64_t ctrlZs = 0;
+    std::uint64_t ctrlZs = 0, crDavor = 0;
     for (std::size_t block = 0; 64 * block < laenge; ++block) {
         const __m512i v = _mm512_loadu_si512(daten + 64 * block);
-        BlockAblegen<true>(block, laenge, _mm512_cmpeq_epi8_mask(v, cr) | _mm512_cmpeq_epi8_mask(v, lf),
+        BlockAblegen<true>(block, laenge, _mm512_cmpeq_epi8_mask(v, cr), _mm512_cmpeq_epi8_mask(v, lf),
                            _mm512_cmpeq_epi8_mask(v, quote), _mm512_cmpeq_epi8_mask(v, leer),
-                           _mm512_cmpeq_epi8_mask(v, ende), ziel, n, ctrlZs);
+                           _mm512_cmpeq_epi8_mask(v, ende), ziel, n, ctrlZs, crDavor);
     }
     return {n, ctrlZs != 0};
 }

@@ -117,7 +117,6 @@ struct Gang {
     std::size_t anfang = 0, i = 0;
     std::uint32_t n = 0;
     while (anfang < laenge) {
-        i += enden[i] < anfang;  // the LF of a CR LF
         const std::size_t ende = enden[i++];
         const std::size_t quote = Naechste(quotes, anfang);
         if (quote >= ende) {
