@@ -31,28 +31,32 @@ struct Gang {
     return (marken[block] >> versatz) | ((marken[block + 1] << 1) << (63 - versatz));
 }
 
-// The first mark at or after p when the window from p holds none, so it
-// lies beyond the marks the window covered; the piece's end is marked, so
-// there is one.
-[[gnu::noinline]] std::size_t WeiterWeg(const std::uint64_t* marken, std::size_t p) noexcept {
+// The first mark at or after p and before bis, or bis, when the window from
+// p holds none, so that it lies beyond the marks the window covered.
+[[gnu::noinline]] std::size_t WeiterWeg(const std::uint64_t* marken, std::size_t p, std::size_t bis) noexcept {
     std::size_t block = p / 64 + 1;
     std::uint64_t rest = marken[block] & (~std::uint64_t{0} << (p % 64));
-    while (rest == 0) rest = marken[++block];
-    return 64 * block + static_cast<std::size_t>(std::countr_zero(rest));
+    while (rest == 0) {
+        if (64 * ++block >= bis) return bis;
+        rest = marken[block];
+    }
+    return std::min(bis, 64 * block + static_cast<std::size_t>(std::countr_zero(rest)));
 }
 
-// The first mark at or after p.
-[[gnu::always_inline]] inline std::size_t Naechste(const std::uint64_t* marken, std::size_t p) noexcept {
+// The first mark at or after p, or from bis on, where it lies past bis:
+// the walk asks only within a line.
+[[gnu::always_inline]] inline std::size_t Naechste(const std::uint64_t* marken, std::size_t p,
+                                                   std::size_t bis) noexcept {
     const std::uint64_t fenster = Fenster(marken, p);
     if (fenster != 0) [[likely]]
         return p + static_cast<std::size_t>(std::countr_zero(fenster));
-    return WeiterWeg(marken, p);
+    return WeiterWeg(marken, p, bis);
 }
 
 // The second mark at or after p, given the first, where that lies before
 // ende; the first otherwise.
 [[gnu::noinline]] std::size_t ZweiteWeiterWeg(const std::uint64_t* marken, std::size_t erste, std::size_t ende) noexcept {
-    return erste < ende ? Naechste(marken, erste + 1) : erste;
+    return erste < ende ? Naechste(marken, erste + 1, ende) : erste;
 }
 
 // The first two marks at or after p, the second where the first lies before ende.
@@ -62,7 +66,7 @@ struct Gang {
     erste = p + static_cast<std::size_t>(std::countr_zero(fenster));
     zweite = p + static_cast<std::size_t>(std::countr_zero(fenster & (fenster - 1)));
     if ((fenster & (fenster - 1)) == 0) [[unlikely]] {
-        if (fenster == 0) erste = WeiterWeg(marken, p);
+        if (fenster == 0) erste = WeiterWeg(marken, p, ende);
         zweite = ZweiteWeiterWeg(marken, erste, ende);
     }
 }
@@ -118,7 +122,7 @@ struct Gang {
     std::uint32_t n = 0;
     while (anfang < laenge) {
         const std::size_t ende = enden[i++];
-        const std::size_t quote = Naechste(quotes, anfang);
+        const std::size_t quote = Naechste(quotes, anfang, ende);
         if (quote >= ende) {
             // no quote: Squid's shape, or no request
             Merken(gang.sonderzeilen, n++, anfang, ende, ende);
@@ -134,7 +138,7 @@ struct Gang {
                 const std::uint64_t quotesDanach = versatz < 64 ? Fenster(quotes, quote + 1) >> versatz : 0;
                 const std::size_t anfrageEnde = quotesDanach != 0
                                                     ? adresse + static_cast<std::size_t>(std::countr_zero(quotesDanach))
-                                                    : Naechste(quotes, adresse);
+                                                    : Naechste(quotes, adresse, ende);
                 // an address is there where a space ends it and a '?' does not begin it
                 mitAnfrage = adresseEnde < ende && adresseEnde != adresse && d[adresse] != '?' &&
                              methodeEnde > quote + 1 && IstBuchstabe(d[quote + 1]) && IstBuchstabe(d[methodeEnde - 1]);
