@@ -50,6 +50,7 @@ Stueckende StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<
     bool ctrlZ = false;
     bool gekuerzt = false;
     Teil teil;
+    int abgebrocheneTeile = 0;
     const std::size_t teilstueck = std::max<std::size_t>(stueckgroesse, std::size_t{16} << 10);
     auto nachspielen = [&](const Stueck& stueck) {
         if (ctrlZ || gekuerzt) return;
@@ -59,8 +60,10 @@ Stueckende StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<
         if (stueck.Ort.Ueberlang) {
             teil.abbrechen = true;
             teil.weiterBei = stueck.Ort.Anfang;
-            // the line reaches past the piece's room; no part begins before it ends
-            teil.wiederAb = stueck.Ort.Bis + Vorlauf;
+            // The line reaches past the piece's room; no part begins before
+            // it ends, and none for a while after, the longer the more often
+            // it happened: a log of such lines is read on this thread.
+            teil.wiederAb = stueck.Ort.Bis + Vorlauf + (std::uint64_t{4} << 20 << std::min(abgebrocheneTeile++, 10));
             return;
         }
         ctrlZ = stueck.CtrlZ;
