@@ -288,7 +288,11 @@ Zaehler Auswertung(std::span<const Logquelle> logs, std::int64_t grenze, const s
     const bool jedeZeit = jedeZeile && senke.ZeitJedeZeile();
     const unsigned faeden = FaedenFuer(verteilung);
     std::optional<Stueckarbeit> arbeit;
-    if (faeden > 1 && !jedeZeile && !zeitraum.Gesetzt()) arbeit.emplace(faeden - 1, 3 * std::size_t{faeden} + 2, grenze);
+    // On one core the pieces still pay (their cut is the quicker one), unless
+    // one thread was asked for: the line by line way, which the tests hold
+    // the pieces against.
+    if ((faeden > 1 || verteilung.Faeden == 0) && !jedeZeile && !zeitraum.Gesetzt())
+        arbeit.emplace(faeden - 1, 3 * std::size_t{faeden} + 2, grenze);
     Stueckarbeit* const stuecke = arbeit ? &*arbeit : nullptr;
     const std::size_t stueckgroesse = std::max<std::size_t>(verteilung.Stueckgroesse, 1);
     auto lesen = [&](const Logquelle& log) {

@@ -131,7 +131,7 @@ void Stueck::Leeren() noexcept {
 
 Stueckarbeit::Stueckarbeit(unsigned faeden, std::size_t ringgroesse, std::int64_t grenze)
     : ring_(std::max<std::size_t>(ringgroesse, 1)), fertig_(new bool[ring_.size()]()), grenze_(grenze),
-      faedenGewuenscht_(std::max(faeden, 1u)) {}
+      faedenGewuenscht_(faeden) {}
 
 void Stueckarbeit::Starten() {
     // Started with the first piece, once the log is open: its reading threads

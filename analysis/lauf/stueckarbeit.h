@@ -32,7 +32,8 @@
 #include "zerlegen.h"
 
 // How a run spreads its cut. Faeden 0: as many threads as the machine has
-// cores for the process, at most 16; 1: everything on the run's own thread.
+// cores for the process, at most 16, in pieces even on one; 1: everything on
+// the run's own thread, line by line.
 struct Verteilung {
     unsigned Faeden = 0;
     std::size_t Stueckgroesse = std::size_t{256} << 10;
@@ -96,7 +97,9 @@ private:
 
 class Stueckarbeit {
 public:
-    // faeden threads (at least one) beside the run's own, at most ringgroesse pieces in flight.
+    // faeden threads beside the run's own, which also cuts the pieces no
+    // thread has taken (all of them without a thread), at most ringgroesse
+    // pieces in flight.
     Stueckarbeit(unsigned faeden, std::size_t ringgroesse, std::int64_t grenze);
     ~Stueckarbeit();
     Stueckarbeit(const Stueckarbeit&) = delete;
