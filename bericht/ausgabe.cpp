@@ -211,13 +211,43 @@ std::size_t GruppiertBreite(std::int64_t wert) {
 
 // The widest text GruppiertSchreiben makes.
 constexpr std::size_t GruppiertHoechstens = 26;
+// What GruppiertSchreiben and FestKopieren may write past the end they return.
+constexpr std::size_t Schreibueberhang = 32;
+
+// n bytes, at least one Wort and at most two, as two words that may overlap.
+template <class Wort>
+void WortweiseKopieren(char* p, const char* quelle, std::size_t n) {
+    Wort vorn, hinten;
+    std::memcpy(&vorn, quelle, sizeof vorn);
+    std::memcpy(&hinten, quelle + n - sizeof hinten, sizeof hinten);
+    std::memcpy(p, &vorn, sizeof vorn);
+    std::memcpy(p + n - sizeof hinten, &hinten, sizeof hinten);
+}
+
+// n bytes (few, as of a client) copied without a call to the C library: this
+// runs for each of millions of rows. Only the n bytes at quelle are read.
+char* KurzKopieren(char* p, const char* quelle, std::size_t n) {
+    if (n > 16)
+        std::memcpy(p, quelle, n);
+    else if (n >= 8)
+        WortweiseKopieren<std::uint64_t>(p, quelle, n);
+    else if (n >= 4)
+        WortweiseKopieren<std::uint32_t>(p, quelle, n);
+    else
+        for (std::size_t i = 0; i < n; ++i) p[i] = quelle[i];
+    return p + n;
+}
 
 // Tausenderpunkte(GanzzahlText(wert)), right-aligned in breite places, at p;
-// returns its end. Made from the back, three digits at a time, as it runs
-// four times for each of millions of clients.
+// returns its end, having written up to Schreibueberhang bytes past it when
+// breite is below GruppiertHoechstens. Made in place from the back, three
+// digits at a time, as it runs four times for each of millions of clients.
 char* GruppiertSchreiben(char* p, std::int64_t wert, std::size_t breite) {
-    char text[32];
-    char* const ende = text + sizeof text;
+    const std::size_t laenge = GruppiertBreite(wert);
+    const std::size_t luecke = breite > laenge ? breite - laenge : 0;
+    // the padding in whole words: the digits overwrite what is too much
+    for (std::size_t i = 0; i < luecke; i += 8) std::memcpy(p + i, "        ", 8);
+    char* const ende = p + luecke + laenge;
     char* q = ende;
     // unsigned: the smallest value has no positive counterpart
     std::uint64_t betrag = wert < 0 ? 0 - static_cast<std::uint64_t>(wert) : static_cast<std::uint64_t>(wert);
@@ -235,13 +265,7 @@ char* GruppiertSchreiben(char* p, std::int64_t wert, std::size_t breite) {
         betrag /= 10;
     } while (betrag != 0);
     if (wert < 0) *--q = '-';
-    const auto laenge = static_cast<std::size_t>(ende - q);
-    if (breite > laenge) {
-        std::memset(p, ' ', breite - laenge);
-        p += breite - laenge;
-    }
-    std::memcpy(p, q, laenge);
-    return p + laenge;
+    return ende;
 }
 
 // An RFC 4180 field: quoted when it holds a comma, a quote or a line break.
@@ -307,19 +331,31 @@ void SatzSchreiben(std::FILE* aus, const Zaehler& zaehler) {
 }
 
 // One aligned line a row: its four figures, each grouped and right-aligned
-// in its column. A client, of any length, follows them; a day or hour, of one
-// width, goes before them.
+// in its column. A client, of any length, follows them (maskieren: its
+// control bytes masked); a day or hour, of one width, goes before them.
 // spannen: the smallest and the largest of each figure, where known.
 template <class Zahlen>
 void ZahlenTextSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& zeilen,
                          const std::function<std::string(const Zahlen&)>& davor,
-                         const std::function<void(std::string&, const Zahlen&)>& danach,
+                         const std::function<std::string_view(const Zahlen&)>& danach, bool maskieren,
                          const std::optional<std::pair<Zahlen, Zahlen>>& spannen = std::nullopt) {
     constexpr std::array<std::int64_t Zahlen::*, 4> spalten = {&Zahlen::Anfragen, &Zahlen::BytesGesamt, &Zahlen::Downloads,
                                                                &Zahlen::BytesUeberGrenze};
-    constexpr std::array<std::string_view, 4> namen = {" Anfragen  ", " Byte  ", " Downloads  ", " Byte über Grenze  "};
+    // each name padded to one size, so that it is copied in one move
+    struct Name {
+        char text[24];
+        std::size_t laenge;
+    };
+    constexpr auto benennen = [](std::string_view name) {
+        Name n{{}, name.size()};
+        for (std::size_t i = 0; i < name.size(); ++i) n.text[i] = name[i];
+        return n;
+    };
+    static constexpr std::array<Name, 4> namen = {benennen(" Anfragen  "), benennen(" Byte  "), benennen(" Downloads  "),
+                                                  benennen(" Byte über Grenze  ")};
     // one space more after a singular keeps the next column where it was
-    constexpr std::array<std::string_view, 4> einzahl = {" Anfrage   ", " Byte  ", " Download   ", " Byte über Grenze  "};
+    static constexpr std::array<Name, 4> einzahl = {benennen(" Anfrage   "), benennen(" Byte  "), benennen(" Download   "),
+                                                    benennen(" Byte über Grenze  ")};
     // the widest text of a column is that of its largest or its smallest
     // value: found for each section on its own, then across them
     struct Spanne {
@@ -362,7 +398,8 @@ void ZahlenTextSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& zeilen,
     // the room the four figures take at most
     std::size_t spaltenPlatz = 0;
     for (std::size_t s = 0; s < spalten.size(); ++s)
-        spaltenPlatz += std::max(breiten[s], GruppiertHoechstens) + std::max(namen[s].size(), einzahl[s].size());
+        spaltenPlatz += std::max(breiten[s], GruppiertHoechstens) + sizeof namen[s].text;
+    spaltenPlatz += Schreibueberhang;
     AbschnitteSchreiben<Zahlen>(aus, zeilen, [&](std::string& zeile, const Zahlen& zahlen) {
         const std::size_t anfang = zeile.size();
         if (davor) {
@@ -371,18 +408,26 @@ void ZahlenTextSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& zeilen,
             zeile.append(davorBreite - text.size() + 2, ' ');
         }
         // written in place, the string made long enough first
+        const std::string_view nach = danach ? danach(zahlen) : std::string_view();
+        const bool nachRoh = danach && !maskieren;
         const std::size_t spaltenAnfang = zeile.size();
-        zeile.resize(spaltenAnfang + spaltenPlatz);
+        zeile.resize(spaltenAnfang + spaltenPlatz + (nachRoh ? nach.size() + 1 : 0));
         char* p = zeile.data() + spaltenAnfang;
         for (std::size_t s = 0; s < spalten.size(); ++s) {
             p = GruppiertSchreiben(p, zahlen.*spalten[s], breiten[s]);
-            const std::string_view name = zahlen.*spalten[s] == 1 ? einzahl[s] : namen[s];
-            std::memcpy(p, name.data(), name.size());
-            p += name.size();
+            const Name& name = zahlen.*spalten[s] == 1 ? einzahl[s] : namen[s];
+            std::memcpy(p, name.text, sizeof name.text);
+            p += name.laenge;
+        }
+        if (nachRoh) {
+            p = KurzKopieren(p, nach.data(), nach.size());
+            *p++ = '\n';
+            zeile.resize(static_cast<std::size_t>(p - zeile.data()));
+            return;
         }
         zeile.resize(static_cast<std::size_t>(p - zeile.data()));
         if (danach)
-            danach(zeile, zahlen);
+            MaskiertAnhaengen(zeile, nach);
         else
             while (zeile.size() > anfang && zeile.back() == ' ') zeile.pop_back();
         zeile.push_back('\n');
@@ -410,13 +455,7 @@ void TextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
     SatzSchreiben(aus, stand.zaehler);
     if (stand.clients) {
         ZahlenTextSchreiben<ClientZahlen>(
-            aus, ClientAbschnitte(stand), {},
-            [terminal](std::string& zeile, const ClientZahlen& client) {
-                if (terminal)
-                    MaskiertAnhaengen(zeile, client.Client);
-                else
-                    zeile += client.Client;
-            },
+            aus, ClientAbschnitte(stand), {}, [](const ClientZahlen& client) { return client.Client; }, terminal,
             stand.clientSpannen);
         return;
     }
@@ -426,7 +465,7 @@ void TextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
             [&stand](const ZeitZahlen& zahlen) {
                 return zahlen.Beginn ? AbschnittText(zahlen, stand.einteilung) : std::string(OhneZeitangabe);
             },
-            {});
+            {}, false);
         return;
     }
     std::string eintrag;
