@@ -49,18 +49,18 @@ std::size_t ClientTabelle::SchluesselHash::operator()(const Schluessel& s) const
 }
 
 void ClientTabelle::PlaetzeFreigeben::operator()(Platz* plaetze) const noexcept {
-    GrossseitenFreigeben(plaetze, anzahl * sizeof(Platz));
+    VorbelegtFreigeben(plaetze, anzahl * sizeof(Platz));
 }
 
-void ClientTabelle::GrossFreigeben::operator()(void* speicher) const noexcept { GrossseitenFreigeben(speicher, groesse); }
+void ClientTabelle::SpeicherFreigeben::operator()(void* speicher) const noexcept { VorbelegtFreigeben(speicher, groesse); }
 
-ClientTabelle::Grossspeicher ClientTabelle::GrossHolen(std::size_t groesse) {
-    return Grossspeicher(GrossseitenHolen(groesse), GrossFreigeben{groesse});
+ClientTabelle::Speicher ClientTabelle::SpeicherHolen(std::size_t groesse) {
+    return Speicher(VorbelegtHolen(groesse), SpeicherFreigeben{groesse});
 }
 
 ClientTabelle::Haelfte::Haelfte()
-    : bits_(10), kapazitaet_((std::size_t{1} << 10) + Ueberhang), stapelspeicher_(GrossHolen(2 * Stapelgroesse * sizeof(Satz))) {
-    plaetze_ = Plaetze(static_cast<Platz*>(GrossseitenHolen(kapazitaet_ * sizeof(Platz))), PlaetzeFreigeben{kapazitaet_});
+    : bits_(10), kapazitaet_((std::size_t{1} << 10) + Ueberhang), stapelspeicher_(SpeicherHolen(2 * Stapelgroesse * sizeof(Satz))) {
+    plaetze_ = Plaetze(static_cast<Platz*>(VorbelegtHolen(kapazitaet_ * sizeof(Platz))), PlaetzeFreigeben{kapazitaet_});
     for (std::size_t k = 0; k < 2; ++k) stapel_[k].saetze = static_cast<Satz*>(stapelspeicher_.get()) + k * Stapelgroesse;
 }
 
@@ -266,13 +266,11 @@ std::uint64_t ClientTabelle::HashVon(const Schluessel& schluessel) noexcept {
     return schluessel.Lang() ? schluessel.hinten << 8 : Verwirbeln(schluessel.vorne, schluessel.hinten);
 }
 
-// A large table fills whole large pages: the slots the last one leaves room
-// for are more room past the end. So the pages added when it grows begin
-// on a large page's border, and none is faulted in small ones.
+// A table fills whole pages: the slots the last one leaves room for are more
+// room past the end, where it was made anyway.
 std::size_t ClientTabelle::Haelfte::Slots(std::size_t mindestens) noexcept {
-    constexpr std::size_t GrosseSeite = std::size_t{2} << 20;
-    std::size_t bytes = mindestens * sizeof(Platz);
-    if (bytes >= GrosseSeite) bytes = (bytes + GrosseSeite - 1) / GrosseSeite * GrosseSeite;
+    constexpr std::size_t Seite = 4096;
+    const std::size_t bytes = (mindestens * sizeof(Platz) + Seite - 1) / Seite * Seite;
     return bytes / sizeof(Platz);
 }
 
@@ -288,7 +286,7 @@ void ClientTabelle::Haelfte::Wachsen() {
     const auto vergroessern = [this](std::size_t kapazitaet) {
         Platz* const alt = plaetze_.release();
         try {
-            plaetze_ = Plaetze(static_cast<Platz*>(GrossseitenVergroessern(alt, kapazitaet_ * sizeof(Platz),
+            plaetze_ = Plaetze(static_cast<Platz*>(VorbelegtVergroessern(alt, kapazitaet_ * sizeof(Platz),
                                                                             kapazitaet * sizeof(Platz))),
                                PlaetzeFreigeben{kapazitaet});
         } catch (...) {
@@ -304,7 +302,7 @@ void ClientTabelle::Haelfte::Wachsen() {
         plaetze[nach] = plaetze[von];
         plaetze[von] = {};
     };
-    const Grossspeicher zielspeicher = GrossHolen(std::max<std::size_t>(belegt_, 1) * sizeof(std::uint32_t));
+    const Speicher zielspeicher = SpeicherHolen(std::max<std::size_t>(belegt_, 1) * sizeof(std::uint32_t));
     auto* const ziele = static_cast<std::uint32_t*>(zielspeicher.get());
     std::size_t letztes = 0;
     for (std::size_t i = 0, k = 0; i < alteKapazitaet; ++i) {

@@ -86,7 +86,8 @@ private:
     struct Grosse {
         std::int64_t anfragen, bytes;
     };
-    // The slots of a table of millions are read all over: on large pages.
+    // The slots of a table of millions are written all over as it fills:
+    // their pages made at once.
     struct PlaetzeFreigeben {
         std::size_t anzahl;
         void operator()(Platz* plaetze) const noexcept;
@@ -113,14 +114,14 @@ private:
         std::size_t anzahl = 0;
         std::string lange;  // its long clients, each behind its 4-byte length
     };
-    // Memory on large pages, freed with its size: each small page faulted in
-    // costs more than its use here.
-    struct GrossFreigeben {
+    // Memory whose pages are made at once, freed with its size: it is
+    // written through as soon as it is had.
+    struct SpeicherFreigeben {
         std::size_t groesse;
         void operator()(void* speicher) const noexcept;
     };
-    using Grossspeicher = std::unique_ptr<void, GrossFreigeben>;
-    static Grossspeicher GrossHolen(std::size_t groesse);
+    using Speicher = std::unique_ptr<void, SpeicherFreigeben>;
+    static Speicher SpeicherHolen(std::size_t groesse);
 
     static std::uint64_t Verwirbeln(std::uint64_t a, std::uint64_t b) noexcept;
     // where the smallest and the largest figures start from
@@ -189,7 +190,7 @@ private:
         std::string lange_;  // clients of more than 15 bytes, each behind its 4-byte length
         std::vector<Grosse> grosse_;
         std::unordered_map<Schluessel, Gelistet, SchluesselHash> gelistet_;
-        Grossspeicher stapelspeicher_;
+        Speicher stapelspeicher_;
         Stapel stapel_[2];
         std::size_t fuellend_ = 0;  // the batch lines go to; the other may be being put in
         std::mutex mutex_;

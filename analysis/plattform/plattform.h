@@ -25,6 +25,17 @@ void GrossseitenFreigeben(void* speicher, std::size_t groesse) noexcept;
 // unchanged then.
 void* GrossseitenVergroessern(void* speicher, std::size_t alt, std::size_t neu);
 
+// Memory that is written all over as soon as it is had, such as a hash table
+// that grows: on small pages, all of them made at once where the system can,
+// so that none is mapped to the zero page by a read and copied on the next
+// write. Large pages cost more than they save here where the system is slow
+// to make them anew (a virtual machine that hands freed memory back to its
+// host makes them at about 1 GB/s, small ones at 4). The same contract as
+// the functions above.
+void* VorbelegtHolen(std::size_t groesse);
+void VorbelegtFreigeben(void* speicher, std::size_t groesse) noexcept;
+void* VorbelegtVergroessern(void* speicher, std::size_t alt, std::size_t neu);
+
 #ifdef _WIN32
 // Text between the program's bytes and Windows' UTF-16: UTF-8 unless another
 // code page is named, such as CP_ACP for log bytes shown in the window.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <unistd.h>
 
 std::uint64_t GrobeZeit() noexcept {
 #ifdef CLOCK_MONOTONIC_COARSE
@@ -55,5 +56,48 @@ void* GrossseitenVergroessern(void* speicher, std::size_t alt, std::size_t neu) 
     void* neuer = GrossseitenHolen(neu);
     std::memcpy(neuer, speicher, alt);
     GrossseitenFreigeben(speicher, alt);
+    return neuer;
+}
+
+namespace {
+
+// The pages of [anfang, anfang + groesse) made now, by writing: one call
+// where the kernel has it (5.14 on), else a byte of each page.
+void Vorbelegen(char* anfang, std::size_t groesse) noexcept {
+    const auto seite = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    // from the first whole page: the one begun before is made already
+    const auto adresse = reinterpret_cast<std::uintptr_t>(anfang);
+    const std::size_t vorne = (seite - adresse % seite) % seite;
+    if (vorne >= groesse) return;
+    anfang += vorne;
+    groesse -= vorne;
+#ifdef MADV_POPULATE_WRITE
+    if (::madvise(anfang, groesse, MADV_POPULATE_WRITE) == 0) return;
+#endif
+    for (std::size_t i = 0; i < groesse; i += seite) anfang[i] = 0;
+}
+
+}  // namespace
+
+void* VorbelegtHolen(std::size_t groesse) {
+    void* speicher = ::mmap(nullptr, groesse, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (speicher == MAP_FAILED) throw std::bad_alloc();
+    Vorbelegen(static_cast<char*>(speicher), groesse);
+    return speicher;
+}
+
+void VorbelegtFreigeben(void* speicher, std::size_t groesse) noexcept { ::munmap(speicher, groesse); }
+
+void* VorbelegtVergroessern(void* speicher, std::size_t alt, std::size_t neu) {
+#ifdef MREMAP_MAYMOVE
+    // the pages held are moved, not copied
+    void* neuer = ::mremap(speicher, alt, neu, MREMAP_MAYMOVE);
+    if (neuer == MAP_FAILED) throw std::bad_alloc();
+    Vorbelegen(static_cast<char*>(neuer) + alt, neu - alt);
+#else
+    void* neuer = VorbelegtHolen(neu);
+    std::memcpy(neuer, speicher, alt);
+    VorbelegtFreigeben(speicher, alt);
+#endif
     return neuer;
 }

@@ -30,6 +30,15 @@ void* GrossseitenVergroessern(void* speicher, std::size_t alt, std::size_t neu) 
     return neuer;
 }
 
+// calloc's pages are made as they are first used, with no zero page between
+void* VorbelegtHolen(std::size_t groesse) { return GrossseitenHolen(groesse); }
+
+void VorbelegtFreigeben(void* speicher, std::size_t groesse) noexcept { GrossseitenFreigeben(speicher, groesse); }
+
+void* VorbelegtVergroessern(void* speicher, std::size_t alt, std::size_t neu) {
+    return GrossseitenVergroessern(speicher, alt, neu);
+}
+
 std::wstring Breit(std::string_view text, unsigned int codeseite) {
     if (text.empty()) return {};
     const int laenge = static_cast<int>(text.size());
