@@ -173,7 +173,7 @@ void ClientTabelle::Haelfte::Einfuegerschleife() {
 void ClientTabelle::Haelfte::Einfuegen(Stapel& stapel) {
     const std::size_t n = stapel.anzahl;
     const Satz* const saetze = stapel.saetze;
-    constexpr std::size_t Vorhol = 32;  // lines between asking for a slot and using it
+    constexpr std::size_t Vorhol = 16;  // lines between asking for a slot and using it
     for (std::size_t i = 0; i < n; ++i) {
         if (i + Vorhol < n) __builtin_prefetch(&plaetze_[Stelle(saetze[i + Vorhol].hash)]);
         const Satz& satz = saetze[i];
@@ -396,10 +396,15 @@ void ClientTabelle::NachSummenOrdnen(const Haelfte& haelfte, Platz* anfang, std:
         while (von[z] < bis[z]) {
             Platz& platz = anfang[von[z]];
             const std::size_t ziel = ziffer(platz, stelle);
-            if (ziel == z)
+            if (ziel == z) {
                 ++von[z];
-            else
-                std::swap(platz, anfang[von[ziel]++]);
+            } else {
+                // each part is filled from its front: its next lines asked for
+                // ahead, as 256 streams are more than the processor follows
+                Platz& dort = anfang[von[ziel]++];
+                __builtin_prefetch(&dort + 8, 1);
+                std::swap(platz, dort);
+            }
         }
     }
     for (std::size_t z = 0; z < 256; ++z)
