@@ -77,9 +77,13 @@ ClientTabelle::Haelfte::~Haelfte() {
 std::string_view ClientTabelle::Haelfte::Text(const Platz& platz) const noexcept {
     const Schluessel& s = platz.schluessel;
     if (!s.Lang()) return {reinterpret_cast<const char*>(&s), static_cast<std::size_t>(s.hinten >> 56 & 0x0F)};
+    return LangerText(lange_, s.vorne);
+}
+
+std::string_view ClientTabelle::LangerText(std::string_view lange, std::uint64_t stelle) noexcept {
     std::uint32_t laenge;
-    std::memcpy(&laenge, lange_.data() + s.vorne, sizeof laenge);
-    return {lange_.data() + s.vorne + sizeof laenge, laenge};
+    std::memcpy(&laenge, lange.data() + stelle, sizeof laenge);
+    return lange.substr(stelle + sizeof laenge, laenge);
 }
 
 // Built from loads that stay inside the client, two of them overlapping,
@@ -101,9 +105,8 @@ ClientTabelle::Schluessel ClientTabelle::KurzerSchluessel(std::string_view clien
     return s;
 }
 
-void ClientTabelle::Zeile(std::string_view client, std::int64_t groesse, bool gelistet) {
+ClientTabelle::Satz ClientTabelle::SatzVon(std::string_view client, std::int64_t groesse, bool gelistet) noexcept {
     Satz satz;
-    std::string_view langerClient;
     if (client.size() <= Kurz) [[likely]] {
         satz.schluessel = KurzerSchluessel(client);
         satz.hash = Verwirbeln(satz.schluessel.vorne, satz.schluessel.hinten);
@@ -111,23 +114,53 @@ void ClientTabelle::Zeile(std::string_view client, std::int64_t groesse, bool ge
         const std::uint64_t hash = TextHash(client);
         satz.schluessel = {0, std::uint64_t{0x80} << 56 | hash >> 8};
         satz.hash = hash;
-        langerClient = client;
     }
     // the lowest bit: listed
     satz.hash = (satz.hash & ~std::uint64_t{1}) | (gelistet ? 1 : 0);
     satz.groesse = groesse;
+    return satz;
+}
+
+void ClientTabelle::LangAnhaengen(Satz& satz, std::string& lange, std::string_view client) {
+    satz.schluessel.vorne = lange.size();
+    const auto laenge = static_cast<std::uint32_t>(client.size());
+    lange.append(reinterpret_cast<const char*>(&laenge), sizeof laenge);
+    lange.append(client);
+}
+
+void ClientTabelle::Zeile(std::string_view client, std::int64_t groesse, bool gelistet) {
+    Satz satz = SatzVon(client, groesse, gelistet);
     Haelfte& haelfte = haelften_[satz.hash >> 63];
     Stapel& stapel = haelfte.Fuellend();
-    if (!langerClient.empty()) [[unlikely]] {
-        // its place in the batch's text
-        satz.schluessel.vorne = stapel.lange.size();
-        const auto laenge = static_cast<std::uint32_t>(langerClient.size());
-        stapel.lange.append(reinterpret_cast<const char*>(&laenge), sizeof laenge);
-        stapel.lange.append(langerClient);
-    }
+    // its place in the batch's text
+    if (client.size() > Kurz) [[unlikely]]
+        LangAnhaengen(satz, stapel.lange, client);
     stapel.saetze[stapel.anzahl++] = satz;
     if (stapel.anzahl == Stapelgroesse) [[unlikely]]
         haelfte.Abgeben();
+}
+
+void ClientTabelle::Uebernehmen(const Vorgemerkt& vorgemerkt) {
+    for (std::size_t h = 0; h < haelften_.size(); ++h) {
+        Haelfte& haelfte = haelften_[h];
+        const std::vector<Satz>& saetze = vorgemerkt.saetze_[h];
+        for (std::size_t i = 0; i < saetze.size();) {
+            Stapel& stapel = haelfte.Fuellend();
+            const std::size_t n = std::min(saetze.size() - i, Stapelgroesse - stapel.anzahl);
+            Satz* const ziel = stapel.saetze + stapel.anzahl;
+            std::memcpy(ziel, saetze.data() + i, n * sizeof(Satz));
+            // a long client's text moves into the batch's, its place with it
+            if (!vorgemerkt.lange_.empty()) {
+                for (std::size_t k = 0; k < n; ++k) {
+                    if (ziel[k].schluessel.Lang())
+                        LangAnhaengen(ziel[k], stapel.lange, LangerText(vorgemerkt.lange_, ziel[k].schluessel.vorne));
+                }
+            }
+            stapel.anzahl += n;
+            i += n;
+            if (stapel.anzahl == Stapelgroesse) haelfte.Abgeben();
+        }
+    }
 }
 
 void ClientTabelle::Haelfte::Abgeben() {
@@ -177,13 +210,7 @@ void ClientTabelle::Haelfte::Einfuegen(Stapel& stapel) {
     for (std::size_t i = 0; i < n; ++i) {
         if (i + Vorhol < n) __builtin_prefetch(&plaetze_[Stelle(saetze[i + Vorhol].hash)]);
         const Satz& satz = saetze[i];
-        if (satz.schluessel.Lang()) {
-            std::uint32_t laenge;
-            std::memcpy(&laenge, stapel.lange.data() + satz.schluessel.vorne, sizeof laenge);
-            Zaehlen(satz, std::string_view(stapel.lange).substr(satz.schluessel.vorne + sizeof laenge, laenge));
-        } else {
-            Zaehlen(satz, {});
-        }
+        Zaehlen(satz, satz.schluessel.Lang() ? LangerText(stapel.lange, satz.schluessel.vorne) : std::string_view());
     }
     stapel.anzahl = 0;
     stapel.lange.clear();

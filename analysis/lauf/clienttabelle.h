@@ -43,6 +43,11 @@ public:
     // One line; gelistet: it is one of the listed downloads.
     void Zeile(std::string_view client, std::int64_t groesse, bool gelistet);
 
+    class Vorgemerkt;
+    // Lines made ready on another thread, in their order after the lines
+    // before; called where Zeile is. The lines stay vorgemerkt.
+    void Uebernehmen(const Vorgemerkt& vorgemerkt);
+
     // Puts every client in the report's order: bytes above the limit
     // descending, then all bytes descending, then the client's bytes
     // (unsigned, a prefix first). The table takes no more lines.
@@ -61,6 +66,16 @@ public:
     void FuerJedenIn(std::size_t abschnitt, const std::function<void(const ClientZahlen&)>& f) const;
 
 private:
+    struct Satz;
+    // A line's record: its client's key and hash, its size and whether it is
+    // listed. A client longer than Kurz is to be kept by LangAnhaengen.
+    static Satz SatzVon(std::string_view client, std::int64_t groesse, bool gelistet) noexcept;
+    // The long client of satz appended to lange, behind its 4-byte length;
+    // its place there goes into the key.
+    static void LangAnhaengen(Satz& satz, std::string& lange, std::string_view client);
+    // The long client LangAnhaengen put at stelle of lange.
+    static std::string_view LangerText(std::string_view lange, std::uint64_t stelle) noexcept;
+
     // A client of up to 15 bytes is its bytes, zero-filled, and 0x40 plus its
     // length in the last byte. A longer one is its place in its half's
     // text, with 0x80 in the last byte and the top of its hash before it.
@@ -222,6 +237,30 @@ private:
     static constexpr std::size_t Abschnittsgroesse = 512;  // clients of the longest part
     std::array<Haelfte, 2> haelften_;
     std::vector<Folge> folgen_;
+
+public:
+    // The lines of a piece of the log, their clients made keys on the thread
+    // that cuts it (the work of Zeile but for counting), for Uebernehmen.
+    class Vorgemerkt {
+    public:
+        void Zeile(std::string_view client, std::int64_t groesse, bool gelistet) {
+            Satz satz = SatzVon(client, groesse, gelistet);
+            if (client.size() > Kurz) [[unlikely]]
+                LangAnhaengen(satz, lange_, client);
+            saetze_[satz.hash >> 63].push_back(satz);
+        }
+        void Leeren() noexcept {
+            for (std::vector<Satz>& saetze : saetze_) saetze.clear();
+            lange_.clear();
+        }
+
+    private:
+        friend ClientTabelle;
+        std::array<std::vector<Satz>, 2> saetze_;  // by half
+        std::string lange_;  // the long clients of both
+    };
+
+private:
     // where each section begins in each part, section by section, then the parts' ends
     std::vector<const Platz*> grenzen_;
 };

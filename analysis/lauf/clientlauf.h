@@ -1,0 +1,28 @@
+#pragma once
+// A file's lines for a sink that counts them per client and nothing else
+// (Senke::NurClients), cut on every core:
+//
+//   the run's thread  takes whole lines from the log in pieces, as the plain
+//                     run does, and hands them to a ring
+//   helper threads    cut them, in any order: each line's size counted, its
+//                     client made its key for the table (ClientTabelle::Vorgemerkt)
+//   the run's thread  takes the pieces back in the log's order: their counts
+//                     into the counters, their keys into the table, whose
+//                     halves count them on threads of their own
+//
+// So the figures are those of the lines one after another, sums held at
+// their bounds included, on one core as on many.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "auswertung.h"
+#include "clienttabelle.h"
+
+// Reads the file to its end (or a stop), into zaehler and tabelle, the sink
+// told the counters after each piece; faeden: the threads the run may use,
+// its own among them. Returns whether a stop cut it short of lines already
+// read.
+bool ClientStueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
+                        Zaehler& zaehler, ClientTabelle& tabelle, unsigned faeden, std::size_t stueckgroesse);
