@@ -627,27 +627,57 @@ std::size_t ClientTabelle::Abschnitte() const noexcept {
     return folgen_.empty() ? 0 : grenzen_.size() / folgen_.size() - 1;
 }
 
+namespace {
+
+// A part's first client as the report's order compares it, made once each
+// time the part moves on rather than at every comparison: above the limit
+// and all bytes, both turned ascending, then a short client's words turned.
+struct Kopf {
+    std::array<std::uint64_t, 4> worte;
+    bool lang;  // compared by its text
+};
+
+}  // namespace
+
 void ClientTabelle::FuerJedenIn(std::size_t abschnitt, const std::function<void(const ClientZahlen&)>& f) const {
     std::vector<Folge> folgen = folgen_;
+    std::vector<Kopf> koepfe(folgen.size());
+    const auto kopfMachen = [&](std::size_t k) {
+        const Folge& folge = folgen[k];
+        if (folge.anfang == folge.ende) return;
+        const Platz& platz = *folge.anfang;
+        koepfe[k] = {{Ueber(folge, platz), Absteigend(folge.haelfte->Bytes(platz)), __builtin_bswap64(platz.schluessel.vorne),
+                      __builtin_bswap64(platz.schluessel.hinten)},
+                     platz.schluessel.Lang()};
+    };
+    const auto vor = [&](std::size_t a, std::size_t b) {
+        const Kopf &x = koepfe[a], &y = koepfe[b];
+        for (std::size_t i = 0; i < 2; ++i)
+            if (x.worte[i] != y.worte[i]) return x.worte[i] < y.worte[i];
+        if (x.lang || y.lang) return Vor(folgen[a], *folgen[a].anfang, folgen[b], *folgen[b].anfang);
+        return x.worte[2] != y.worte[2] ? x.worte[2] < y.worte[2] : x.worte[3] < y.worte[3];
+    };
     for (std::size_t k = 0; k < folgen.size(); ++k) {
         folgen[k].anfang = grenzen_[abschnitt * folgen.size() + k];
         folgen[k].ende = grenzen_[(abschnitt + 1) * folgen.size() + k];
+        kopfMachen(k);
     }
     for (;;) {
-        const Folge* erste = nullptr;
-        for (const Folge& folge : folgen)
-            if (folge.anfang != folge.ende && (erste == nullptr || Vor(folge, *folge.anfang, *erste, *erste->anfang)))
-                erste = &folge;
-        if (erste == nullptr) return;
-        const Platz& platz = *erste->anfang;
-        const Haelfte& haelfte = *erste->haelfte;
-        if (erste->gelistet) {
+        std::size_t erste = folgen.size();
+        for (std::size_t k = 0; k < folgen.size(); ++k)
+            if (folgen[k].anfang != folgen[k].ende && (erste == folgen.size() || vor(k, erste))) erste = k;
+        if (erste == folgen.size()) return;
+        const Folge& folge = folgen[erste];
+        const Platz& platz = *folge.anfang;
+        const Haelfte& haelfte = *folge.haelfte;
+        if (folge.gelistet) {
             const Gelistet& g = haelfte.GelistetVon(static_cast<std::size_t>(&platz - haelfte.Slots()));
             f({haelfte.Text(platz), haelfte.Anfragen(platz), haelfte.Bytes(platz), g.downloads, g.bytes});
         } else {
             f({haelfte.Text(platz), haelfte.Anfragen(platz), haelfte.Bytes(platz), 0, 0});
         }
-        ++folgen[static_cast<std::size_t>(erste - folgen.data())].anfang;
+        ++folgen[erste].anfang;
+        kopfMachen(erste);
     }
 }
 
