@@ -45,21 +45,30 @@ void* GrossseitenHolen(std::size_t groesse) {
 
 void GrossseitenFreigeben(void* speicher, std::size_t groesse) noexcept { ::munmap(speicher, groesse); }
 
-void* GrossseitenVergroessern(void* speicher, std::size_t alt, std::size_t neu) {
+namespace {
+
+// The held pages moved onto the front of fresh memory from holen, where the
+// system can (not copied, and large pages stay large), else copied there.
+// Fresh memory, not a place mremap picks itself: a tool that watches the
+// memory the program maps (ThreadSanitizer) sees it come anew.
+template <class Holen>
+void* Umziehen(void* speicher, std::size_t alt, std::size_t neu, Holen holen) {
 #ifdef MREMAP_FIXED
-    // the held pages moved onto the front of fresh, aligned memory: their
-    // large pages stay large
-    void* ziel = GrossseitenHolen(neu);
+    void* ziel = holen(neu);
     if (::mremap(speicher, alt, alt, MREMAP_MAYMOVE | MREMAP_FIXED, ziel) != MAP_FAILED) return ziel;
-    GrossseitenFreigeben(ziel, neu);
+    ::munmap(ziel, neu);
 #endif
-    void* neuer = GrossseitenHolen(neu);
+    void* neuer = holen(neu);
     std::memcpy(neuer, speicher, alt);
-    GrossseitenFreigeben(speicher, alt);
+    ::munmap(speicher, alt);
     return neuer;
 }
 
-namespace {
+void* Abbilden(std::size_t groesse) {
+    void* speicher = ::mmap(nullptr, groesse, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (speicher == MAP_FAILED) throw std::bad_alloc();
+    return speicher;
+}
 
 // The pages of [anfang, anfang + groesse) made now, by writing: one call
 // where the kernel has it (5.14 on), else a byte of each page.
@@ -79,9 +88,12 @@ void Vorbelegen(char* anfang, std::size_t groesse) noexcept {
 
 }  // namespace
 
+void* GrossseitenVergroessern(void* speicher, std::size_t alt, std::size_t neu) {
+    return Umziehen(speicher, alt, neu, GrossseitenHolen);
+}
+
 void* VorbelegtHolen(std::size_t groesse) {
-    void* speicher = ::mmap(nullptr, groesse, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (speicher == MAP_FAILED) throw std::bad_alloc();
+    void* speicher = Abbilden(groesse);
     Vorbelegen(static_cast<char*>(speicher), groesse);
     return speicher;
 }
@@ -89,15 +101,7 @@ void* VorbelegtHolen(std::size_t groesse) {
 void VorbelegtFreigeben(void* speicher, std::size_t groesse) noexcept { ::munmap(speicher, groesse); }
 
 void* VorbelegtVergroessern(void* speicher, std::size_t alt, std::size_t neu) {
-#ifdef MREMAP_MAYMOVE
-    // the pages held are moved, not copied
-    void* neuer = ::mremap(speicher, alt, neu, MREMAP_MAYMOVE);
-    if (neuer == MAP_FAILED) throw std::bad_alloc();
+    void* neuer = Umziehen(speicher, alt, neu, Abbilden);
     Vorbelegen(static_cast<char*>(neuer) + alt, neu - alt);
-#else
-    void* neuer = VorbelegtHolen(neu);
-    std::memcpy(neuer, speicher, alt);
-    VorbelegtFreigeben(speicher, alt);
-#endif
     return neuer;
 }
