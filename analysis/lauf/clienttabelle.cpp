@@ -597,8 +597,10 @@ bool ClientTabelle::Vor(const Folge& fa, const Platz& a, const Folge& fb, const 
     return SummenVor(*fa.haelfte, a, *fb.haelfte, b);
 }
 
-// Cut where every Abschnittsgroesse-th client of the longest part stands;
-// in each other part at the first client not before it.
+// Cut where every so many clients of the longest part stand (its share of
+// Abschnittsgroesse: on few cores, few parts and so long sections, as each
+// one handed over costs a thread's wake-up); in each other part at the
+// first client not before it.
 void ClientTabelle::Abschnitteinteilen() {
     grenzen_.clear();
     std::size_t laengste = 0;
@@ -619,7 +621,8 @@ void ClientTabelle::Abschnitteinteilen() {
     };
     for (std::size_t k = 0; k < folgen_.size(); ++k) grenzen_.push_back(folgen_[k].anfang);
     const std::size_t laenge = folgen_.empty() ? 0 : static_cast<std::size_t>(folgen_[laengste].ende - folgen_[laengste].anfang);
-    for (std::size_t ab = Abschnittsgroesse; ab < laenge; ab += Abschnittsgroesse) anfangen(ab);
+    const std::size_t schritt = std::max<std::size_t>(Abschnittsgroesse / std::max<std::size_t>(folgen_.size(), 1), 1);
+    for (std::size_t ab = schritt; ab < laenge; ab += schritt) anfangen(ab);
     for (const Folge& folge : folgen_) grenzen_.push_back(folge.ende);
 }
 

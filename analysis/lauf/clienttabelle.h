@@ -234,7 +234,7 @@ private:
     static bool Vor(const Folge& fa, const Platz& a, const Folge& fb, const Platz& b) noexcept;
     void Abschnitteinteilen();
 
-    static constexpr std::size_t Abschnittsgroesse = 512;  // clients of the longest part
+    static constexpr std::size_t Abschnittsgroesse = 8192;  // clients of a section, about
     std::array<Haelfte, 2> haelften_;
     std::vector<Folge> folgen_;
 
