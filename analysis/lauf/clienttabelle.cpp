@@ -452,11 +452,20 @@ void ClientTabelle::Haelfte::Packen() {
     decltype(gelistet_)().swap(gelistet_);
 
     // every client packed in front, in the order of the slots
+    // and on the way each figure's smallest and largest (of the listed ones
+    // too, which their own figures bound anyway)
     std::size_t belegt = 0;
     auto naechster = gelistet.begin();
+    std::int64_t anfragenKlein = std::numeric_limits<std::int64_t>::max(), anfragenGross = std::numeric_limits<std::int64_t>::min();
+    std::int64_t bytesKlein = anfragenKlein, bytesGross = anfragenGross;
     for (std::size_t i = 0; i < kapazitaet_; ++i) {
         if (plaetze_[i].schluessel.Leer()) continue;
         if (naechster != gelistet.end() && naechster->first == i) (naechster++)->first = belegt;
+        const std::int64_t anfragen = Anfragen(plaetze_[i]), bytes = Bytes(plaetze_[i]);
+        anfragenKlein = std::min(anfragenKlein, anfragen);
+        anfragenGross = std::max(anfragenGross, anfragen);
+        bytesKlein = std::min(bytesKlein, bytes);
+        bytesGross = std::max(bytesGross, bytes);
         plaetze_[belegt++] = plaetze_[i];
     }
     // the listed ones before the others; each moves forward to a place an
@@ -492,16 +501,7 @@ void ClientTabelle::Haelfte::Packen() {
     for (std::size_t k = 0; k < gelistetGeordnet_.size(); ++k)
         nehmen(Anfragen(plaetze_[k]), Bytes(plaetze_[k]), gelistetGeordnet_[k]);
     if (belegt_ == gelistetGeordnet_.size()) return;
-    // the others: nothing listed, their requests and bytes in their words
-    std::int64_t anfragenKlein = kleinste.Anfragen, anfragenGross = groesste.Anfragen;
-    std::int64_t bytesKlein = kleinste.BytesGesamt, bytesGross = groesste.BytesGesamt;
-    for (std::size_t i = gelistetGeordnet_.size(); i < belegt_; ++i) {
-        const std::int64_t anfragen = Anfragen(plaetze_[i]), bytes = Bytes(plaetze_[i]);
-        anfragenKlein = std::min(anfragenKlein, anfragen);
-        anfragenGross = std::max(anfragenGross, anfragen);
-        bytesKlein = std::min(bytesKlein, bytes);
-        bytesGross = std::max(bytesGross, bytes);
-    }
+    // the others: nothing listed
     nehmen(anfragenKlein, bytesKlein, {});
     nehmen(anfragenGross, bytesGross, {});
 }
