@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <condition_variable>
 #include <cstddef>
@@ -203,10 +204,20 @@ void ZahlAnhaengen(std::string& zeile, std::int64_t wert) {
 
 // The width of Tausenderpunkte(GanzzahlText(wert)).
 std::size_t GruppiertBreite(std::int64_t wert) {
-    char ziffern[24];
-    const auto laenge = static_cast<std::size_t>(std::to_chars(ziffern, ziffern + sizeof ziffern, wert).ptr - ziffern);
-    const std::size_t vorzeichen = wert < 0 ? 1 : 0;
-    return laenge + (laenge - vorzeichen - 1) / 3;
+    // unsigned: the smallest value has no positive counterpart
+    const std::uint64_t betrag = wert < 0 ? 0 - static_cast<std::uint64_t>(wert) : static_cast<std::uint64_t>(wert);
+    // the digits from the bits, as it runs four times for each of millions of clients
+    static constexpr std::array<std::uint64_t, 20> zehner = [] {
+        std::array<std::uint64_t, 20> z{};
+        z[0] = 1;
+        for (std::size_t i = 1; i < z.size(); ++i) z[i] = z[i - 1] * 10;
+        return z;
+    }();
+    // 0 counted as 1, of as many digits; no power of ten past 1 is odd, so no other moves
+    const std::uint64_t mindestensEins = betrag | 1;
+    const auto ungefaehr = static_cast<std::size_t>(std::bit_width(mindestensEins) * 1233 >> 12);
+    const std::size_t ziffern = ungefaehr + (mindestensEins >= zehner[ungefaehr] ? 1 : 0);
+    return ziffern + (ziffern - 1) / 3 + (wert < 0 ? 1 : 0);
 }
 
 // The widest text GruppiertSchreiben makes.
@@ -251,14 +262,17 @@ char* GruppiertSchreiben(char* p, std::int64_t wert, std::size_t breite) {
     char* q = ende;
     // unsigned: the smallest value has no positive counterpart
     std::uint64_t betrag = wert < 0 ? 0 - static_cast<std::uint64_t>(wert) : static_cast<std::uint64_t>(wert);
+    // each group of three behind its point, from a table of all thousand
+    static constexpr std::array<std::array<char, 4>, 1000> gruppen = [] {
+        std::array<std::array<char, 4>, 1000> g{};
+        for (unsigned i = 0; i < 1000; ++i)
+            g[i] = {'.', static_cast<char>('0' + i / 100), static_cast<char>('0' + i / 10 % 10), static_cast<char>('0' + i % 10)};
+        return g;
+    }();
     while (betrag >= 1000) {
-        const auto drei = static_cast<unsigned>(betrag % 1000);
-        betrag /= 1000;
         q -= 4;
-        q[0] = '.';
-        q[1] = static_cast<char>('0' + drei / 100);
-        q[2] = static_cast<char>('0' + drei / 10 % 10);
-        q[3] = static_cast<char>('0' + drei % 10);
+        std::memcpy(q, gruppen[betrag % 1000].data(), 4);
+        betrag /= 1000;
     }
     do {
         *--q = static_cast<char>('0' + betrag % 10);
