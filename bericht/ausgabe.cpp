@@ -85,9 +85,10 @@ void AufAllenKernen(std::size_t anzahl, const Arbeit& arbeit) {
 // every core, a few ahead, and written in their order here while the next
 // ones are made. vorneWeg: that many bytes of the first text are left out
 // (a separator that only goes between rows). Returns whether any row was.
-template <class Zahlen>
-bool AbschnitteSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& abschnitte,
-                         const std::function<void(std::string&, const Zahlen&)>& formatieren, std::size_t vorneWeg = 0) {
+// formatieren is a type of its own, not a std::function: it runs for every row.
+template <class Zahlen, class Formatieren>
+bool AbschnitteSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& abschnitte, const Formatieren& formatieren,
+                         std::size_t vorneWeg = 0) {
     bool geschriebenEtwas = false;
     const auto ausgeben = [&](const std::string& text) {
         const std::size_t weg = geschriebenEtwas ? 0 : std::min(vorneWeg, text.size());
