@@ -47,23 +47,6 @@ void GrossseitenFreigeben(void* speicher, std::size_t groesse) noexcept { ::munm
 
 namespace {
 
-// The held pages moved onto the front of fresh memory from holen, where the
-// system can (not copied, and large pages stay large), else copied there.
-// Fresh memory, not a place mremap picks itself: a tool that watches the
-// memory the program maps (ThreadSanitizer) sees it come anew.
-template <class Holen>
-void* Umziehen(void* speicher, std::size_t alt, std::size_t neu, Holen holen) {
-#ifdef MREMAP_FIXED
-    void* ziel = holen(neu);
-    if (::mremap(speicher, alt, alt, MREMAP_MAYMOVE | MREMAP_FIXED, ziel) != MAP_FAILED) return ziel;
-    ::munmap(ziel, neu);
-#endif
-    void* neuer = holen(neu);
-    std::memcpy(neuer, speicher, alt);
-    ::munmap(speicher, alt);
-    return neuer;
-}
-
 void* Abbilden(std::size_t groesse) {
     void* speicher = ::mmap(nullptr, groesse, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (speicher == MAP_FAILED) throw std::bad_alloc();
@@ -88,10 +71,6 @@ void Vorbelegen(char* anfang, std::size_t groesse) noexcept {
 
 }  // namespace
 
-void* GrossseitenVergroessern(void* speicher, std::size_t alt, std::size_t neu) {
-    return Umziehen(speicher, alt, neu, GrossseitenHolen);
-}
-
 void* VorbelegtHolen(std::size_t groesse) {
     void* speicher = Abbilden(groesse);
     Vorbelegen(static_cast<char*>(speicher), groesse);
@@ -101,7 +80,22 @@ void* VorbelegtHolen(std::size_t groesse) {
 void VorbelegtFreigeben(void* speicher, std::size_t groesse) noexcept { ::munmap(speicher, groesse); }
 
 void* VorbelegtVergroessern(void* speicher, std::size_t alt, std::size_t neu) {
-    void* neuer = Umziehen(speicher, alt, neu, Abbilden);
+    void* neuer = nullptr;
+#ifdef MREMAP_FIXED
+    // the held pages moved onto the front of fresh memory, not copied; fresh
+    // memory, not a place mremap picks itself, so that a tool that watches
+    // the memory the program maps (ThreadSanitizer) sees it come anew
+    neuer = Abbilden(neu);
+    if (::mremap(speicher, alt, alt, MREMAP_MAYMOVE | MREMAP_FIXED, neuer) == MAP_FAILED) {
+        ::munmap(neuer, neu);
+        neuer = nullptr;
+    }
+#endif
+    if (neuer == nullptr) {
+        neuer = Abbilden(neu);
+        std::memcpy(neuer, speicher, alt);
+        ::munmap(speicher, alt);
+    }
     Vorbelegen(static_cast<char*>(neuer) + alt, neu - alt);
     return neuer;
 }
