@@ -6,6 +6,8 @@
 # Each round runs both on all cores and on two (taskset), as users have
 # from two cores on: the first two the process may use above cores 0 and 1,
 # which stay free for other benchmarks (NETZKAMM_ZWEI_KERNE=4,5 names others).
+# "All cores" are those the script may use: under taskset -c 2-14 it keeps
+# off cores 0 and 1 altogether.
 #   bash bench/clients.sh [ZEILEN] [RUNDEN]    (default 5000000 and 3)
 # bench/bericht.sh runs it as its part per client. NETZKAMM_VERGLEICH names
 # the build folder of an older report, whose figures per client are taken in
