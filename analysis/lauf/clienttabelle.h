@@ -9,7 +9,8 @@
 // address) is kept in its slot of an open hash table. The clients are in two
 // halves by their hash, each a table of its own: the lines wait in batches
 // and go into each half on a thread of its own, each slot asked for a few
-// lines ahead of its use.
+// lines ahead of its use. Where a run cuts its lines on many threads, each
+// line's key is made there (Vorgemerkt) and only copied into the batches.
 
 #include <array>
 #include <condition_variable>
