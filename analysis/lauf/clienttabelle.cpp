@@ -59,9 +59,9 @@ ClientTabelle::Speicher ClientTabelle::SpeicherHolen(std::size_t groesse) {
 }
 
 ClientTabelle::Haelfte::Haelfte()
-    : bits_(10), kapazitaet_((std::size_t{1} << 10) + Ueberhang), stapelspeicher_(SpeicherHolen(2 * Stapelgroesse * sizeof(Satz))) {
+    : bits_(10), kapazitaet_((std::size_t{1} << 10) + Ueberhang), stapelspeicher_(new Satz[2 * Stapelgroesse]) {
     plaetze_ = Plaetze(static_cast<Platz*>(VorbelegtHolen(kapazitaet_ * sizeof(Platz))), PlaetzeFreigeben{kapazitaet_});
-    for (std::size_t k = 0; k < 2; ++k) stapel_[k].saetze = static_cast<Satz*>(stapelspeicher_.get()) + k * Stapelgroesse;
+    for (std::size_t k = 0; k < 2; ++k) stapel_[k].saetze = stapelspeicher_.get() + k * Stapelgroesse;
 }
 
 ClientTabelle::Haelfte::~Haelfte() {

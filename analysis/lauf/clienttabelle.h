@@ -124,7 +124,7 @@ private:
         std::int64_t groesse;
     };
     static constexpr std::size_t Kurz = 15;
-    static constexpr std::size_t Stapelgroesse = std::size_t{1} << 15;
+    static constexpr std::size_t Stapelgroesse = std::size_t{1} << 17;
     struct Stapel {
         Satz* saetze = nullptr;  // in the half's batch memory
         std::size_t anzahl = 0;
@@ -206,7 +206,9 @@ private:
         std::string lange_;  // clients of more than 15 bytes, each behind its 4-byte length
         std::vector<Grosse> grosse_;
         std::unordered_map<Schluessel, Gelistet, SchluesselHash> gelistet_;
-        Speicher stapelspeicher_;
+        // written through before it is read, and as far as a log has lines:
+        // its pages made as they are first written
+        std::unique_ptr<Satz[]> stapelspeicher_;
         Stapel stapel_[2];
         std::size_t fuellend_ = 0;  // the batch lines go to; the other may be being put in
         std::mutex mutex_;
