@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <condition_variable>
 #include <cstddef>
@@ -84,9 +85,10 @@ void AufAllenKernen(std::size_t anzahl, const Arbeit& arbeit) {
 // every core, a few ahead, and written in their order here while the next
 // ones are made. vorneWeg: that many bytes of the first text are left out
 // (a separator that only goes between rows). Returns whether any row was.
-template <class Zahlen>
-bool AbschnitteSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& abschnitte,
-                         const std::function<void(std::string&, const Zahlen&)>& formatieren, std::size_t vorneWeg = 0) {
+// formatieren is a type of its own, not a std::function: it runs for every row.
+template <class Zahlen, class Formatieren>
+bool AbschnitteSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& abschnitte, const Formatieren& formatieren,
+                         std::size_t vorneWeg = 0) {
     bool geschriebenEtwas = false;
     const auto ausgeben = [&](const std::string& text) {
         const std::size_t weg = geschriebenEtwas ? 0 : std::min(vorneWeg, text.size());
@@ -203,45 +205,82 @@ void ZahlAnhaengen(std::string& zeile, std::int64_t wert) {
 
 // The width of Tausenderpunkte(GanzzahlText(wert)).
 std::size_t GruppiertBreite(std::int64_t wert) {
-    char ziffern[24];
-    const auto laenge = static_cast<std::size_t>(std::to_chars(ziffern, ziffern + sizeof ziffern, wert).ptr - ziffern);
-    const std::size_t vorzeichen = wert < 0 ? 1 : 0;
-    return laenge + (laenge - vorzeichen - 1) / 3;
+    // unsigned: the smallest value has no positive counterpart
+    const std::uint64_t betrag = wert < 0 ? 0 - static_cast<std::uint64_t>(wert) : static_cast<std::uint64_t>(wert);
+    // the digits from the bits, as it runs four times for each of millions of clients
+    static constexpr std::array<std::uint64_t, 20> zehner = [] {
+        std::array<std::uint64_t, 20> z{};
+        z[0] = 1;
+        for (std::size_t i = 1; i < z.size(); ++i) z[i] = z[i - 1] * 10;
+        return z;
+    }();
+    // 0 counted as 1, of as many digits; no power of ten past 1 is odd, so no other moves
+    const std::uint64_t mindestensEins = betrag | 1;
+    const auto ungefaehr = static_cast<std::size_t>(std::bit_width(mindestensEins) * 1233 >> 12);
+    const std::size_t ziffern = ungefaehr + (mindestensEins >= zehner[ungefaehr] ? 1 : 0);
+    return ziffern + (ziffern - 1) / 3 + (wert < 0 ? 1 : 0);
 }
 
 // The widest text GruppiertSchreiben makes.
 constexpr std::size_t GruppiertHoechstens = 26;
+// What GruppiertSchreiben and FestKopieren may write past the end they return.
+constexpr std::size_t Schreibueberhang = 32;
+
+// n bytes, at least one Wort and at most two, as two words that may overlap.
+template <class Wort>
+void WortweiseKopieren(char* p, const char* quelle, std::size_t n) {
+    Wort vorn, hinten;
+    std::memcpy(&vorn, quelle, sizeof vorn);
+    std::memcpy(&hinten, quelle + n - sizeof hinten, sizeof hinten);
+    std::memcpy(p, &vorn, sizeof vorn);
+    std::memcpy(p + n - sizeof hinten, &hinten, sizeof hinten);
+}
+
+// n bytes (few, as of a client) copied without a call to the C library: this
+// runs for each of millions of rows. Only the n bytes at quelle are read.
+char* KurzKopieren(char* p, const char* quelle, std::size_t n) {
+    if (n > 16)
+        std::memcpy(p, quelle, n);
+    else if (n >= 8)
+        WortweiseKopieren<std::uint64_t>(p, quelle, n);
+    else if (n >= 4)
+        WortweiseKopieren<std::uint32_t>(p, quelle, n);
+    else
+        for (std::size_t i = 0; i < n; ++i) p[i] = quelle[i];
+    return p + n;
+}
 
 // Tausenderpunkte(GanzzahlText(wert)), right-aligned in breite places, at p;
-// returns its end. Made from the back, three digits at a time, as it runs
-// four times for each of millions of clients.
+// returns its end, having written up to Schreibueberhang bytes past it when
+// breite is below GruppiertHoechstens. Made in place from the back, three
+// digits at a time, as it runs four times for each of millions of clients.
 char* GruppiertSchreiben(char* p, std::int64_t wert, std::size_t breite) {
-    char text[32];
-    char* const ende = text + sizeof text;
+    const std::size_t laenge = GruppiertBreite(wert);
+    const std::size_t luecke = breite > laenge ? breite - laenge : 0;
+    // the padding in whole words: the digits overwrite what is too much
+    for (std::size_t i = 0; i < luecke; i += 8) std::memcpy(p + i, "        ", 8);
+    char* const ende = p + luecke + laenge;
     char* q = ende;
     // unsigned: the smallest value has no positive counterpart
     std::uint64_t betrag = wert < 0 ? 0 - static_cast<std::uint64_t>(wert) : static_cast<std::uint64_t>(wert);
+    // each group of three behind its point, from a table of all thousand
+    static constexpr std::array<std::array<char, 4>, 1000> gruppen = [] {
+        std::array<std::array<char, 4>, 1000> g{};
+        for (unsigned i = 0; i < 1000; ++i)
+            g[i] = {'.', static_cast<char>('0' + i / 100), static_cast<char>('0' + i / 10 % 10), static_cast<char>('0' + i % 10)};
+        return g;
+    }();
     while (betrag >= 1000) {
-        const auto drei = static_cast<unsigned>(betrag % 1000);
-        betrag /= 1000;
         q -= 4;
-        q[0] = '.';
-        q[1] = static_cast<char>('0' + drei / 100);
-        q[2] = static_cast<char>('0' + drei / 10 % 10);
-        q[3] = static_cast<char>('0' + drei % 10);
+        std::memcpy(q, gruppen[betrag % 1000].data(), 4);
+        betrag /= 1000;
     }
     do {
         *--q = static_cast<char>('0' + betrag % 10);
         betrag /= 10;
     } while (betrag != 0);
     if (wert < 0) *--q = '-';
-    const auto laenge = static_cast<std::size_t>(ende - q);
-    if (breite > laenge) {
-        std::memset(p, ' ', breite - laenge);
-        p += breite - laenge;
-    }
-    std::memcpy(p, q, laenge);
-    return p + laenge;
+    return ende;
 }
 
 // An RFC 4180 field: quoted when it holds a comma, a quote or a line break.
@@ -307,19 +346,31 @@ void SatzSchreiben(std::FILE* aus, const Zaehler& zaehler) {
 }
 
 // One aligned line a row: its four figures, each grouped and right-aligned
-// in its column. A client, of any length, follows them; a day or hour, of one
-// width, goes before them.
+// in its column. A client, of any length, follows them (maskieren: its
+// control bytes masked); a day or hour, of one width, goes before them.
 // spannen: the smallest and the largest of each figure, where known.
 template <class Zahlen>
 void ZahlenTextSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& zeilen,
                          const std::function<std::string(const Zahlen&)>& davor,
-                         const std::function<void(std::string&, const Zahlen&)>& danach,
+                         const std::function<std::string_view(const Zahlen&)>& danach, bool maskieren,
                          const std::optional<std::pair<Zahlen, Zahlen>>& spannen = std::nullopt) {
     constexpr std::array<std::int64_t Zahlen::*, 4> spalten = {&Zahlen::Anfragen, &Zahlen::BytesGesamt, &Zahlen::Downloads,
                                                                &Zahlen::BytesUeberGrenze};
-    constexpr std::array<std::string_view, 4> namen = {" Anfragen  ", " Byte  ", " Downloads  ", " Byte über Grenze  "};
+    // each name padded to one size, so that it is copied in one move
+    struct Name {
+        char text[24];
+        std::size_t laenge;
+    };
+    constexpr auto benennen = [](std::string_view name) {
+        Name n{{}, name.size()};
+        for (std::size_t i = 0; i < name.size(); ++i) n.text[i] = name[i];
+        return n;
+    };
+    static constexpr std::array<Name, 4> namen = {benennen(" Anfragen  "), benennen(" Byte  "), benennen(" Downloads  "),
+                                                  benennen(" Byte über Grenze  ")};
     // one space more after a singular keeps the next column where it was
-    constexpr std::array<std::string_view, 4> einzahl = {" Anfrage   ", " Byte  ", " Download   ", " Byte über Grenze  "};
+    static constexpr std::array<Name, 4> einzahl = {benennen(" Anfrage   "), benennen(" Byte  "), benennen(" Download   "),
+                                                    benennen(" Byte über Grenze  ")};
     // the widest text of a column is that of its largest or its smallest
     // value: found for each section on its own, then across them
     struct Spanne {
@@ -362,7 +413,8 @@ void ZahlenTextSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& zeilen,
     // the room the four figures take at most
     std::size_t spaltenPlatz = 0;
     for (std::size_t s = 0; s < spalten.size(); ++s)
-        spaltenPlatz += std::max(breiten[s], GruppiertHoechstens) + std::max(namen[s].size(), einzahl[s].size());
+        spaltenPlatz += std::max(breiten[s], GruppiertHoechstens) + sizeof namen[s].text;
+    spaltenPlatz += Schreibueberhang;
     AbschnitteSchreiben<Zahlen>(aus, zeilen, [&](std::string& zeile, const Zahlen& zahlen) {
         const std::size_t anfang = zeile.size();
         if (davor) {
@@ -371,18 +423,26 @@ void ZahlenTextSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& zeilen,
             zeile.append(davorBreite - text.size() + 2, ' ');
         }
         // written in place, the string made long enough first
+        const std::string_view nach = danach ? danach(zahlen) : std::string_view();
+        const bool nachRoh = danach && !maskieren;
         const std::size_t spaltenAnfang = zeile.size();
-        zeile.resize(spaltenAnfang + spaltenPlatz);
+        zeile.resize(spaltenAnfang + spaltenPlatz + (nachRoh ? nach.size() + 1 : 0));
         char* p = zeile.data() + spaltenAnfang;
         for (std::size_t s = 0; s < spalten.size(); ++s) {
             p = GruppiertSchreiben(p, zahlen.*spalten[s], breiten[s]);
-            const std::string_view name = zahlen.*spalten[s] == 1 ? einzahl[s] : namen[s];
-            std::memcpy(p, name.data(), name.size());
-            p += name.size();
+            const Name& name = zahlen.*spalten[s] == 1 ? einzahl[s] : namen[s];
+            std::memcpy(p, name.text, sizeof name.text);
+            p += name.laenge;
+        }
+        if (nachRoh) {
+            p = KurzKopieren(p, nach.data(), nach.size());
+            *p++ = '\n';
+            zeile.resize(static_cast<std::size_t>(p - zeile.data()));
+            return;
         }
         zeile.resize(static_cast<std::size_t>(p - zeile.data()));
         if (danach)
-            danach(zeile, zahlen);
+            MaskiertAnhaengen(zeile, nach);
         else
             while (zeile.size() > anfang && zeile.back() == ' ') zeile.pop_back();
         zeile.push_back('\n');
@@ -410,13 +470,7 @@ void TextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
     SatzSchreiben(aus, stand.zaehler);
     if (stand.clients) {
         ZahlenTextSchreiben<ClientZahlen>(
-            aus, ClientAbschnitte(stand), {},
-            [terminal](std::string& zeile, const ClientZahlen& client) {
-                if (terminal)
-                    MaskiertAnhaengen(zeile, client.Client);
-                else
-                    zeile += client.Client;
-            },
+            aus, ClientAbschnitte(stand), {}, [](const ClientZahlen& client) { return client.Client; }, terminal,
             stand.clientSpannen);
         return;
     }
@@ -426,7 +480,7 @@ void TextSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
             [&stand](const ZeitZahlen& zahlen) {
                 return zahlen.Beginn ? AbschnittText(zahlen, stand.einteilung) : std::string(OhneZeitangabe);
             },
-            {});
+            {}, false);
         return;
     }
     std::string eintrag;

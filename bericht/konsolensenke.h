@@ -26,6 +26,7 @@ public:
     void Aufnehmen(const Download& download) override;
     bool JedeZeile() const override { return jeClient_ || zeiten_ || seite_ != nullptr; }
     bool ZeitJedeZeile() const override { return zeiten_.has_value() || seite_ != nullptr; }
+    ClientTabelle* NurClients() override { return jeClient_ && !zeiten_ && seite_ == nullptr ? &clients_ : nullptr; }
     void ZeileGelesen(const Download& zeile, bool gelistet) override;
     void ZaehlerGeaendert(const Zaehler& zaehler) override;
     void DateiGeoeffnet(const Logdatei& datei) override;

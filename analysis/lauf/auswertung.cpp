@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "anzeigetexte.h"
+#include "clientlauf.h"
 
 namespace {
 
@@ -185,12 +186,13 @@ Stueckende StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<
 
 // One log of the run, read into the counters it continues. It stays in
 // datei, closed, until the next log opens or the run ends, as the sink was told.
+// faeden: the threads a file's lines may be cut on for a sink of NurClients.
 // JedeZeit: every line's time is read; MitZeitraum: and only those within
 // the range count.
 template <bool JedeZeile, bool JedeZeit, bool MitZeitraum>
 void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
               Zaehler& zaehler, std::optional<Logdatei>& datei, Zeitlauf& zeitlauf, Stueckarbeit* arbeit,
-              std::size_t stueckgroesse) {
+              std::size_t stueckgroesse, unsigned faeden = 1) {
     static_assert(JedeZeit || !MitZeitraum);
     const Zaehler vorher = zaehler;
     datei.emplace(log.Oeffnen());  // closed on every way out, a failure included
@@ -208,7 +210,18 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
     if (inStuecken) datei->SelbstLesen();
     if (inStuecken)
         stueckende = StueckeLesen(*datei, grenze, abbruch, senke, zaehler, zeitlauf.leser, *arbeit, stueckgroesse);
-    while (!inStuecken && !abbruch.load(std::memory_order_relaxed) && !datei->AmEnde()) {
+    bool nurClients = false;
+    if constexpr (JedeZeile && !JedeZeit) {
+        ClientTabelle* const clients = senke.NurClients();
+        nurClients = clients != nullptr && faeden > 1 && datei->Dateigroesse() != 0;
+        if (nurClients) {
+            const ClientStueckende ende =
+                ClientStueckeLesen(*datei, grenze, abbruch, senke, zaehler, *clients, faeden, stueckgroesse);
+            stueckende.abgeschnitten = ende.abgeschnitten;
+            stueckende.ctrlZ = ende.ctrlZ;
+        }
+    }
+    while (!inStuecken && !nurClients && !abbruch.load(std::memory_order_relaxed) && !datei->AmEnde()) {
         const std::optional<GepolsterteZeile> gelesen = datei->ZeileLesen();
         if (!gelesen) break;  // only a whole line counts
         const GepolsterteZeile& zeile = *gelesen;
@@ -304,7 +317,7 @@ Zaehler Auswertung(std::span<const Logquelle> logs, std::int64_t grenze, const s
         } else if (jedeZeit) {
             LogLesen<true, true, false>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf, stuecke, stueckgroesse);
         } else if (jedeZeile) {
-            LogLesen<true, false, false>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf, stuecke, stueckgroesse);
+            LogLesen<true, false, false>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf, stuecke, stueckgroesse, faeden);
         } else {
             LogLesen<false, false, false>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf, stuecke, stueckgroesse);
         }

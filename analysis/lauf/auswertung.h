@@ -35,6 +35,8 @@
 #include "zeit.h"
 #include "zeitraum.h"
 
+class ClientTabelle;
+
 struct Zaehler {
     std::int64_t Zeilennummer = 0;
     std::int64_t BytesGesamt = 0;
@@ -69,6 +71,12 @@ public:
     // Asked once before the run, with JedeZeile: whether every line given
     // to ZeileGelesen is to carry its time (for figures per day or hour).
     virtual bool ZeitJedeZeile() const { return false; }
+    // Asked before each log, with JedeZeile and without ZeitJedeZeile: the
+    // table, where counting every line in it per client is all the sink does
+    // with the lines. The run then fills it itself, a file's lines cut on
+    // every core, and gives the sink no ZeileGelesen, no Aufnehmen, and the
+    // counters after each piece of the file instead of every 10000th line.
+    virtual ClientTabelle* NurClients() { return nullptr; }
     virtual void ZaehlerGeaendert(const Zaehler& zaehler) = 0;
     // A log has been read to its end: the counters of the run so far.
     virtual void LogGelesen(const Zaehler& /*zaehler*/) {}

@@ -49,19 +49,19 @@ std::size_t ClientTabelle::SchluesselHash::operator()(const Schluessel& s) const
 }
 
 void ClientTabelle::PlaetzeFreigeben::operator()(Platz* plaetze) const noexcept {
-    GrossseitenFreigeben(plaetze, anzahl * sizeof(Platz));
+    VorbelegtFreigeben(plaetze, anzahl * sizeof(Platz));
 }
 
-void ClientTabelle::GrossFreigeben::operator()(void* speicher) const noexcept { GrossseitenFreigeben(speicher, groesse); }
+void ClientTabelle::SpeicherFreigeben::operator()(void* speicher) const noexcept { VorbelegtFreigeben(speicher, groesse); }
 
-ClientTabelle::Grossspeicher ClientTabelle::GrossHolen(std::size_t groesse) {
-    return Grossspeicher(GrossseitenHolen(groesse), GrossFreigeben{groesse});
+ClientTabelle::Speicher ClientTabelle::SpeicherHolen(std::size_t groesse) {
+    return Speicher(VorbelegtHolen(groesse), SpeicherFreigeben{groesse});
 }
 
 ClientTabelle::Haelfte::Haelfte()
-    : bits_(10), kapazitaet_((std::size_t{1} << 10) + Ueberhang), stapelspeicher_(GrossHolen(2 * Stapelgroesse * sizeof(Satz))) {
-    plaetze_ = Plaetze(static_cast<Platz*>(GrossseitenHolen(kapazitaet_ * sizeof(Platz))), PlaetzeFreigeben{kapazitaet_});
-    for (std::size_t k = 0; k < 2; ++k) stapel_[k].saetze = static_cast<Satz*>(stapelspeicher_.get()) + k * Stapelgroesse;
+    : bits_(10), kapazitaet_((std::size_t{1} << 10) + Ueberhang), stapelspeicher_(new Satz[2 * Stapelgroesse]) {
+    plaetze_ = Plaetze(static_cast<Platz*>(VorbelegtHolen(kapazitaet_ * sizeof(Platz))), PlaetzeFreigeben{kapazitaet_});
+    for (std::size_t k = 0; k < 2; ++k) stapel_[k].saetze = stapelspeicher_.get() + k * Stapelgroesse;
 }
 
 ClientTabelle::Haelfte::~Haelfte() {
@@ -77,9 +77,13 @@ ClientTabelle::Haelfte::~Haelfte() {
 std::string_view ClientTabelle::Haelfte::Text(const Platz& platz) const noexcept {
     const Schluessel& s = platz.schluessel;
     if (!s.Lang()) return {reinterpret_cast<const char*>(&s), static_cast<std::size_t>(s.hinten >> 56 & 0x0F)};
+    return LangerText(lange_, s.vorne);
+}
+
+std::string_view ClientTabelle::LangerText(std::string_view lange, std::uint64_t stelle) noexcept {
     std::uint32_t laenge;
-    std::memcpy(&laenge, lange_.data() + s.vorne, sizeof laenge);
-    return {lange_.data() + s.vorne + sizeof laenge, laenge};
+    std::memcpy(&laenge, lange.data() + stelle, sizeof laenge);
+    return lange.substr(stelle + sizeof laenge, laenge);
 }
 
 // Built from loads that stay inside the client, two of them overlapping,
@@ -101,9 +105,8 @@ ClientTabelle::Schluessel ClientTabelle::KurzerSchluessel(std::string_view clien
     return s;
 }
 
-void ClientTabelle::Zeile(std::string_view client, std::int64_t groesse, bool gelistet) {
+ClientTabelle::Satz ClientTabelle::SatzVon(std::string_view client, std::int64_t groesse, bool gelistet) noexcept {
     Satz satz;
-    std::string_view langerClient;
     if (client.size() <= Kurz) [[likely]] {
         satz.schluessel = KurzerSchluessel(client);
         satz.hash = Verwirbeln(satz.schluessel.vorne, satz.schluessel.hinten);
@@ -111,23 +114,53 @@ void ClientTabelle::Zeile(std::string_view client, std::int64_t groesse, bool ge
         const std::uint64_t hash = TextHash(client);
         satz.schluessel = {0, std::uint64_t{0x80} << 56 | hash >> 8};
         satz.hash = hash;
-        langerClient = client;
     }
     // the lowest bit: listed
     satz.hash = (satz.hash & ~std::uint64_t{1}) | (gelistet ? 1 : 0);
     satz.groesse = groesse;
+    return satz;
+}
+
+void ClientTabelle::LangAnhaengen(Satz& satz, std::string& lange, std::string_view client) {
+    satz.schluessel.vorne = lange.size();
+    const auto laenge = static_cast<std::uint32_t>(client.size());
+    lange.append(reinterpret_cast<const char*>(&laenge), sizeof laenge);
+    lange.append(client);
+}
+
+void ClientTabelle::Zeile(std::string_view client, std::int64_t groesse, bool gelistet) {
+    Satz satz = SatzVon(client, groesse, gelistet);
     Haelfte& haelfte = haelften_[satz.hash >> 63];
     Stapel& stapel = haelfte.Fuellend();
-    if (!langerClient.empty()) [[unlikely]] {
-        // its place in the batch's text
-        satz.schluessel.vorne = stapel.lange.size();
-        const auto laenge = static_cast<std::uint32_t>(langerClient.size());
-        stapel.lange.append(reinterpret_cast<const char*>(&laenge), sizeof laenge);
-        stapel.lange.append(langerClient);
-    }
+    // its place in the batch's text
+    if (client.size() > Kurz) [[unlikely]]
+        LangAnhaengen(satz, stapel.lange, client);
     stapel.saetze[stapel.anzahl++] = satz;
     if (stapel.anzahl == Stapelgroesse) [[unlikely]]
         haelfte.Abgeben();
+}
+
+void ClientTabelle::Uebernehmen(const Vorgemerkt& vorgemerkt) {
+    for (std::size_t h = 0; h < haelften_.size(); ++h) {
+        Haelfte& haelfte = haelften_[h];
+        const std::vector<Satz>& saetze = vorgemerkt.saetze_[h];
+        for (std::size_t i = 0; i < saetze.size();) {
+            Stapel& stapel = haelfte.Fuellend();
+            const std::size_t n = std::min(saetze.size() - i, Stapelgroesse - stapel.anzahl);
+            Satz* const ziel = stapel.saetze + stapel.anzahl;
+            std::memcpy(ziel, saetze.data() + i, n * sizeof(Satz));
+            // a long client's text moves into the batch's, its place with it
+            if (!vorgemerkt.lange_.empty()) {
+                for (std::size_t k = 0; k < n; ++k) {
+                    if (ziel[k].schluessel.Lang())
+                        LangAnhaengen(ziel[k], stapel.lange, LangerText(vorgemerkt.lange_, ziel[k].schluessel.vorne));
+                }
+            }
+            stapel.anzahl += n;
+            i += n;
+            if (stapel.anzahl == Stapelgroesse) haelfte.Abgeben();
+        }
+    }
 }
 
 void ClientTabelle::Haelfte::Abgeben() {
@@ -173,17 +206,11 @@ void ClientTabelle::Haelfte::Einfuegerschleife() {
 void ClientTabelle::Haelfte::Einfuegen(Stapel& stapel) {
     const std::size_t n = stapel.anzahl;
     const Satz* const saetze = stapel.saetze;
-    constexpr std::size_t Vorhol = 32;  // lines between asking for a slot and using it
+    constexpr std::size_t Vorhol = 16;  // lines between asking for a slot and using it
     for (std::size_t i = 0; i < n; ++i) {
         if (i + Vorhol < n) __builtin_prefetch(&plaetze_[Stelle(saetze[i + Vorhol].hash)]);
         const Satz& satz = saetze[i];
-        if (satz.schluessel.Lang()) {
-            std::uint32_t laenge;
-            std::memcpy(&laenge, stapel.lange.data() + satz.schluessel.vorne, sizeof laenge);
-            Zaehlen(satz, std::string_view(stapel.lange).substr(satz.schluessel.vorne + sizeof laenge, laenge));
-        } else {
-            Zaehlen(satz, {});
-        }
+        Zaehlen(satz, satz.schluessel.Lang() ? LangerText(stapel.lange, satz.schluessel.vorne) : std::string_view());
     }
     stapel.anzahl = 0;
     stapel.lange.clear();
@@ -266,13 +293,11 @@ std::uint64_t ClientTabelle::HashVon(const Schluessel& schluessel) noexcept {
     return schluessel.Lang() ? schluessel.hinten << 8 : Verwirbeln(schluessel.vorne, schluessel.hinten);
 }
 
-// A large table fills whole large pages: the slots the last one leaves room
-// for are more room past the end. So the pages added when it grows begin
-// on a large page's border, and none is faulted in small ones.
+// A table fills whole pages: the slots the last one leaves room for are more
+// room past the end, where it was made anyway.
 std::size_t ClientTabelle::Haelfte::Slots(std::size_t mindestens) noexcept {
-    constexpr std::size_t GrosseSeite = std::size_t{2} << 20;
-    std::size_t bytes = mindestens * sizeof(Platz);
-    if (bytes >= GrosseSeite) bytes = (bytes + GrosseSeite - 1) / GrosseSeite * GrosseSeite;
+    constexpr std::size_t Seite = 4096;
+    const std::size_t bytes = (mindestens * sizeof(Platz) + Seite - 1) / Seite * Seite;
     return bytes / sizeof(Platz);
 }
 
@@ -288,7 +313,7 @@ void ClientTabelle::Haelfte::Wachsen() {
     const auto vergroessern = [this](std::size_t kapazitaet) {
         Platz* const alt = plaetze_.release();
         try {
-            plaetze_ = Plaetze(static_cast<Platz*>(GrossseitenVergroessern(alt, kapazitaet_ * sizeof(Platz),
+            plaetze_ = Plaetze(static_cast<Platz*>(VorbelegtVergroessern(alt, kapazitaet_ * sizeof(Platz),
                                                                             kapazitaet * sizeof(Platz))),
                                PlaetzeFreigeben{kapazitaet});
         } catch (...) {
@@ -304,7 +329,7 @@ void ClientTabelle::Haelfte::Wachsen() {
         plaetze[nach] = plaetze[von];
         plaetze[von] = {};
     };
-    const Grossspeicher zielspeicher = GrossHolen(std::max<std::size_t>(belegt_, 1) * sizeof(std::uint32_t));
+    const Speicher zielspeicher = SpeicherHolen(std::max<std::size_t>(belegt_, 1) * sizeof(std::uint32_t));
     auto* const ziele = static_cast<std::uint32_t*>(zielspeicher.get());
     std::size_t letztes = 0;
     for (std::size_t i = 0, k = 0; i < alteKapazitaet; ++i) {
@@ -398,10 +423,15 @@ void ClientTabelle::NachSummenOrdnen(const Haelfte& haelfte, Platz* anfang, std:
         while (von[z] < bis[z]) {
             Platz& platz = anfang[von[z]];
             const std::size_t ziel = ziffer(platz, stelle);
-            if (ziel == z)
+            if (ziel == z) {
                 ++von[z];
-            else
-                std::swap(platz, anfang[von[ziel]++]);
+            } else {
+                // each part is filled from its front: its next lines asked for
+                // ahead, as 256 streams are more than the processor follows
+                Platz& dort = anfang[von[ziel]++];
+                __builtin_prefetch(&dort + 8, 1);
+                std::swap(platz, dort);
+            }
         }
     }
     for (std::size_t z = 0; z < 256; ++z)
@@ -422,11 +452,20 @@ void ClientTabelle::Haelfte::Packen() {
     decltype(gelistet_)().swap(gelistet_);
 
     // every client packed in front, in the order of the slots
+    // and on the way each figure's smallest and largest (of the listed ones
+    // too, which their own figures bound anyway)
     std::size_t belegt = 0;
     auto naechster = gelistet.begin();
+    std::int64_t anfragenKlein = std::numeric_limits<std::int64_t>::max(), anfragenGross = std::numeric_limits<std::int64_t>::min();
+    std::int64_t bytesKlein = anfragenKlein, bytesGross = anfragenGross;
     for (std::size_t i = 0; i < kapazitaet_; ++i) {
         if (plaetze_[i].schluessel.Leer()) continue;
         if (naechster != gelistet.end() && naechster->first == i) (naechster++)->first = belegt;
+        const std::int64_t anfragen = Anfragen(plaetze_[i]), bytes = Bytes(plaetze_[i]);
+        anfragenKlein = std::min(anfragenKlein, anfragen);
+        anfragenGross = std::max(anfragenGross, anfragen);
+        bytesKlein = std::min(bytesKlein, bytes);
+        bytesGross = std::max(bytesGross, bytes);
         plaetze_[belegt++] = plaetze_[i];
     }
     // the listed ones before the others; each moves forward to a place an
@@ -462,16 +501,7 @@ void ClientTabelle::Haelfte::Packen() {
     for (std::size_t k = 0; k < gelistetGeordnet_.size(); ++k)
         nehmen(Anfragen(plaetze_[k]), Bytes(plaetze_[k]), gelistetGeordnet_[k]);
     if (belegt_ == gelistetGeordnet_.size()) return;
-    // the others: nothing listed, their requests and bytes in their words
-    std::int64_t anfragenKlein = kleinste.Anfragen, anfragenGross = groesste.Anfragen;
-    std::int64_t bytesKlein = kleinste.BytesGesamt, bytesGross = groesste.BytesGesamt;
-    for (std::size_t i = gelistetGeordnet_.size(); i < belegt_; ++i) {
-        const std::int64_t anfragen = Anfragen(plaetze_[i]), bytes = Bytes(plaetze_[i]);
-        anfragenKlein = std::min(anfragenKlein, anfragen);
-        anfragenGross = std::max(anfragenGross, anfragen);
-        bytesKlein = std::min(bytesKlein, bytes);
-        bytesGross = std::max(bytesGross, bytes);
-    }
+    // the others: nothing listed
     nehmen(anfragenKlein, bytesKlein, {});
     nehmen(anfragenGross, bytesGross, {});
 }
@@ -567,8 +597,10 @@ bool ClientTabelle::Vor(const Folge& fa, const Platz& a, const Folge& fb, const 
     return SummenVor(*fa.haelfte, a, *fb.haelfte, b);
 }
 
-// Cut where every Abschnittsgroesse-th client of the longest part stands;
-// in each other part at the first client not before it.
+// Cut where every so many clients of the longest part stand (its share of
+// Abschnittsgroesse: on few cores, few parts and so long sections, as each
+// one handed over costs a thread's wake-up); in each other part at the
+// first client not before it.
 void ClientTabelle::Abschnitteinteilen() {
     grenzen_.clear();
     std::size_t laengste = 0;
@@ -589,7 +621,8 @@ void ClientTabelle::Abschnitteinteilen() {
     };
     for (std::size_t k = 0; k < folgen_.size(); ++k) grenzen_.push_back(folgen_[k].anfang);
     const std::size_t laenge = folgen_.empty() ? 0 : static_cast<std::size_t>(folgen_[laengste].ende - folgen_[laengste].anfang);
-    for (std::size_t ab = Abschnittsgroesse; ab < laenge; ab += Abschnittsgroesse) anfangen(ab);
+    const std::size_t schritt = std::max<std::size_t>(Abschnittsgroesse / std::max<std::size_t>(folgen_.size(), 1), 1);
+    for (std::size_t ab = schritt; ab < laenge; ab += schritt) anfangen(ab);
     for (const Folge& folge : folgen_) grenzen_.push_back(folge.ende);
 }
 
@@ -597,27 +630,57 @@ std::size_t ClientTabelle::Abschnitte() const noexcept {
     return folgen_.empty() ? 0 : grenzen_.size() / folgen_.size() - 1;
 }
 
+namespace {
+
+// A part's first client as the report's order compares it, made once each
+// time the part moves on rather than at every comparison: above the limit
+// and all bytes, both turned ascending, then a short client's words turned.
+struct Kopf {
+    std::array<std::uint64_t, 4> worte;
+    bool lang;  // compared by its text
+};
+
+}  // namespace
+
 void ClientTabelle::FuerJedenIn(std::size_t abschnitt, const std::function<void(const ClientZahlen&)>& f) const {
     std::vector<Folge> folgen = folgen_;
+    std::vector<Kopf> koepfe(folgen.size());
+    const auto kopfMachen = [&](std::size_t k) {
+        const Folge& folge = folgen[k];
+        if (folge.anfang == folge.ende) return;
+        const Platz& platz = *folge.anfang;
+        koepfe[k] = {{Ueber(folge, platz), Absteigend(folge.haelfte->Bytes(platz)), __builtin_bswap64(platz.schluessel.vorne),
+                      __builtin_bswap64(platz.schluessel.hinten)},
+                     platz.schluessel.Lang()};
+    };
+    const auto vor = [&](std::size_t a, std::size_t b) {
+        const Kopf &x = koepfe[a], &y = koepfe[b];
+        for (std::size_t i = 0; i < 2; ++i)
+            if (x.worte[i] != y.worte[i]) return x.worte[i] < y.worte[i];
+        if (x.lang || y.lang) return Vor(folgen[a], *folgen[a].anfang, folgen[b], *folgen[b].anfang);
+        return x.worte[2] != y.worte[2] ? x.worte[2] < y.worte[2] : x.worte[3] < y.worte[3];
+    };
     for (std::size_t k = 0; k < folgen.size(); ++k) {
         folgen[k].anfang = grenzen_[abschnitt * folgen.size() + k];
         folgen[k].ende = grenzen_[(abschnitt + 1) * folgen.size() + k];
+        kopfMachen(k);
     }
     for (;;) {
-        const Folge* erste = nullptr;
-        for (const Folge& folge : folgen)
-            if (folge.anfang != folge.ende && (erste == nullptr || Vor(folge, *folge.anfang, *erste, *erste->anfang)))
-                erste = &folge;
-        if (erste == nullptr) return;
-        const Platz& platz = *erste->anfang;
-        const Haelfte& haelfte = *erste->haelfte;
-        if (erste->gelistet) {
+        std::size_t erste = folgen.size();
+        for (std::size_t k = 0; k < folgen.size(); ++k)
+            if (folgen[k].anfang != folgen[k].ende && (erste == folgen.size() || vor(k, erste))) erste = k;
+        if (erste == folgen.size()) return;
+        const Folge& folge = folgen[erste];
+        const Platz& platz = *folge.anfang;
+        const Haelfte& haelfte = *folge.haelfte;
+        if (folge.gelistet) {
             const Gelistet& g = haelfte.GelistetVon(static_cast<std::size_t>(&platz - haelfte.Slots()));
             f({haelfte.Text(platz), haelfte.Anfragen(platz), haelfte.Bytes(platz), g.downloads, g.bytes});
         } else {
             f({haelfte.Text(platz), haelfte.Anfragen(platz), haelfte.Bytes(platz), 0, 0});
         }
-        ++folgen[static_cast<std::size_t>(erste - folgen.data())].anfang;
+        ++folgen[erste].anfang;
+        kopfMachen(erste);
     }
 }
 

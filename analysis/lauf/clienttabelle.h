@@ -9,7 +9,8 @@
 // address) is kept in its slot of an open hash table. The clients are in two
 // halves by their hash, each a table of its own: the lines wait in batches
 // and go into each half on a thread of its own, each slot asked for a few
-// lines ahead of its use.
+// lines ahead of its use. Where a run cuts its lines on many threads, each
+// line's key is made there (Vorgemerkt) and only copied into the batches.
 
 #include <array>
 #include <condition_variable>
@@ -43,6 +44,11 @@ public:
     // One line; gelistet: it is one of the listed downloads.
     void Zeile(std::string_view client, std::int64_t groesse, bool gelistet);
 
+    class Vorgemerkt;
+    // Lines made ready on another thread, in their order after the lines
+    // before; called where Zeile is. The lines stay vorgemerkt.
+    void Uebernehmen(const Vorgemerkt& vorgemerkt);
+
     // Puts every client in the report's order: bytes above the limit
     // descending, then all bytes descending, then the client's bytes
     // (unsigned, a prefix first). The table takes no more lines.
@@ -61,6 +67,16 @@ public:
     void FuerJedenIn(std::size_t abschnitt, const std::function<void(const ClientZahlen&)>& f) const;
 
 private:
+    struct Satz;
+    // A line's record: its client's key and hash, its size and whether it is
+    // listed. A client longer than Kurz is to be kept by LangAnhaengen.
+    static Satz SatzVon(std::string_view client, std::int64_t groesse, bool gelistet) noexcept;
+    // The long client of satz appended to lange, behind its 4-byte length;
+    // its place there goes into the key.
+    static void LangAnhaengen(Satz& satz, std::string& lange, std::string_view client);
+    // The long client LangAnhaengen put at stelle of lange.
+    static std::string_view LangerText(std::string_view lange, std::uint64_t stelle) noexcept;
+
     // A client of up to 15 bytes is its bytes, zero-filled, and 0x40 plus its
     // length in the last byte. A longer one is its place in its half's
     // text, with 0x80 in the last byte and the top of its hash before it.
@@ -86,7 +102,8 @@ private:
     struct Grosse {
         std::int64_t anfragen, bytes;
     };
-    // The slots of a table of millions are read all over: on large pages.
+    // The slots of a table of millions are written all over as it fills:
+    // their pages made at once.
     struct PlaetzeFreigeben {
         std::size_t anzahl;
         void operator()(Platz* plaetze) const noexcept;
@@ -107,20 +124,20 @@ private:
         std::int64_t groesse;
     };
     static constexpr std::size_t Kurz = 15;
-    static constexpr std::size_t Stapelgroesse = std::size_t{1} << 15;
+    static constexpr std::size_t Stapelgroesse = std::size_t{1} << 17;
     struct Stapel {
         Satz* saetze = nullptr;  // in the half's batch memory
         std::size_t anzahl = 0;
         std::string lange;  // its long clients, each behind its 4-byte length
     };
-    // Memory on large pages, freed with its size: each small page faulted in
-    // costs more than its use here.
-    struct GrossFreigeben {
+    // Memory whose pages are made at once, freed with its size: it is
+    // written through as soon as it is had.
+    struct SpeicherFreigeben {
         std::size_t groesse;
         void operator()(void* speicher) const noexcept;
     };
-    using Grossspeicher = std::unique_ptr<void, GrossFreigeben>;
-    static Grossspeicher GrossHolen(std::size_t groesse);
+    using Speicher = std::unique_ptr<void, SpeicherFreigeben>;
+    static Speicher SpeicherHolen(std::size_t groesse);
 
     static std::uint64_t Verwirbeln(std::uint64_t a, std::uint64_t b) noexcept;
     // where the smallest and the largest figures start from
@@ -189,7 +206,9 @@ private:
         std::string lange_;  // clients of more than 15 bytes, each behind its 4-byte length
         std::vector<Grosse> grosse_;
         std::unordered_map<Schluessel, Gelistet, SchluesselHash> gelistet_;
-        Grossspeicher stapelspeicher_;
+        // written through before it is read, and as far as a log has lines:
+        // its pages made as they are first written
+        std::unique_ptr<Satz[]> stapelspeicher_;
         Stapel stapel_[2];
         std::size_t fuellend_ = 0;  // the batch lines go to; the other may be being put in
         std::mutex mutex_;
@@ -218,9 +237,33 @@ private:
     static bool Vor(const Folge& fa, const Platz& a, const Folge& fb, const Platz& b) noexcept;
     void Abschnitteinteilen();
 
-    static constexpr std::size_t Abschnittsgroesse = 512;  // clients of the longest part
+    static constexpr std::size_t Abschnittsgroesse = 8192;  // clients of a section, about
     std::array<Haelfte, 2> haelften_;
     std::vector<Folge> folgen_;
+
+public:
+    // The lines of a piece of the log, their clients made keys on the thread
+    // that cuts it (the work of Zeile but for counting), for Uebernehmen.
+    class Vorgemerkt {
+    public:
+        void Zeile(std::string_view client, std::int64_t groesse, bool gelistet) {
+            Satz satz = SatzVon(client, groesse, gelistet);
+            if (client.size() > Kurz) [[unlikely]]
+                LangAnhaengen(satz, lange_, client);
+            saetze_[satz.hash >> 63].push_back(satz);
+        }
+        void Leeren() noexcept {
+            for (std::vector<Satz>& saetze : saetze_) saetze.clear();
+            lange_.clear();
+        }
+
+    private:
+        friend ClientTabelle;
+        std::array<std::vector<Satz>, 2> saetze_;  // by half
+        std::string lange_;  // the long clients of both
+    };
+
+private:
     // where each section begins in each part, section by section, then the parts' ends
     std::vector<const Platz*> grenzen_;
 };

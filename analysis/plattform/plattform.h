@@ -19,11 +19,21 @@ std::uint64_t GrobeZeit() noexcept;
 // Zero-filled. Throws std::bad_alloc. Freed with the same size.
 void* GrossseitenHolen(std::size_t groesse);
 void GrossseitenFreigeben(void* speicher, std::size_t groesse) noexcept;
+
+// Memory that is written all over as soon as it is had, such as a hash table
+// that grows: on small pages, all of them made at once where the system can,
+// so that none is mapped to the zero page by a read and copied on the next
+// write. Large pages cost more than they save here where the system is slow
+// to make them anew (a virtual machine that hands freed memory back to its
+// host makes them at about 1 GB/s, small ones at 4). Zero-filled. Throws
+// std::bad_alloc. Freed with the same size.
+void* VorbelegtHolen(std::size_t groesse);
+void VorbelegtFreigeben(void* speicher, std::size_t groesse) noexcept;
 // The same memory, grown to neu bytes: the first alt as they were, the rest
 // zero. Where the system can, nothing is copied and the pages already held
 // stay (they are moved, not touched). Throws std::bad_alloc, the memory
 // unchanged then.
-void* GrossseitenVergroessern(void* speicher, std::size_t alt, std::size_t neu);
+void* VorbelegtVergroessern(void* speicher, std::size_t alt, std::size_t neu);
 
 #ifdef _WIN32
 // Text between the program's bytes and Windows' UTF-16: UTF-8 unless another

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <unistd.h>
 
 std::uint64_t GrobeZeit() noexcept {
 #ifdef CLOCK_MONOTONIC_COARSE
@@ -44,16 +45,57 @@ void* GrossseitenHolen(std::size_t groesse) {
 
 void GrossseitenFreigeben(void* speicher, std::size_t groesse) noexcept { ::munmap(speicher, groesse); }
 
-void* GrossseitenVergroessern(void* speicher, std::size_t alt, std::size_t neu) {
-#ifdef MREMAP_FIXED
-    // the held pages moved onto the front of fresh, aligned memory: their
-    // large pages stay large
-    void* ziel = GrossseitenHolen(neu);
-    if (::mremap(speicher, alt, alt, MREMAP_MAYMOVE | MREMAP_FIXED, ziel) != MAP_FAILED) return ziel;
-    GrossseitenFreigeben(ziel, neu);
+namespace {
+
+void* Abbilden(std::size_t groesse) {
+    void* speicher = ::mmap(nullptr, groesse, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (speicher == MAP_FAILED) throw std::bad_alloc();
+    return speicher;
+}
+
+// The pages of [anfang, anfang + groesse) made now, by writing: one call
+// where the kernel has it (5.14 on), else a byte of each page.
+void Vorbelegen(char* anfang, std::size_t groesse) noexcept {
+    const auto seite = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    // from the first whole page: the one begun before is made already
+    const auto adresse = reinterpret_cast<std::uintptr_t>(anfang);
+    const std::size_t vorne = (seite - adresse % seite) % seite;
+    if (vorne >= groesse) return;
+    anfang += vorne;
+    groesse -= vorne;
+#ifdef MADV_POPULATE_WRITE
+    if (::madvise(anfang, groesse, MADV_POPULATE_WRITE) == 0) return;
 #endif
-    void* neuer = GrossseitenHolen(neu);
-    std::memcpy(neuer, speicher, alt);
-    GrossseitenFreigeben(speicher, alt);
+    for (std::size_t i = 0; i < groesse; i += seite) anfang[i] = 0;
+}
+
+}  // namespace
+
+void* VorbelegtHolen(std::size_t groesse) {
+    void* speicher = Abbilden(groesse);
+    Vorbelegen(static_cast<char*>(speicher), groesse);
+    return speicher;
+}
+
+void VorbelegtFreigeben(void* speicher, std::size_t groesse) noexcept { ::munmap(speicher, groesse); }
+
+void* VorbelegtVergroessern(void* speicher, std::size_t alt, std::size_t neu) {
+    void* neuer = nullptr;
+#ifdef MREMAP_FIXED
+    // the held pages moved onto the front of fresh memory, not copied; fresh
+    // memory, not a place mremap picks itself, so that a tool that watches
+    // the memory the program maps (ThreadSanitizer) sees it come anew
+    neuer = Abbilden(neu);
+    if (::mremap(speicher, alt, alt, MREMAP_MAYMOVE | MREMAP_FIXED, neuer) == MAP_FAILED) {
+        ::munmap(neuer, neu);
+        neuer = nullptr;
+    }
+#endif
+    if (neuer == nullptr) {
+        neuer = Abbilden(neu);
+        std::memcpy(neuer, speicher, alt);
+        ::munmap(speicher, alt);
+    }
+    Vorbelegen(static_cast<char*>(neuer) + alt, neu - alt);
     return neuer;
 }

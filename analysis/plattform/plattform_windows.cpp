@@ -23,10 +23,15 @@ void* GrossseitenHolen(std::size_t groesse) {
 
 void GrossseitenFreigeben(void* speicher, std::size_t) noexcept { std::free(speicher); }
 
-void* GrossseitenVergroessern(void* speicher, std::size_t alt, std::size_t neu) {
-    void* neuer = GrossseitenHolen(neu);
+// calloc's pages are made as they are first used, with no zero page between
+void* VorbelegtHolen(std::size_t groesse) { return GrossseitenHolen(groesse); }
+
+void VorbelegtFreigeben(void* speicher, std::size_t groesse) noexcept { GrossseitenFreigeben(speicher, groesse); }
+
+void* VorbelegtVergroessern(void* speicher, std::size_t alt, std::size_t neu) {
+    void* neuer = VorbelegtHolen(neu);
     std::memcpy(neuer, speicher, alt);
-    std::free(speicher);
+    VorbelegtFreigeben(speicher, alt);
     return neuer;
 }
 
