@@ -76,13 +76,30 @@ Stueckende StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<
         const std::size_t n = stueck.Groessen.size();
         const auto bisMarke =
             static_cast<std::size_t>(Aktualisierungsabstand - zaehler.Zeilennummer % Aktualisierungsabstand);
-        // most pieces hold no mark and nothing listed
-        if (stueck.Eintraege.empty() && !stueck.Negativ && n < bisMarke &&
+        // Most pieces hold no mark: the counters leap to each listed entry,
+        // and to the piece's end. (Without a size below zero, sums held at
+        // the bound are the same in leaps as line by line.) A stop is met
+        // after an entry's calls, as line by line before the next line.
+        if (!stueck.Negativ && n < bisMarke &&
             zaehler.Zeilennummer < std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(n) &&
             !abbruch.load(std::memory_order_relaxed)) {
-            zaehler.Zeilennummer += static_cast<std::int64_t>(n);
-            zaehler.BytesGesamt = Aufsummieren(zaehler.BytesGesamt, stueck.Summe);
-            zaehler.ZeilenOhneAnfrage += stueck.OhneAnfrage;
+            const Zaehler davor = zaehler;
+            for (const Stueck::Eintrag& e : stueck.Eintraege) {
+                const std::int64_t groesse = stueck.Groessen[e.Zeile];
+                zaehler.Zeilennummer = davor.Zeilennummer + static_cast<std::int64_t>(e.Zeile) + 1;
+                zaehler.BytesGesamt = Aufsummieren(davor.BytesGesamt, e.Summe);
+                zaehler.ZeilenOhneAnfrage = davor.ZeilenOhneAnfrage + e.OhneAnfrage;
+                senke.Aufnehmen({groesse, e.Adresse, e.Client, e.Zeit});
+                zaehler.BytesUeberGrenze = Aufsummieren(zaehler.BytesUeberGrenze, groesse);
+                senke.ZaehlerGeaendert(zaehler);
+                if (abbruch.load(std::memory_order_relaxed)) {
+                    abgeschnitten = true;
+                    return;
+                }
+            }
+            zaehler.Zeilennummer = davor.Zeilennummer + static_cast<std::int64_t>(n);
+            zaehler.BytesGesamt = Aufsummieren(davor.BytesGesamt, stueck.Summe);
+            zaehler.ZeilenOhneAnfrage = davor.ZeilenOhneAnfrage + stueck.OhneAnfrage;
             return;
         }
         std::size_t eintrag = 0;

@@ -241,17 +241,29 @@ void Stueckarbeit::Schneiden(Stueck& stueck, Werkzeug werkzeug) const noexcept {
             stueck.Summe = Aufsummieren(stueck.Summe, anfrage.Groesse);
             stueck.OhneAnfrage += anfrage.Erkannt ? 0 : 1;
             stueck.Negativ = stueck.Negativ || anfrage.Groesse < 0;
-            if (anfrage.Groesse > grenze_) Eintragen(stueck, zeile, anfrage, werkzeug.Leser);
+            if (anfrage.Groesse > grenze_) Eintragen(stueck, sonder.Nummer, zeile, anfrage, werkzeug.Leser);
+        }
+        if (!stueck.Eintraege.empty()) {
+            std::int64_t summe = 0, ohneAnfrage = 0;
+            std::size_t zeile = 0;
+            for (Stueck::Eintrag& eintrag : stueck.Eintraege) {
+                for (; zeile <= eintrag.Zeile; ++zeile) {
+                    summe = Aufsummieren(summe, stueck.Groessen[zeile]);
+                    ohneAnfrage += stueck.Erkannt[zeile] ? 0 : 1;
+                }
+                eintrag.Summe = summe;
+                eintrag.OhneAnfrage = ohneAnfrage;
+            }
         }
     } catch (...) {
         stueck.Fehler = std::current_exception();  // memory short: the run fails where it stands
     }
 }
 
-Stueck::Eintrag& Stueckarbeit::Eintragen(Stueck& stueck, const GepolsterteZeile& zeile, const Anfrage& anfrage,
-                                         Zeitleser& leser) const {
+Stueck::Eintrag& Stueckarbeit::Eintragen(Stueck& stueck, std::size_t nummer, const GepolsterteZeile& zeile,
+                                         const Anfrage& anfrage, Zeitleser& leser) const {
     // the piece's lines stay where they are until it is replayed
-    stueck.Eintraege.push_back({anfrage.Adresse, anfrage.Client, leser.Lesen(zeile.Kopf(), anfrage.Squid)});
+    stueck.Eintraege.push_back({anfrage.Adresse, anfrage.Client, leser.Lesen(zeile.Kopf(), anfrage.Squid), nummer});
     return stueck.Eintraege.back();
 }
 
@@ -263,7 +275,9 @@ void Stueckarbeit::StreamzeileAufnehmen(Stueck& stueck, const GepolsterteZeile& 
     stueck.OhneAnfrage = anfrage.Erkannt ? 0 : 1;
     stueck.Negativ = anfrage.Groesse < 0;
     if (anfrage.Groesse <= grenze_) return;
-    Stueck::Eintrag& eintrag = Eintragen(stueck, zeile, anfrage, leser);
+    Stueck::Eintrag& eintrag = Eintragen(stueck, 0, zeile, anfrage, leser);
+    eintrag.Summe = stueck.Summe;
+    eintrag.OhneAnfrage = stueck.OhneAnfrage;
     stueck.Texte.assign(eintrag.Adresse).append(eintrag.Client);
     eintrag.Adresse = std::string_view(stueck.Texte).substr(0, eintrag.Adresse.size());
     eintrag.Client = std::string_view(stueck.Texte).substr(eintrag.Adresse.size());

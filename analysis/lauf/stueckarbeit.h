@@ -46,6 +46,10 @@ struct Stueck {
     struct Eintrag {
         std::string_view Adresse, Client;  // in the piece's lines, or in Texte for a streamed line
         Zeitpunkt Zeit = {};
+        // its line in the piece, and the piece's sizes (held at the bound) and
+        // lines without a request up to it, so the replay leaps from entry to entry
+        std::size_t Zeile = 0;
+        std::int64_t Summe = 0, OhneAnfrage = 0;
     };
 
     // The lines, ZeilenPolster readable bytes after them: in the reader's
@@ -134,8 +138,8 @@ private:
     void Arbeiten();
     // A listed entry of a line, into the piece's records, its fields kept as
     // views into the line.
-    Stueck::Eintrag& Eintragen(Stueck& stueck, const GepolsterteZeile& zeile, const Anfrage& anfrage,
-                               Zeitleser& leser) const;
+    Stueck::Eintrag& Eintragen(Stueck& stueck, std::size_t nummer, const GepolsterteZeile& zeile,
+                               const Anfrage& anfrage, Zeitleser& leser) const;
     void Schneiden(Stueck& stueck, Werkzeug werkzeug) const noexcept;
     // The oldest piece no thread has taken, cut outside the lock (held on entry and return).
     void WartendesSchneiden(std::unique_lock<std::mutex>& sperre, Werkzeug werkzeug);
