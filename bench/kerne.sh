@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The report's cut over the cores: the report on two cores against wc -l, on
-# one core (taskset -c 0, where the run stays on its own thread) and the
-# speed-up between them; on four and eight cores where the machine has them,
-# and what they would give, two ways: from the share of the run that the two
-# cores sped up (Amdahl), and from what the run is made of: its processor
-# seconds spread over all cores, but never below the file's reading alone (dd
-# in the read-ahead's blocks), which one thread does.
+# one core (taskset -c 0, where one thread cuts every piece) and the speed-up
+# between them; on four and eight cores where the machine has them, else what
+# they would give, two ways: from the share of the run that the two cores
+# sped up (Amdahl), and from its processor seconds spread over them (the
+# threads that cut the pieces read them too, so nothing but the first and
+# last pieces' worth is read by one thread alone). dd in blocks of a piece
+# shows what reading alone costs one core.
 # The machine may be shared: the programs run in alternating rounds, each time
 # the best of the rounds, and the load is printed beside the figures.
 #   bash bench/kerne.sh [ZEILEN] [RUNDEN]    (default 5000000, about 750 MB; 5 rounds)
@@ -40,21 +41,22 @@ echo "Last (1 min) vorher/nachher: $last_vorher / $last_nachher auf $kerne Kerne
 echo "wc -l (2 Kerne):             $t_wc s"
 echo "netzkamm-bericht, 2 Kerne:   $t_zwei s"
 echo "netzkamm-bericht, 1 Kern:    $t_einer s"
-echo "dd, Bloecke wie der Vorleser: $t_dd s; Prozessorzeit bericht auf 2 Kernen: $c_zwei s"
+echo "dd in Bloecken eines Stuecks: $t_dd s; Prozessorzeit bericht auf 2 Kernen: $c_zwei s"
 for n in vier acht; do
   zeit=zeit_$n
   [ -z "${!zeit:-}" ] || awk -v t="${!zeit}" -v e="$t_einer" -v w="$t_wc" -v n="$n" \
     'BEGIN { printf "netzkamm-bericht, %s Kerne (gemessen): %.3f s, Beschleunigung gegen 1 Kern %.2f, %.2f x wc -l\n", n, t, e / t, t / w }'
 done
-awk -v z="$t_zwei" -v e="$t_einer" -v w="$t_wc" -v d="$t_dd" -v c="$c_zwei" 'BEGIN {
+awk -v z="$t_zwei" -v e="$t_einer" -v w="$t_wc" -v c="$c_zwei" -v kerne="$kerne" 'BEGIN {
   printf "Verhaeltnis bericht/wc auf 2 Kernen: %.2f (Ziel <= 1.2)\n", z / w
   s = e / z
   printf "Beschleunigung 1 -> 2 Kerne: %.2f\n", s
+  if (kerne >= 8) exit
   # the share p that the cores share, from s = 1 / ((1 - p) + p / 2)
   p = 2 * (1 - 1 / s); if (p > 1) p = 1; if (p < 0) p = 0
-  printf "4 Kerne (Amdahl, Anteil %.2f verteilt): %.3f s, Beschleunigung %.2f\n", p, e * ((1 - p) + p / 4), 1 / ((1 - p) + p / 4)
   for (k = 4; k <= 8; k *= 2) {
-    t = c / k; if (t < d) t = d
-    printf "%d Kerne (Prozessorzeit verteilt, Lesen allein als Untergrenze): %.3f s, %.2f x wc -l\n", k, t, t / w
+    if (kerne >= k) continue
+    printf "%d Kerne (Amdahl, Anteil %.2f verteilt): %.3f s, Beschleunigung %.2f\n", k, p, e * ((1 - p) + p / k), 1 / ((1 - p) + p / k)
+    printf "%d Kerne (Prozessorzeit verteilt): %.3f s, %.2f x wc -l\n", k, c / k, c / k / w
   }
 }'
