@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "anzeigetexte.h"
+#include "stueckelesen.h"
 #include "clientlauf.h"
 
 namespace {
@@ -19,186 +20,55 @@ struct Zeitlauf {
     std::int64_t gelesen = 0;  // lines read, in a ranged run
 };
 
-// How the pieces of a file ended before its regular end.
-struct Stueckende {
-    bool abgeschnitten = false;  // a stop cut the replay short of lines already read
-    bool ctrlZ = false;          // a piece's Ctrl-Z ended the file, whatever was read past it
-    bool gekuerzt = false;       // a piece read at its place found the file shorter than at its start
-};
-
-// The part of a file whose pieces are read at their places by the threads
-// that cut them (Stueck::Verorten): all but its first and last pieces'
-// worth, which the run's thread reads itself, the end (and what was written
-// since the start) that way too.
-struct Teil {
-    bool aktiv = false;
-    std::uint64_t anfang = 0;     // the part's first line's start
-    std::uint64_t naechstes = 0;  // where the next piece's lines begin at the earliest
-    std::uint64_t ende = 0;
-    bool abbrechen = false;       // a line longer than a piece's room: the run reads on from weiterBei
-    std::uint64_t weiterBei = 0;  // the line's start after the pieces replayed
-    std::uint64_t wiederAb = 0;   // no part begins before the run has read up to here (kept from part to part)
-};
-
-// A plain run's file read through the ring of pieces: the lines are cut on
-// the ring's threads and replayed here in the log's order, each line as the
-// single thread would count it.
-Stueckende StueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
-                        Zaehler& zaehler, Zeitleser& leser, Stueckarbeit& arbeit, std::size_t stueckgroesse) {
-    bool abgeschnitten = false;
-    // The reader hands out pieces without looking for a Ctrl-Z, which the
-    // cut finds: what was read past it is not the file's.
-    bool ctrlZ = false;
-    bool gekuerzt = false;
-    Teil teil;
-    int abgebrocheneTeile = 0;
-    const std::size_t teilstueck = std::max<std::size_t>(stueckgroesse, std::size_t{16} << 10);
-    auto nachspielen = [&](const Stueck& stueck) {
-        if (ctrlZ || gekuerzt) return;
-        if (stueck.Ort.Datei != nullptr && teil.abbrechen) return;  // read again on the run's thread
-        if (stueck.Fehler) std::rethrow_exception(stueck.Fehler);
-        if (abgeschnitten) return;
-        if (stueck.Ort.Ueberlang) {
-            teil.abbrechen = true;
-            teil.weiterBei = stueck.Ort.Anfang;
-            // The line reaches past the piece's room; no part begins before
-            // it ends, and none for a while after, the longer the more often
-            // it happened: a log of such lines is read on this thread.
-            teil.wiederAb = stueck.Ort.Bis + Vorlauf + (std::uint64_t{4} << 20 << std::min(abgebrocheneTeile++, 10));
-            return;
-        }
-        ctrlZ = stueck.CtrlZ;
-        gekuerzt = !ctrlZ && stueck.Ort.Gekuerzt;
-        if (stueck.Ort.Datei != nullptr) {
-            teil.weiterBei = stueck.Ort.Ende;
-            datei.Abgelesen(stueck.Ort.Ende);
-        }
-        const std::size_t n = stueck.Groessen.size();
-        const auto bisMarke =
-            static_cast<std::size_t>(Aktualisierungsabstand - zaehler.Zeilennummer % Aktualisierungsabstand);
-        // Most pieces hold no mark: the counters leap to each listed entry,
-        // and to the piece's end. (Without a size below zero, sums held at
-        // the bound are the same in leaps as line by line.) A stop is met
-        // after an entry's calls, as line by line before the next line.
-        if (!stueck.Negativ && n < bisMarke &&
-            zaehler.Zeilennummer < std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(n) &&
-            !abbruch.load(std::memory_order_relaxed)) {
-            const Zaehler davor = zaehler;
-            for (const Stueck::Eintrag& e : stueck.Eintraege) {
-                const std::int64_t groesse = stueck.Groessen[e.Zeile];
-                zaehler.Zeilennummer = davor.Zeilennummer + static_cast<std::int64_t>(e.Zeile) + 1;
-                zaehler.BytesGesamt = Aufsummieren(davor.BytesGesamt, e.Summe);
-                zaehler.ZeilenOhneAnfrage = davor.ZeilenOhneAnfrage + e.OhneAnfrage;
-                senke.Aufnehmen({groesse, e.Adresse, e.Client, e.Zeit});
-                zaehler.BytesUeberGrenze = Aufsummieren(zaehler.BytesUeberGrenze, groesse);
-                senke.ZaehlerGeaendert(zaehler);
-                if (abbruch.load(std::memory_order_relaxed)) {
-                    abgeschnitten = true;
-                    return;
+// A plain run's file read through the ring of pieces (StueckeLesen), each
+// piece's lines replayed into the counters and the sink as the single thread
+// would count them.
+Stueckende PlainStueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
+                             Zaehler& zaehler, Zeitleser& leser, Stueckarbeit& arbeit, std::size_t stueckgroesse) {
+    return StueckeLesen(datei, arbeit, leser, abbruch, stueckgroesse, [&](const Stueck& stueck) {
+            const std::size_t n = stueck.Groessen.size();
+            const auto bisMarke =
+                static_cast<std::size_t>(Aktualisierungsabstand - zaehler.Zeilennummer % Aktualisierungsabstand);
+            // Most pieces hold no mark: the counters leap to each listed entry,
+            // and to the piece's end. (Without a size below zero, sums held at
+            // the bound are the same in leaps as line by line.) A stop is met
+            // after an entry's calls, as line by line before the next line.
+            if (!stueck.Negativ && n < bisMarke &&
+                zaehler.Zeilennummer < std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(n) &&
+                !abbruch.load(std::memory_order_relaxed)) {
+                const Zaehler davor = zaehler;
+                for (const Stueck::Eintrag& e : stueck.Eintraege) {
+                    const std::int64_t groesse = stueck.Groessen[e.Zeile];
+                    zaehler.Zeilennummer = davor.Zeilennummer + static_cast<std::int64_t>(e.Zeile) + 1;
+                    zaehler.BytesGesamt = Aufsummieren(davor.BytesGesamt, e.Summe);
+                    zaehler.ZeilenOhneAnfrage = davor.ZeilenOhneAnfrage + e.OhneAnfrage;
+                    senke.Aufnehmen({groesse, e.Adresse, e.Client, e.Zeit});
+                    zaehler.BytesUeberGrenze = Aufsummieren(zaehler.BytesUeberGrenze, groesse);
+                    senke.ZaehlerGeaendert(zaehler);
+                    if (abbruch.load(std::memory_order_relaxed)) return false;
+                }
+                zaehler.Zeilennummer = davor.Zeilennummer + static_cast<std::int64_t>(n);
+                zaehler.BytesGesamt = Aufsummieren(davor.BytesGesamt, stueck.Summe);
+                zaehler.ZeilenOhneAnfrage = davor.ZeilenOhneAnfrage + stueck.OhneAnfrage;
+                return true;
+            }
+            std::size_t eintrag = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (abbruch.load(std::memory_order_relaxed)) return false;
+                zaehler.Zeilennummer = Aufsummieren(zaehler.Zeilennummer, 1);
+                if (zaehler.Zeilennummer % Aktualisierungsabstand == 0) senke.ZaehlerGeaendert(zaehler);
+                const std::int64_t groesse = stueck.Groessen[i];
+                zaehler.BytesGesamt = Aufsummieren(zaehler.BytesGesamt, groesse);
+                zaehler.ZeilenOhneAnfrage += stueck.Erkannt[i] ? 0 : 1;
+                if (groesse > grenze) {
+                    const Stueck::Eintrag& e = stueck.Eintraege[eintrag++];
+                    senke.Aufnehmen({groesse, e.Adresse, e.Client, e.Zeit});
+                    zaehler.BytesUeberGrenze = Aufsummieren(zaehler.BytesUeberGrenze, groesse);
+                    senke.ZaehlerGeaendert(zaehler);
                 }
             }
-            zaehler.Zeilennummer = davor.Zeilennummer + static_cast<std::int64_t>(n);
-            zaehler.BytesGesamt = Aufsummieren(davor.BytesGesamt, stueck.Summe);
-            zaehler.ZeilenOhneAnfrage = davor.ZeilenOhneAnfrage + stueck.OhneAnfrage;
-            return;
-        }
-        std::size_t eintrag = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (abbruch.load(std::memory_order_relaxed)) {
-                abgeschnitten = true;
-                return;
-            }
-            zaehler.Zeilennummer = Aufsummieren(zaehler.Zeilennummer, 1);
-            if (zaehler.Zeilennummer % Aktualisierungsabstand == 0) senke.ZaehlerGeaendert(zaehler);
-            const std::int64_t groesse = stueck.Groessen[i];
-            zaehler.BytesGesamt = Aufsummieren(zaehler.BytesGesamt, groesse);
-            zaehler.ZeilenOhneAnfrage += stueck.Erkannt[i] ? 0 : 1;
-            if (groesse > grenze) {
-                const Stueck::Eintrag& e = stueck.Eintraege[eintrag++];
-                senke.Aufnehmen({groesse, e.Adresse, e.Client, e.Zeit});
-                zaehler.BytesUeberGrenze = Aufsummieren(zaehler.BytesUeberGrenze, groesse);
-                senke.ZaehlerGeaendert(zaehler);
-            }
-        }
-    };
-    auto aeltestesNachspielen = [&] {
-        nachspielen(arbeit.Aeltestes(leser));
-        arbeit.Freigeben();
-    };
-
-    bool gelesen = false;
-    std::exception_ptr lesefehler;
-    for (;;) {
-        while (!arbeit.Leer() && arbeit.AeltestesFertig()) aeltestesNachspielen();
-        if (!gelesen && !arbeit.Voll()) {
-            try {
-                if (abbruch.load(std::memory_order_relaxed) || ctrlZ || gekuerzt) {
-                    gelesen = true;
-                    continue;
-                }
-                if (teil.aktiv) {
-                    if (!teil.abbrechen && teil.naechstes < teil.ende) {
-                        const std::uint64_t von = teil.naechstes;
-                        const std::uint64_t bis = std::min<std::uint64_t>(von + teilstueck, teil.ende);
-                        arbeit.Naechstes().Verorten(datei, von, bis, von == teil.anfang);
-                        arbeit.Abgeben();
-                        teil.naechstes = bis;
-                        continue;
-                    }
-                    // all of the part handed out: once it is replayed, the run reads on itself
-                    if (!arbeit.Leer()) {
-                        aeltestesNachspielen();
-                        continue;
-                    }
-                    teil.aktiv = false;
-                    if (abgeschnitten || ctrlZ || gekuerzt) continue;
-                    datei.Springen(teil.weiterBei);
-                    continue;
-                }
-                if (datei.AmEnde()) {
-                    gelesen = true;
-                    continue;
-                }
-                const std::uint64_t stelle = datei.Stelle();
-                if (datei.AbLesbar() && stelle >= teil.wiederAb &&
-                    datei.Dateigroesse() > stelle + 2 * teilstueck + Vorlauf + 1) {
-                    // the pieces' reads stay within the file as it was at the start
-                    teil = {true, stelle, stelle, datei.Dateigroesse() - Vorlauf - 1, false, stelle, teil.wiederAb};
-                    continue;
-                }
-                const std::string_view zeilen = datei.StueckLesen(stueckgroesse);
-                if (!zeilen.empty()) {
-                    arbeit.Naechstes().Fassen(zeilen, datei.StueckFesthalten());
-                    arbeit.Abgeben();
-                } else if (!datei.AmEnde()) {
-                    // a line too long for a piece streams past here, with the
-                    // lines before it given to the sink first, as a stop
-                    // while it streams must find them
-                    while (!arbeit.Leer()) aeltestesNachspielen();
-                    if (abgeschnitten || ctrlZ) {
-                        gelesen = true;
-                        continue;
-                    }
-                    const std::optional<GepolsterteZeile> zeile = datei.ZeileLesen();
-                    if (!zeile) {
-                        gelesen = true;
-                        continue;
-                    }
-                    arbeit.StreamzeileAufnehmen(arbeit.Naechstes(), *zeile, leser);
-                    arbeit.FertigAbgeben();
-                }
-            } catch (...) {
-                // the lines read before the failure still count
-                lesefehler = std::current_exception();
-                gelesen = true;
-            }
-            continue;
-        }
-        if (arbeit.Leer()) break;
-        aeltestesNachspielen();
-    }
-    if (lesefehler && !ctrlZ) std::rethrow_exception(lesefehler);
-    return {abgeschnitten, ctrlZ, gekuerzt};
+            return true;
+    });
 }
 
 // One log of the run, read into the counters it continues. It stays in
@@ -226,16 +96,14 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
     // the pieces keep the cores busy; a thread reading ahead would only take turns with them
     if (inStuecken) datei->SelbstLesen();
     if (inStuecken)
-        stueckende = StueckeLesen(*datei, grenze, abbruch, senke, zaehler, zeitlauf.leser, *arbeit, stueckgroesse);
+        stueckende = PlainStueckeLesen(*datei, grenze, abbruch, senke, zaehler, zeitlauf.leser, *arbeit, stueckgroesse);
     bool nurClients = false;
     if constexpr (JedeZeile && !JedeZeit) {
         ClientTabelle* const clients = senke.NurClients();
         nurClients = clients != nullptr && faeden > 1 && datei->Dateigroesse() != 0;
         if (nurClients) {
-            const ClientStueckende ende =
-                ClientStueckeLesen(*datei, grenze, abbruch, senke, zaehler, *clients, faeden, stueckgroesse);
-            stueckende.abgeschnitten = ende.abgeschnitten;
-            stueckende.ctrlZ = ende.ctrlZ;
+            datei->SelbstLesen();
+            stueckende = ClientStueckeLesen(*datei, grenze, abbruch, senke, zaehler, *clients, faeden, stueckgroesse);
         }
     }
     while (!inStuecken && !nurClients && !abbruch.load(std::memory_order_relaxed) && !datei->AmEnde()) {

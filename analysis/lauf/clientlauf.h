@@ -2,10 +2,10 @@
 // A file's lines for a sink that counts them per client and nothing else
 // (Senke::NurClients), cut on every core:
 //
-//   the run's thread  takes whole lines from the log in pieces, as the plain
-//                     run does, and hands them to a ring
-//   helper threads    cut them, in any order: each line's size counted, its
-//                     client made its key for the table (ClientTabelle::Vorgemerkt)
+//   the ring          the plain run's (stueckelesen.h), its pieces cut for
+//                     clients (Stueckarbeit::Art::Clients): each line's size
+//                     counted, its client made its key for the table
+//                     (ClientTabelle::Vorgemerkt), in any order
 //   the run's thread  takes the pieces back in the log's order: their counts
 //                     into the counters, their keys into the table, whose
 //                     halves count them on threads of their own
@@ -19,17 +19,10 @@
 
 #include "auswertung.h"
 #include "clienttabelle.h"
-
-// How the file's pieces ended before its regular end: a stop cut it short of
-// lines already read, or a piece's Ctrl-Z ended the file, whatever was read
-// past it.
-struct ClientStueckende {
-    bool abgeschnitten = false;
-    bool ctrlZ = false;
-};
+#include "stueckelesen.h"
 
 // Reads the file to its end (or a stop), into zaehler and tabelle, the sink
 // told the counters after each piece; faeden: the threads the run may use,
 // its own among them.
-ClientStueckende ClientStueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
-                        Zaehler& zaehler, ClientTabelle& tabelle, unsigned faeden, std::size_t stueckgroesse);
+Stueckende ClientStueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
+                              Zaehler& zaehler, ClientTabelle& tabelle, unsigned faeden, std::size_t stueckgroesse);

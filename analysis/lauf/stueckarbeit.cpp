@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #if defined(__linux__)
@@ -116,6 +117,8 @@ void Stueck::OrtLesen() {
 
 void Stueck::Leeren() noexcept {
     Ort = {};
+    Clients.Leeren();
+    Ueber = 0;
     Laenge = 0;
     Zeilen = nullptr;
     Halter.reset();
@@ -129,8 +132,8 @@ void Stueck::Leeren() noexcept {
     Fehler = nullptr;
 }
 
-Stueckarbeit::Stueckarbeit(unsigned faeden, std::size_t ringgroesse, std::int64_t grenze)
-    : ring_(std::max<std::size_t>(ringgroesse, 1)), fertig_(new bool[ring_.size()]()), grenze_(grenze),
+Stueckarbeit::Stueckarbeit(unsigned faeden, std::size_t ringgroesse, std::int64_t grenze, Art art)
+    : ring_(std::max<std::size_t>(ringgroesse, 1)), fertig_(new bool[ring_.size()]()), grenze_(grenze), art_(art),
       faedenGewuenscht_(faeden) {}
 
 void Stueckarbeit::Starten() {
@@ -226,6 +229,10 @@ void Stueckarbeit::Schneiden(Stueck& stueck, Werkzeug werkzeug) const noexcept {
     try {
         if (stueck.Ort.Datei != nullptr) stueck.OrtLesen();
         const std::string_view zeilen(stueck.Zeilen, stueck.Laenge);
+        if (art_ == Art::Clients) {
+            ClientsSchneiden(stueck, zeilen, werkzeug.Schnitt);
+            return;
+        }
         const Stueckschnitt::Summen summen = werkzeug.Schnitt.Schneiden(zeilen, grenze_, stueck.Groessen, stueck.Erkannt);
         stueck.Summe = summen.Summe;
         stueck.OhneAnfrage = summen.OhneAnfrage;
@@ -260,6 +267,30 @@ void Stueckarbeit::Schneiden(Stueck& stueck, Werkzeug werkzeug) const noexcept {
     }
 }
 
+void Stueckarbeit::ClientsSchneiden(Stueck& stueck, std::string_view zeilen, Stueckschnitt& schnitt) const {
+    // every line is wanted whole, for its client: below the least size there is none
+    stueck.CtrlZ =
+        schnitt.Schneiden(zeilen, std::numeric_limits<std::int64_t>::min(), stueck.Groessen, stueck.Erkannt).CtrlZ;
+    stueck.Groessen.clear();
+    stueck.Erkannt.clear();
+    for (const Stueckschnitt::Sonderzeile& sonder : schnitt.Sonderzeilen())
+        ClientAufnehmen(stueck, Stueckschnitt::Zeile(zeilen, sonder));
+    // the clients are copied out: the reader may have its block back now
+    stueck.Halter.reset();
+}
+
+void Stueckarbeit::ClientAufnehmen(Stueck& stueck, const GepolsterteZeile& zeile) const {
+    const Anfrage anfrage = ZeileZerlegen(zeile);
+    stueck.Groessen.push_back(anfrage.Groesse);
+    stueck.Erkannt.push_back(anfrage.Erkannt ? 1 : 0);
+    stueck.Summe = Aufsummieren(stueck.Summe, anfrage.Groesse);
+    stueck.OhneAnfrage += anfrage.Erkannt ? 0 : 1;
+    stueck.Negativ = stueck.Negativ || anfrage.Groesse < 0;
+    const bool gelistet = anfrage.Groesse > grenze_;
+    if (gelistet) stueck.Ueber = Aufsummieren(stueck.Ueber, anfrage.Groesse);
+    stueck.Clients.Zeile(anfrage.Client, anfrage.Groesse, gelistet);
+}
+
 Stueck::Eintrag& Stueckarbeit::Eintragen(Stueck& stueck, std::size_t nummer, const GepolsterteZeile& zeile,
                                          const Anfrage& anfrage, Zeitleser& leser) const {
     // the piece's lines stay where they are until it is replayed
@@ -268,6 +299,10 @@ Stueck::Eintrag& Stueckarbeit::Eintragen(Stueck& stueck, std::size_t nummer, con
 }
 
 void Stueckarbeit::StreamzeileAufnehmen(Stueck& stueck, const GepolsterteZeile& zeile, Zeitleser& leser) const {
+    if (art_ == Art::Clients) {
+        ClientAufnehmen(stueck, zeile);
+        return;
+    }
     const Anfrage anfrage = ZeileZerlegen(zeile);
     stueck.Groessen.push_back(anfrage.Groesse);
     stueck.Erkannt.push_back(anfrage.Erkannt ? 1 : 0);

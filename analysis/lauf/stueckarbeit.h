@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "clienttabelle.h"
 #include "logleser.h"
 #include "stueckschnitt.h"
 #include "zeit.h"
@@ -64,6 +65,10 @@ struct Stueck {
     std::vector<std::uint8_t> Erkannt;   // per line
     std::vector<Eintrag> Eintraege;
     std::string Texte;  // a streamed line's fields, which the reader's next line overwrites
+    // For a run per client: every line's client made ready for the table,
+    // and the listed lines' bytes (held at the bound).
+    ClientTabelle::Vorgemerkt Clients;
+    std::int64_t Ueber = 0;
     std::int64_t Summe = 0;          // of the sizes, held at the bound
     std::int64_t OhneAnfrage = 0;
     bool Negativ = false;  // a size below zero: no shortcut for the sum
@@ -104,7 +109,10 @@ public:
     // faeden threads beside the run's own, which also cuts the pieces no
     // thread has taken (all of them without a thread), at most ringgroesse
     // pieces in flight.
-    Stueckarbeit(unsigned faeden, std::size_t ringgroesse, std::int64_t grenze);
+    // What the pieces are cut for: the listed entries, or every line's
+    // client (Stueck::Clients) and nothing listed.
+    enum class Art { Eintraege, Clients };
+    Stueckarbeit(unsigned faeden, std::size_t ringgroesse, std::int64_t grenze, Art art = Art::Eintraege);
     ~Stueckarbeit();
     Stueckarbeit(const Stueckarbeit&) = delete;
     Stueckarbeit& operator=(const Stueckarbeit&) = delete;
@@ -141,6 +149,9 @@ private:
     Stueck::Eintrag& Eintragen(Stueck& stueck, std::size_t nummer, const GepolsterteZeile& zeile,
                                const Anfrage& anfrage, Zeitleser& leser) const;
     void Schneiden(Stueck& stueck, Werkzeug werkzeug) const noexcept;
+    void ClientsSchneiden(Stueck& stueck, std::string_view zeilen, Stueckschnitt& schnitt) const;
+    // A line for a run per client, into the piece's records.
+    void ClientAufnehmen(Stueck& stueck, const GepolsterteZeile& zeile) const;
     // The oldest piece no thread has taken, cut outside the lock (held on entry and return).
     void WartendesSchneiden(std::unique_lock<std::mutex>& sperre, Werkzeug werkzeug);
 
@@ -149,6 +160,7 @@ private:
     std::size_t aeltestes_ = 0;
     std::size_t unterwegs_ = 0;
     const std::int64_t grenze_;
+    const Art art_;
     Stueckschnitt schnitt_;  // the run's thread's
 
     std::mutex mutex_;
