@@ -9,6 +9,8 @@ less the empty log), which a busy machine shifts less.
 
   NETZKAMM_PROGRAMM, NETZKAMM_BERICHT   the commands (split as a shell would)
   NETZKAMM_RUNDEN, NETZKAMM_LOG, NETZKAMM_LEER, NETZKAMM_GRENZE
+  NETZKAMM_KERNE                        optional: both run on these cores only
+                                        (taskset -c, e.g. "4,5")
 """
 import ctypes, ctypes.util, os, select, shlex, statistics, subprocess, sys, time
 
@@ -67,8 +69,9 @@ def warten_auf(gesucht, laeuft, frist):
         select.select([x11.XConnectionNumber(anzeige)], [], [], 0.05)
 
 
-programm = shlex.split(os.environ["NETZKAMM_PROGRAMM"])
-bericht_befehl = shlex.split(os.environ["NETZKAMM_BERICHT"])
+kerne = ["taskset", "-c", os.environ["NETZKAMM_KERNE"]] if os.environ.get("NETZKAMM_KERNE") else []
+programm = kerne + shlex.split(os.environ["NETZKAMM_PROGRAMM"])
+bericht_befehl = kerne + shlex.split(os.environ["NETZKAMM_BERICHT"])
 umgebung = dict(os.environ, QT_QPA_PLATFORM="xcb")
 
 

@@ -7,6 +7,7 @@
 # of each over the rounds, page cache warm (bench/fenster_echt.py).
 #   bash bench/fenster_echt.sh [RUNDEN] [ZEILEN]   (defaults 3 and 5000000; the window's limit 1000000)
 # NETZKAMM_BAU names the build folder (default build).
+# NETZKAMM_KERNE="4,5" runs window and report on those cores only (taskset -c).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/hilfen.sh

@@ -5,6 +5,7 @@
 # both pay Wine's start alike (and both less the same on an empty log).
 #   bash bench/fenster_wine.sh [RUNDEN] [ZEILEN]   (defaults 3 and 5000000; the window's limit 1000000)
 # Builds in build-mingw/ (tools/windows.sh makes it the first time).
+# NETZKAMM_KERNE="4,5" runs both programs and the Wine server on those cores only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/hilfen.sh
@@ -22,7 +23,7 @@ export WINEPREFIX=$PWD/build-mingw/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree
 # one server for all runs, started on this display and ended with it
 wineserver=$(dirname "$wine")/wineserver
 mkdir -p "$WINEPREFIX"
-"$wineserver" -p
+${NETZKAMM_KERNE:+taskset -c "$NETZKAMM_KERNE"} "$wineserver" -p
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 
 export NETZKAMM_PROGRAMM="$(printf '%q %q' "$wine" "$bau/window_win32/netzkamm-auswertung.exe")" \

@@ -83,7 +83,7 @@ fenster_gegen_bericht() {
   last_vorher=$(cut -d' ' -f1-3 /proc/loadavg)
   zeiten=$(python3 bench/fenster_echt.py)
   read -r t_voll t_leer t_bericht t_bericht_leer median <<<"$zeiten"
-  echo "Log: $NETZKAMM_LOG ($(du -mL "$NETZKAMM_LOG" | cut -f1) MB), Grenzwert $NETZKAMM_GRENZE, $NETZKAMM_RUNDEN Runden"
+  echo "Log: $NETZKAMM_LOG ($(du -mL "$NETZKAMM_LOG" | cut -f1) MB), Grenzwert $NETZKAMM_GRENZE, $NETZKAMM_RUNDEN Runden, Kerne: ${NETZKAMM_KERNE:-alle}"
   echo "Fenster bis Fertig!: $t_voll s, auf leerem Log: $t_leer s"
   echo "netzkamm-bericht: $t_bericht s, auf leerem Log: $t_bericht_leer s"
   echo "Last (1, 5, 15 min) vorher: $last_vorher, nachher: $(cut -d' ' -f1-3 /proc/loadavg)"
