@@ -3,13 +3,16 @@
 //
 //   the run's thread  takes whole lines from the log in pieces
 //                     (Logdatei::StueckLesen), each where the reader's block
-//                     is lent to it, a copy otherwise, and hands them to the ring
+//                     is lent to it, a copy otherwise, or marks a part of the
+//                     file for the cutting thread to read itself (Verorten),
+//                     and hands them to the ring (stueckelesen.h)
 //   Stueckarbeit      cuts the pieces on its threads, in any order, and
 //                     keeps per line what the run needs to give its sink
 //                     the calls a single thread gives: the size, whether
-//                     the line holds a request, and each listed entry copied
+//                     the line holds a request, and each listed entry with
+//                     the counts up to it (or, per client, every client)
 //   the run's thread  takes the pieces back strictly in the log's order and
-//                     replays them line by line into its counters and sink
+//                     replays them into its counters and sink
 //
 // The ring holds a bounded number of pieces, each of bounded size, so the
 // memory stays the same however long the log.
