@@ -12,9 +12,9 @@
 //                            Ctrl-Z is among its bytes
 //
 // Each comes in up to three ways that give the same answers: AVX2 where the
-// processor has it (checked once at start), else SSE2, else plain loops. The
-// ways are callable one by one (...Schlicht, ...Sse2, ...Avx2), so the tests
-// try each of them.
+// processor has it (checked once at start), else SSE2, else plain loops; a
+// piece's marks also with AVX-512. The ways are callable one by one
+// (...Schlicht, ...Sse2, ...Avx2, ...Avx512), so the tests try each of them.
 
 #include <bit>
 #include <cstddef>
