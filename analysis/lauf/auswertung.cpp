@@ -163,13 +163,6 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
 
 }  // namespace
 
-std::int64_t Aufsummieren(std::int64_t summe, std::int64_t wert) noexcept {
-    std::int64_t ergebnis;
-    if (__builtin_add_overflow(summe, wert, &ergebnis))
-        return wert > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    return ergebnis;
-}
-
 Logquelle DateiQuelle(const std::filesystem::path& pfad) {
     const std::u8string name = pfad.u8string();
     return {std::string(name.begin(), name.end()), [pfad] { return DateiOeffnen(pfad); }};

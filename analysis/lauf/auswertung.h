@@ -31,6 +31,7 @@
 #include <string_view>
 
 #include "logleser.h"
+#include "zahltext.h"
 #include "stueckarbeit.h"
 #include "zeit.h"
 #include "zeitraum.h"
@@ -108,9 +109,6 @@ public:
 private:
     std::string datei_;
 };
-
-// Sums stay at the 64-bit bounds instead of wrapping.
-std::int64_t Aufsummieren(std::int64_t summe, std::int64_t wert) noexcept;
 
 // Reads the logs one after another as one run and returns its counters. A
 // size above grenze is listed. Returns early, with what was read, once

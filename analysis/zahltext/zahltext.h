@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,15 @@ inline std::int64_t ZahlLesen(std::string_view text) noexcept {
 }
 
 std::string PunkteEntfernen(std::string_view text);
+
+// Counts and sums stay at the 64-bit bounds instead of wrapping. (Inline: the
+// cut adds every line's size with it.)
+inline std::int64_t Aufsummieren(std::int64_t summe, std::int64_t wert) noexcept {
+    std::int64_t ergebnis;
+    if (__builtin_add_overflow(summe, wert, &ergebnis))
+        return wert > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return ergebnis;
+}
 
 // Strict reading of a size as a person writes it on the command line: digits,
 // their groups of three optionally separated by points ("1.000.000"), then

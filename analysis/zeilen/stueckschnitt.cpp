@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <limits>
 
 #include "bytequelle.h"
 #include "bytesuche.h"
@@ -101,13 +100,6 @@ struct Gang {
                             static_cast<std::uint32_t>(quote)});
 }
 
-[[gnu::always_inline]] inline std::int64_t Aufaddiert(std::int64_t summe, std::int64_t wert) noexcept {
-    std::int64_t ergebnis;
-    if (__builtin_add_overflow(summe, wert, &ergebnis))
-        return wert > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    return ergebnis;
-}
-
 // The walk over the marked piece, the same for every processor; each way
 // below compiles it with its own instructions.
 [[gnu::always_inline]] inline Stueckschnitt::Summen Gehen(const Gang& gang) noexcept {
@@ -158,7 +150,7 @@ struct Gang {
             } else {
                 gang.groessen[n] = groesse;
                 gang.erkannt[n] = mitAnfrage ? 1 : 0;
-                summen.Summe = Aufaddiert(summen.Summe, groesse);
+                summen.Summe = Aufsummieren(summen.Summe, groesse);
                 summen.OhneAnfrage += mitAnfrage ? 0 : 1;
                 summen.Negativ = summen.Negativ || groesse < 0;
             }
