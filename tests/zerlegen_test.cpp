@@ -283,7 +283,8 @@ std::vector<std::string> ZeilenWoertlich(const std::string& text) {
 // and then without a break or ended early by a Ctrl-Z, cut at once in both
 // ways, the lines left to ZeileZerlegen cut by it, against the literal rules
 // line by line. Every line above the limit must be among those left, as
-// they make the run's entries; marks lie in the padding behind the piece.
+// they make the run's entries, and every line where all are asked for;
+// marks lie in the padding behind the piece.
 TEST(Stueckschnitt, WieDieWoertlichenRegeln) {
     std::mt19937 zufall(5);
     constexpr std::int64_t grenze = 40;
@@ -328,6 +329,19 @@ TEST(Stueckschnitt, WieDieWoertlichenRegeln) {
             }
             EXPECT_EQ(summen.Summe, summe);
             EXPECT_EQ(summen.OhneAnfrage, ohneAnfrage);
+
+            // every line whole, for a run per client
+            EXPECT_EQ(schnitt->ZeilenListen(text), stueck.find('\x1a') != std::string::npos);
+            ASSERT_EQ(schnitt->Sonderzeilen().size(), soll.size());
+            for (std::size_t k = 0; k < soll.size(); ++k) {
+                const Stueckschnitt::Sonderzeile& zeile = schnitt->Sonderzeilen()[k];
+                ASSERT_EQ(zeile.Nummer, k);
+                const Anfrage ganz = ZeileZerlegen(Stueckschnitt::Zeile(text, zeile));
+                const Anfrage woertlich = ZeileZerlegenWoertlich(soll[k]);
+                ASSERT_EQ(ganz.Groesse, woertlich.Groesse) << soll[k];
+                ASSERT_EQ(ganz.Adresse, woertlich.Adresse) << soll[k];
+                ASSERT_EQ(ganz.Client, woertlich.Client) << soll[k];
+            }
         }
     }
 }

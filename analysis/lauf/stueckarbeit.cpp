@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <system_error>
 
 #if defined(__linux__)
@@ -268,11 +267,8 @@ void Stueckarbeit::Schneiden(Stueck& stueck, Werkzeug werkzeug) const noexcept {
 }
 
 void Stueckarbeit::ClientsSchneiden(Stueck& stueck, std::string_view zeilen, Stueckschnitt& schnitt) const {
-    // every line is wanted whole, for its client: below the least size there is none
-    stueck.CtrlZ =
-        schnitt.Schneiden(zeilen, std::numeric_limits<std::int64_t>::min(), stueck.Groessen, stueck.Erkannt).CtrlZ;
-    stueck.Groessen.clear();
-    stueck.Erkannt.clear();
+    // every line is wanted whole, for its client
+    stueck.CtrlZ = schnitt.ZeilenListen(zeilen);
     for (const Stueckschnitt::Sonderzeile& sonder : schnitt.Sonderzeilen())
         ClientAufnehmen(stueck, Stueckschnitt::Zeile(zeilen, sonder));
     // the clients are copied out: the reader may have its block back now

@@ -17,7 +17,7 @@ struct Gang {
     std::size_t laenge;
     Stueckmarken marken;
     std::int64_t grenze;
-    std::int64_t* groessen;
+    std::int64_t* groessen;  // none: every line is a Sonderzeile
     std::uint8_t* erkannt;
     std::vector<Stueckschnitt::Sonderzeile>& sonderzeilen;
 };
@@ -115,9 +115,9 @@ struct Gang {
     while (anfang < laenge) {
         const std::size_t ende = enden[i++];
         const std::size_t quote = Naechste(quotes, anfang, ende);
-        if (quote >= ende) {
-            // no quote: Squid's shape, or no request
-            Merken(gang.sonderzeilen, n++, anfang, ende, ende);
+        if (quote >= ende || gang.groessen == nullptr) {
+            // no quote: Squid's shape, or no request; or every line wanted whole
+            Merken(gang.sonderzeilen, n++, anfang, ende, std::min(quote, ende));
         } else {
             // "METHOD address PROTOCOL" status size, from the quote on
             std::int64_t groesse = 0;
@@ -176,6 +176,14 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) Stueckschnitt::Summen GehenMitBi
 Stueckschnitt::Summen Stueckschnitt::Schneiden(std::string_view stueck, std::int64_t grenze,
                                                std::vector<std::int64_t>& groessen,
                                                std::vector<std::uint8_t>& erkannt) {
+    return Bearbeiten(stueck, grenze, &groessen, &erkannt);
+}
+
+bool Stueckschnitt::ZeilenListen(std::string_view stueck) { return Bearbeiten(stueck, 0, nullptr, nullptr).CtrlZ; }
+
+Stueckschnitt::Summen Stueckschnitt::Bearbeiten(std::string_view stueck, std::int64_t grenze,
+                                                std::vector<std::int64_t>* groessen,
+                                                std::vector<std::uint8_t>* erkannt) {
     static_assert(ZeilenPolster >= 64, "the marks are made of whole blocks of 64 bytes");
     std::size_t laenge = stueck.size();
     // a word of each mark for every 64 bytes, the end's own and the one a window reads past it
@@ -225,19 +233,24 @@ Stueckschnitt::Summen Stueckschnitt::Schneiden(std::string_view stueck, std::int
     }
 
     // at most a line for each break and one behind the last
-    groessen.resize(anzahl + 1);
-    erkannt.resize(anzahl + 1);
+    if (groessen != nullptr) {
+        groessen->resize(anzahl + 1);
+        erkannt->resize(anzahl + 1);
+    }
     sonderzeilen_.clear();
     // the walk itself asks for no memory
     sonderzeilen_.reserve(anzahl + 1);
-    const Gang gang{stueck.data(), laenge, marken, grenze, groessen.data(), erkannt.data(), sonderzeilen_};
+    const Gang gang{stueck.data(), laenge, marken, grenze, groessen != nullptr ? groessen->data() : nullptr,
+                    erkannt != nullptr ? erkannt->data() : nullptr, sonderzeilen_};
 #if defined(NETZKAMM_AVX2)
     Summen summen = mitBits ? GehenMitBits(gang) : GehenAllgemein(gang);
 #else
     Summen summen = GehenAllgemein(gang);
 #endif
-    groessen.resize(summen.Zeilen);
-    erkannt.resize(summen.Zeilen);
+    if (groessen != nullptr) {
+        groessen->resize(summen.Zeilen);
+        erkannt->resize(summen.Zeilen);
+    }
     summen.CtrlZ = ctrlZ;
     return summen;
 }

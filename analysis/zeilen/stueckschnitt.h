@@ -57,12 +57,20 @@ public:
     Summen Schneiden(std::string_view stueck, std::int64_t grenze, std::vector<std::int64_t>& groessen,
                      std::vector<std::uint8_t>& erkannt);
 
-    // The lines the last Schneiden left, in the piece's order.
+    // Every line of such a piece a Sonderzeile, none cut here: for a run
+    // that wants each line whole. Whether a Ctrl-Z ended the piece.
+    bool ZeilenListen(std::string_view stueck);
+
+    // The lines the last Schneiden or ZeilenListen left, in the piece's order.
     std::span<const Sonderzeile> Sonderzeilen() const noexcept { return sonderzeilen_; }
     // Such a line of stueck as the reader hands it to ZeileZerlegen.
     static GepolsterteZeile Zeile(std::string_view stueck, const Sonderzeile& zeile) noexcept;
 
 private:
+    // Schneiden, or without groessen and erkannt ZeilenListen.
+    Summen Bearbeiten(std::string_view stueck, std::int64_t grenze, std::vector<std::int64_t>* groessen,
+                      std::vector<std::uint8_t>* erkannt);
+
     Weg weg_;
     std::vector<std::uint64_t> quote_, leer_;
     std::unique_ptr<std::uint32_t[]> enden_;
