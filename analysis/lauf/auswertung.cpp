@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "anzeigetexte.h"
-#include "stueckelesen.h"
 #include "clientlauf.h"
+#include "stueckelesen.h"
 
 namespace {
 
@@ -26,60 +26,60 @@ struct Zeitlauf {
 Stueckende PlainStueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
                              Zaehler& zaehler, Zeitleser& leser, Stueckarbeit& arbeit, std::size_t stueckgroesse) {
     return StueckeLesen(datei, arbeit, leser, abbruch, stueckgroesse, [&](const Stueck& stueck) {
-            const std::size_t n = stueck.Groessen.size();
-            const auto bisMarke =
-                static_cast<std::size_t>(Aktualisierungsabstand - zaehler.Zeilennummer % Aktualisierungsabstand);
-            // Most pieces hold no mark: the counters leap to each listed entry,
-            // and to the piece's end. (Without a size below zero, sums held at
-            // the bound are the same in leaps as line by line.) A stop is met
-            // after an entry's calls, as line by line before the next line.
-            if (!stueck.Negativ && n < bisMarke &&
-                zaehler.Zeilennummer < std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(n) &&
-                !abbruch.load(std::memory_order_relaxed)) {
-                const Zaehler davor = zaehler;
-                for (const Stueck::Eintrag& e : stueck.Eintraege) {
-                    const std::int64_t groesse = stueck.Groessen[e.Zeile];
-                    zaehler.Zeilennummer = davor.Zeilennummer + static_cast<std::int64_t>(e.Zeile) + 1;
-                    zaehler.BytesGesamt = Aufsummieren(davor.BytesGesamt, e.Summe);
-                    zaehler.ZeilenOhneAnfrage = davor.ZeilenOhneAnfrage + e.OhneAnfrage;
-                    senke.Aufnehmen({groesse, e.Adresse, e.Client, e.Zeit});
-                    zaehler.BytesUeberGrenze = Aufsummieren(zaehler.BytesUeberGrenze, groesse);
-                    senke.ZaehlerGeaendert(zaehler);
-                    if (abbruch.load(std::memory_order_relaxed)) return false;
-                }
-                zaehler.Zeilennummer = davor.Zeilennummer + static_cast<std::int64_t>(n);
-                zaehler.BytesGesamt = Aufsummieren(davor.BytesGesamt, stueck.Summe);
-                zaehler.ZeilenOhneAnfrage = davor.ZeilenOhneAnfrage + stueck.OhneAnfrage;
-                return true;
-            }
-            std::size_t eintrag = 0;
-            for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t n = stueck.Groessen.size();
+        const auto bisMarke =
+            static_cast<std::size_t>(Aktualisierungsabstand - zaehler.Zeilennummer % Aktualisierungsabstand);
+        // Most pieces hold no mark: the counters leap to each listed entry,
+        // and to the piece's end. (Without a size below zero, sums held at
+        // the bound are the same in leaps as line by line.) A stop is met
+        // after an entry's calls, as line by line before the next line.
+        if (!stueck.Negativ && n < bisMarke &&
+            zaehler.Zeilennummer < std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(n) &&
+            !abbruch.load(std::memory_order_relaxed)) {
+            const Zaehler davor = zaehler;
+            for (const Stueck::Eintrag& e : stueck.Eintraege) {
+                const std::int64_t groesse = stueck.Groessen[e.Zeile];
+                zaehler.Zeilennummer = davor.Zeilennummer + static_cast<std::int64_t>(e.Zeile) + 1;
+                zaehler.BytesGesamt = Aufsummieren(davor.BytesGesamt, e.Summe);
+                zaehler.ZeilenOhneAnfrage = davor.ZeilenOhneAnfrage + e.OhneAnfrage;
+                senke.Aufnehmen({groesse, e.Adresse, e.Client, e.Zeit});
+                zaehler.BytesUeberGrenze = Aufsummieren(zaehler.BytesUeberGrenze, groesse);
+                senke.ZaehlerGeaendert(zaehler);
                 if (abbruch.load(std::memory_order_relaxed)) return false;
-                zaehler.Zeilennummer = Aufsummieren(zaehler.Zeilennummer, 1);
-                if (zaehler.Zeilennummer % Aktualisierungsabstand == 0) senke.ZaehlerGeaendert(zaehler);
-                const std::int64_t groesse = stueck.Groessen[i];
-                zaehler.BytesGesamt = Aufsummieren(zaehler.BytesGesamt, groesse);
-                zaehler.ZeilenOhneAnfrage += stueck.Erkannt[i] ? 0 : 1;
-                if (groesse > grenze) {
-                    const Stueck::Eintrag& e = stueck.Eintraege[eintrag++];
-                    senke.Aufnehmen({groesse, e.Adresse, e.Client, e.Zeit});
-                    zaehler.BytesUeberGrenze = Aufsummieren(zaehler.BytesUeberGrenze, groesse);
-                    senke.ZaehlerGeaendert(zaehler);
-                }
             }
+            zaehler.Zeilennummer = davor.Zeilennummer + static_cast<std::int64_t>(n);
+            zaehler.BytesGesamt = Aufsummieren(davor.BytesGesamt, stueck.Summe);
+            zaehler.ZeilenOhneAnfrage = davor.ZeilenOhneAnfrage + stueck.OhneAnfrage;
             return true;
+        }
+        std::size_t eintrag = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (abbruch.load(std::memory_order_relaxed)) return false;
+            zaehler.Zeilennummer = Aufsummieren(zaehler.Zeilennummer, 1);
+            if (zaehler.Zeilennummer % Aktualisierungsabstand == 0) senke.ZaehlerGeaendert(zaehler);
+            const std::int64_t groesse = stueck.Groessen[i];
+            zaehler.BytesGesamt = Aufsummieren(zaehler.BytesGesamt, groesse);
+            zaehler.ZeilenOhneAnfrage += stueck.Erkannt[i] ? 0 : 1;
+            if (groesse > grenze) {
+                const Stueck::Eintrag& e = stueck.Eintraege[eintrag++];
+                senke.Aufnehmen({groesse, e.Adresse, e.Client, e.Zeit});
+                zaehler.BytesUeberGrenze = Aufsummieren(zaehler.BytesUeberGrenze, groesse);
+                senke.ZaehlerGeaendert(zaehler);
+            }
+        }
+        return true;
     });
 }
 
 // One log of the run, read into the counters it continues. It stays in
 // datei, closed, until the next log opens or the run ends, as the sink was told.
-// faeden: the threads a file's lines may be cut on for a sink of NurClients.
-// JedeZeit: every line's time is read; MitZeitraum: and only those within
-// the range count.
+// arbeit: the ring of pieces, where the run goes through one (cut for the
+// entries, or for a sink of NurClients). JedeZeit: every line's time is read;
+// MitZeitraum: and only those within the range count.
 template <bool JedeZeile, bool JedeZeit, bool MitZeitraum>
 void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
               Zaehler& zaehler, std::optional<Logdatei>& datei, Zeitlauf& zeitlauf, Stueckarbeit* arbeit,
-              std::size_t stueckgroesse, unsigned faeden = 1) {
+              std::size_t stueckgroesse) {
     static_assert(JedeZeit || !MitZeitraum);
     const Zaehler vorher = zaehler;
     datei.emplace(log.Oeffnen());  // closed on every way out, a failure included
@@ -92,21 +92,18 @@ void LogLesen(const Logquelle& log, std::int64_t grenze, const std::atomic<bool>
 
     Stueckende stueckende;
     // a pipe stays on this thread: what came must reach the sink while it is silent
-    const bool inStuecken = !JedeZeile && !JedeZeit && arbeit != nullptr && datei->Dateigroesse() != 0;
-    // the pieces keep the cores busy; a thread reading ahead would only take turns with them
-    if (inStuecken) datei->SelbstLesen();
-    if (inStuecken)
-        stueckende = PlainStueckeLesen(*datei, grenze, abbruch, senke, zaehler, zeitlauf.leser, *arbeit, stueckgroesse);
-    bool nurClients = false;
-    if constexpr (JedeZeile && !JedeZeit) {
-        ClientTabelle* const clients = senke.NurClients();
-        nurClients = clients != nullptr && faeden > 1 && datei->Dateigroesse() != 0;
-        if (nurClients) {
-            datei->SelbstLesen();
-            stueckende = ClientStueckeLesen(*datei, grenze, abbruch, senke, zaehler, *clients, faeden, stueckgroesse);
-        }
+    const bool inStuecken = !JedeZeit && arbeit != nullptr && datei->Dateigroesse() != 0;
+    if (inStuecken) {
+        // the pieces keep the cores busy; a thread reading ahead would only take turns with them
+        datei->SelbstLesen();
+        if constexpr (JedeZeile)
+            stueckende = ClientStueckeLesen(*datei, grenze, abbruch, senke, zaehler, *senke.NurClients(), *arbeit,
+                                            zeitlauf.leser, stueckgroesse);
+        else
+            stueckende =
+                PlainStueckeLesen(*datei, grenze, abbruch, senke, zaehler, zeitlauf.leser, *arbeit, stueckgroesse);
     }
-    while (!inStuecken && !nurClients && !abbruch.load(std::memory_order_relaxed) && !datei->AmEnde()) {
+    while (!inStuecken && !abbruch.load(std::memory_order_relaxed) && !datei->AmEnde()) {
         const std::optional<GepolsterteZeile> gelesen = datei->ZeileLesen();
         if (!gelesen) break;  // only a whole line counts
         const GepolsterteZeile& zeile = *gelesen;
@@ -181,9 +178,12 @@ Zaehler Auswertung(std::span<const Logquelle> logs, std::int64_t grenze, const s
     std::optional<Stueckarbeit> arbeit;
     // On one core the pieces still pay (their cut is the quicker one), unless
     // one thread was asked for: the line by line way, which the tests hold
-    // the pieces against.
+    // the pieces against. A sink that counts per client and nothing else
+    // goes through them where there are cores for them.
     if ((faeden > 1 || verteilung.Faeden == 0) && !jedeZeile && !zeitraum.Gesetzt())
         arbeit.emplace(faeden - 1, 3 * std::size_t{faeden} + 2, grenze);
+    else if (faeden > 1 && jedeZeile && !jedeZeit && !zeitraum.Gesetzt() && senke.NurClients() != nullptr)
+        arbeit.emplace(faeden - 1, 3 * std::size_t{faeden} + 2, grenze, Stueckarbeit::Art::Clients);
     Stueckarbeit* const stuecke = arbeit ? &*arbeit : nullptr;
     const std::size_t stueckgroesse = std::max<std::size_t>(verteilung.Stueckgroesse, 1);
     auto lesen = [&](const Logquelle& log) {
@@ -195,7 +195,7 @@ Zaehler Auswertung(std::span<const Logquelle> logs, std::int64_t grenze, const s
         } else if (jedeZeit) {
             LogLesen<true, true, false>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf, stuecke, stueckgroesse);
         } else if (jedeZeile) {
-            LogLesen<true, false, false>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf, stuecke, stueckgroesse, faeden);
+            LogLesen<true, false, false>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf, stuecke, stueckgroesse);
         } else {
             LogLesen<false, false, false>(log, grenze, abbruch, senke, zaehler, datei, zeitlauf, stuecke, stueckgroesse);
         }

@@ -28,9 +28,8 @@ void Zaehlen(const Stueck& stueck, std::int64_t grenze, Zaehler& zaehler) {
 }  // namespace
 
 Stueckende ClientStueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
-                              Zaehler& zaehler, ClientTabelle& tabelle, unsigned faeden, std::size_t stueckgroesse) {
-    Stueckarbeit arbeit(faeden - 1, 3 * std::size_t{faeden} + 2, grenze, Stueckarbeit::Art::Clients);
-    Zeitleser leser;  // (no time is read for clients)
+                              Zaehler& zaehler, ClientTabelle& tabelle, Stueckarbeit& arbeit, Zeitleser& leser,
+                              std::size_t stueckgroesse) {
     return StueckeLesen(datei, arbeit, leser, abbruch, stueckgroesse, [&](const Stueck& stueck) {
         if (abbruch.load(std::memory_order_relaxed)) return false;
         Zaehlen(stueck, grenze, zaehler);

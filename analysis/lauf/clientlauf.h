@@ -21,8 +21,8 @@
 #include "clienttabelle.h"
 #include "stueckelesen.h"
 
-// Reads the file to its end (or a stop), into zaehler and tabelle, the sink
-// told the counters after each piece; faeden: the threads the run may use,
-// its own among them.
+// Reads the file to its end (or a stop) through arbeit, cut for clients,
+// into zaehler and tabelle, the sink told the counters after each piece.
 Stueckende ClientStueckeLesen(Logdatei& datei, std::int64_t grenze, const std::atomic<bool>& abbruch, Senke& senke,
-                              Zaehler& zaehler, ClientTabelle& tabelle, unsigned faeden, std::size_t stueckgroesse);
+                              Zaehler& zaehler, ClientTabelle& tabelle, Stueckarbeit& arbeit, Zeitleser& leser,
+                              std::size_t stueckgroesse);
