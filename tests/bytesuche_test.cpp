@@ -23,26 +23,37 @@ struct Weg {
     const char* (*leerzeichen)(const char*, const char*) noexcept;  // 15 bytes past the end readable
     const char* (*erstesVon)(const char*, const char*, char, char) noexcept;
     Zeichenmasken (*masken)(const char*) noexcept;
-    bool stueckmarkenDa;
-    Markenbefund (*stueckmarken)(const char*, std::size_t, const Stueckmarken&) noexcept;
 };
 
 const Weg Wege[] = {
     {"schlicht", true, SucheSchlicht<false>, ZeilenendeUndQuoteSchlicht, LeerzeichenSchlicht, ErstesVonSchlicht,
-     MaskenSchlicht, true, StueckmarkenSchlicht},
+     MaskenSchlicht},
 #if defined(__SSE2__)
-    {"sse2", true, SucheSse2<false>, ZeilenendeUndQuoteSse2, LeerzeichenSse2, ErstesVonSse2, MaskenSse2, true,
-     StueckmarkenSse2},
+    {"sse2", true, SucheSse2<false>, ZeilenendeUndQuoteSse2, LeerzeichenSse2, ErstesVonSse2, MaskenSse2},
 #endif
 #if defined(NETZKAMM_AVX2)
     // (the space search has no AVX2 way of its own)
-    {"avx2", mitAvx2, SucheAvx2<false>, ZeilenendeUndQuoteAvx2, LeerzeichenSse2, ErstesVonAvx2, MaskenAvx2,
-     mitAvx2Bits, StueckmarkenAvx2},
+    {"avx2", mitAvx2, SucheAvx2<false>, ZeilenendeUndQuoteAvx2, LeerzeichenSse2, ErstesVonAvx2, MaskenAvx2},
+#endif
+};
+
+// The ways of a piece's marks, which have one way more.
+struct Markenweg {
+    const char* name;
+    bool da;
+    Markenbefund (*marken)(const char*, std::size_t, const Stueckmarken&) noexcept;
+};
+
+const Markenweg Markenwege[] = {
+    {"schlicht", true, StueckmarkenSchlicht},
+#if defined(__SSE2__)
+    {"sse2", true, StueckmarkenSse2},
+#endif
+#if defined(NETZKAMM_AVX2)
+    {"avx2", mitAvx2Bits, StueckmarkenAvx2},
 #endif
 #if defined(NETZKAMM_AVX512)
-    // (only the piece's marks have a way of their own)
-    {"avx512", mitAvx2, SucheAvx2<false>, ZeilenendeUndQuoteAvx2, LeerzeichenSse2, ErstesVonAvx2, MaskenAvx2,
-     mitAvx512, StueckmarkenAvx512},
+    {"avx512", mitAvx512, StueckmarkenAvx512},
 #endif
 };
 
@@ -181,12 +192,18 @@ TEST_P(JeWeg, Masken) {
     }
 }
 
+class JeMarkenweg : public testing::TestWithParam<Markenweg> {
+protected:
+    void SetUp() override {
+        if (!GetParam().da) GTEST_SKIP() << GetParam().name << " fehlt diesem Prozessor";
+    }
+};
+
 // A piece's marks, taken byte by byte, against those of the way: pieces of
 // random marks and filler of lengths around the blocks' 64 bytes and the two
 // places the quick way writes ahead, with marks in the bytes read past the
 // end, which must not count.
-TEST_P(JeWeg, Stueckmarken) {
-    if (!GetParam().stueckmarkenDa) GTEST_SKIP() << "dem Prozessor fehlen Bitbefehle";
+TEST_P(JeMarkenweg, Stueckmarken) {
     std::mt19937 zufall(11);
     const std::string zeichen = std::string("\r\n\"  \x1a") + Fuellbytes;
     for (std::size_t laenge : {0, 1, 2, 3, 63, 64, 65, 127, 128, 129, 200, 1000, 4096}) {
@@ -202,7 +219,7 @@ TEST_P(JeWeg, Stueckmarken) {
             const std::size_t bloecke = (laenge + 63) / 64;
             std::vector<std::uint64_t> quote(bloecke + 1), leer(bloecke + 1);
             std::vector<std::uint32_t> enden(laenge + 2);
-            const Markenbefund befund = GetParam().stueckmarken(text.data(), laenge, {quote.data(), leer.data(), enden.data()});
+            const Markenbefund befund = GetParam().marken(text.data(), laenge, {quote.data(), leer.data(), enden.data()});
 
             std::vector<std::uint64_t> sollQuote(bloecke + 1), sollLeer(bloecke + 1);
             std::vector<std::uint32_t> sollEnden;
@@ -229,6 +246,8 @@ TEST_P(JeWeg, Stueckmarken) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytesuche, JeWeg, testing::ValuesIn(Wege),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bytesuche, JeMarkenweg, testing::ValuesIn(Markenwege),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
