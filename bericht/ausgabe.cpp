@@ -4,14 +4,12 @@
 #include <array>
 #include <bit>
 #include <charconv>
-#include <condition_variable>
 #include <cstddef>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <initializer_list>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -21,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gleichlauf.h"
 #include "konsole.h"
 #include "stueckarbeit.h"
 #include "zahltext.h"
@@ -49,7 +48,7 @@ unsigned Kerne() { return FaedenFuer({}); }
 // arbeit(k) for every section k, on every core, in any order.
 template <class Arbeit>
 void AufAllenKernen(std::size_t anzahl, const Arbeit& arbeit) {
-    std::mutex mutex;
+    Sperre mutex;
     std::size_t naechster = 0;
     std::exception_ptr fehler;
     const auto schleife = [&] {
@@ -105,8 +104,8 @@ bool AbschnitteSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& abschnitte, c
     const std::size_t ring = 2 * std::size_t{Kerne()} + 2;
     std::vector<std::string> texte(ring);
     std::vector<std::size_t> fertig(ring, 0);  // section k done: k + 1 in its place
-    std::mutex mutex;
-    std::condition_variable geaendert;
+    Sperre mutex;
+    Bedingung geaendert;
     std::size_t naechster = 0, geschrieben = 0;
     std::exception_ptr fehler;
     const auto formatierer = [&] {

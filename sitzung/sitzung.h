@@ -24,17 +24,16 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "auswertung.h"
+#include "gleichlauf.h"
 #include "listenstand.h"
 #include "takt.h"
 
@@ -127,8 +126,8 @@ private:
     Takt takt_;
 
     // shared with the worker, under mutex_
-    std::mutex mutex_;
-    std::condition_variable platz_;  // the worker waits for the face to take its entries
+    Sperre mutex_;
+    Bedingung platz_;  // the worker waits for the face to take its entries
     Eingang eingang_;
 
     std::atomic<bool> abbruch_{false};

@@ -13,19 +13,19 @@
 // line's key is made there (Vorgemerkt) and only copied into the batches.
 
 #include <array>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "gleichlauf.h"
 
 struct ClientZahlen {
     std::string_view Client;
@@ -211,8 +211,8 @@ private:
         std::unique_ptr<Satz[]> stapelspeicher_;
         Stapel stapel_[2];
         std::size_t fuellend_ = 0;  // the batch lines go to; the other may be being put in
-        std::mutex mutex_;
-        std::condition_variable geaendert_;
+        Sperre mutex_;
+        Bedingung geaendert_;
         bool abgegeben_ = false;  // the other batch waits for or is in the thread
         bool ende_ = false;
         std::exception_ptr fehler_;

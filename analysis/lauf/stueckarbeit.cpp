@@ -197,7 +197,7 @@ Stueck& Stueckarbeit::Aeltestes(Zeitleser& leser) {
     return ring_[aeltestes_];
 }
 
-void Stueckarbeit::WartendesSchneiden(std::unique_lock<std::mutex>& sperre, Werkzeug werkzeug) {
+void Stueckarbeit::WartendesSchneiden(std::unique_lock<Sperre>& sperre, Werkzeug werkzeug) {
     const std::size_t platz = wartend_.front();
     wartend_.pop_front();
     sperre.unlock();

@@ -17,19 +17,18 @@
 // The ring holds a bounded number of pieces, each of bounded size, so the
 // memory stays the same however long the log.
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "clienttabelle.h"
+#include "gleichlauf.h"
 #include "logleser.h"
 #include "stueckschnitt.h"
 #include "zeit.h"
@@ -156,7 +155,7 @@ private:
     // A line for a run per client, into the piece's records.
     void ClientAufnehmen(Stueck& stueck, const GepolsterteZeile& zeile) const;
     // The oldest piece no thread has taken, cut outside the lock (held on entry and return).
-    void WartendesSchneiden(std::unique_lock<std::mutex>& sperre, Werkzeug werkzeug);
+    void WartendesSchneiden(std::unique_lock<Sperre>& sperre, Werkzeug werkzeug);
 
     std::vector<Stueck> ring_;
     std::unique_ptr<bool[]> fertig_;  // under mutex_
@@ -166,8 +165,8 @@ private:
     const Art art_;
     Stueckschnitt schnitt_;  // the run's thread's
 
-    std::mutex mutex_;
-    std::condition_variable arbeit_, erledigt_;
+    Sperre mutex_;
+    Bedingung arbeit_, erledigt_;
     std::deque<std::size_t> wartend_;
     bool ende_ = false;
     const unsigned faedenGewuenscht_;

@@ -1,4 +1,5 @@
 #include "plattform.h"
+#include "gleichlauf.h"
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -51,4 +52,21 @@ std::string Schmal(std::wstring_view text, unsigned int codeseite) {
     std::string schmal(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(codeseite, 0, text.data(), laenge, schmal.data(), n, nullptr, nullptr);
     return schmal;
+}
+
+static_assert(sizeof(SRWLOCK) == sizeof(void*) && sizeof(CONDITION_VARIABLE) == sizeof(void*));
+
+void Sperre::lock() noexcept { AcquireSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&srw_)); }
+bool Sperre::try_lock() noexcept { return TryAcquireSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&srw_)) != 0; }
+void Sperre::unlock() noexcept { ReleaseSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&srw_)); }
+
+void Bedingung::notify_one() noexcept { WakeConditionVariable(reinterpret_cast<PCONDITION_VARIABLE>(&cv_)); }
+void Bedingung::notify_all() noexcept { WakeAllConditionVariable(reinterpret_cast<PCONDITION_VARIABLE>(&cv_)); }
+void Bedingung::wait(std::unique_lock<Sperre>& sperre) noexcept {
+    SleepConditionVariableSRW(reinterpret_cast<PCONDITION_VARIABLE>(&cv_), reinterpret_cast<PSRWLOCK>(&sperre.mutex()->srw_),
+                              INFINITE, 0);
+}
+void Bedingung::Warten(std::unique_lock<Sperre>& sperre, unsigned long millisekunden) noexcept {
+    SleepConditionVariableSRW(reinterpret_cast<PCONDITION_VARIABLE>(&cv_), reinterpret_cast<PSRWLOCK>(&sperre.mutex()->srw_),
+                              millisekunden, 0);
 }

@@ -6,12 +6,10 @@
 // bytes, ZeilenPolster bytes of padding.
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <new>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "bytequelle.h"
+#include "gleichlauf.h"
 
 // Zusatz: what the filling thread delivers along with a block's bytes.
 template <class Zusatz>
@@ -164,8 +163,8 @@ private:
     std::unique_ptr<char[]> schlussspeicher_;
     bool schluss_ = false;
 
-    std::mutex mutex_;
-    std::condition_variable_any signal_;
+    Sperre mutex_;
+    BedingungMitHalt signal_;
     std::deque<char*> frei_;
     std::deque<Block> geliefert_;
     std::shared_ptr<Ausgabe> ausgegeben_;  // last: its return needs the rest
