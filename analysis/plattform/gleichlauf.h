@@ -51,8 +51,9 @@ public:
     bool wait_for(std::unique_lock<Sperre>& sperre, std::chrono::milliseconds wartezeit, Bereit bereit) {
         const auto frist = std::chrono::steady_clock::now() + wartezeit;
         while (!bereit()) {
-            const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(frist - std::chrono::steady_clock::now());
-            if (rest.count() <= 0) return bereit();
+            const auto jetzt = std::chrono::steady_clock::now();
+            if (jetzt >= frist) return false;
+            const auto rest = std::chrono::ceil<std::chrono::milliseconds>(frist - jetzt);
             Warten(sperre, static_cast<unsigned long>(rest.count()));
         }
         return true;
