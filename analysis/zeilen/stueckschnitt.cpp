@@ -22,19 +22,25 @@ struct Gang {
     std::vector<Stueckschnitt::Sonderzeile>& sonderzeilen;
 };
 
-// The 64 marks from p on. (Shifted by hand: a shift of 128 bits would test
-// for a count past 64 on every call.)
+// The marks from p on, at least 57 of them: the word at p's byte of the
+// marks, shifted by p's place in that byte. (The marks are little-endian
+// words, so their bytes lie in order.)
 [[gnu::always_inline]] inline std::uint64_t Fenster(const std::uint64_t* marken, std::size_t p) noexcept {
-    const std::size_t block = p / 64;
-    const auto versatz = static_cast<unsigned>(p % 64);
-    return (marken[block] >> versatz) | ((marken[block + 1] << 1) << (63 - versatz));
+    std::uint64_t wort;
+    std::memcpy(&wort, reinterpret_cast<const unsigned char*>(marken) + p / 8, sizeof wort);
+    return wort >> (p % 8);
 }
+
+// Where the window from p ends: the first place it does not cover.
+[[gnu::always_inline]] inline std::size_t FensterEnde(std::size_t p) noexcept { return (p & ~std::size_t{7}) + 64; }
 
 // The first mark at or after p and before bis, or bis, when the window from
 // p holds none, so that it lies beyond the marks the window covered.
 [[gnu::noinline]] std::size_t WeiterWeg(const std::uint64_t* marken, std::size_t p, std::size_t bis) noexcept {
-    std::size_t block = p / 64 + 1;
-    std::uint64_t rest = marken[block] & (~std::uint64_t{0} << (p % 64));
+    const std::size_t ab = FensterEnde(p);
+    if (ab >= bis) return bis;
+    std::size_t block = ab / 64;
+    std::uint64_t rest = marken[block] & (~std::uint64_t{0} << (ab % 64));
     while (rest == 0) {
         if (64 * ++block >= bis) return bis;
         rest = marken[block];
@@ -108,16 +114,24 @@ struct Gang {
     const std::uint64_t* const quotes = gang.marken.quote;
     const std::uint64_t* const leer = gang.marken.leer;
     const std::uint32_t* const enden = gang.marken.enden;
+    // Everything the loop reads and sums in locals: its stores of a line's
+    // flag, a byte, might otherwise alias gang and the sums, which the
+    // compiler would then load and store again for every line.
+    const std::int64_t grenze = gang.grenze;
+    std::int64_t* const groessen = gang.groessen;
+    std::uint8_t* const erkannt = gang.erkannt;
+    std::vector<Stueckschnitt::Sonderzeile>& sonderzeilen = gang.sonderzeilen;
+    std::int64_t summe = 0, ohneAnfrage = 0;
+    bool negativ = false;
 
-    Stueckschnitt::Summen summen;
     std::size_t anfang = 0, i = 0;
     std::uint32_t n = 0;
     while (anfang < laenge) {
         const std::size_t ende = enden[i++];
         const std::size_t quote = Naechste(quotes, anfang, ende);
-        if (quote >= ende || gang.groessen == nullptr) {
+        if (quote >= ende || groessen == nullptr) {
             // no quote: Squid's shape, or no request; or every line wanted whole
-            Merken(gang.sonderzeilen, n++, anfang, ende, std::min(quote, ende));
+            Merken(sonderzeilen, n++, anfang, ende, std::min(quote, ende));
         } else {
             // "METHOD address PROTOCOL" status size, from the quote on
             std::int64_t groesse = 0;
@@ -145,21 +159,25 @@ struct Gang {
                         groesse = ZahlLesenAbseits(d + feld, (feldEnde < ende ? feldEnde + 1 : ende) - feld);
                 }
             }
-            if (groesse > gang.grenze) {
-                Merken(gang.sonderzeilen, n, anfang, ende, quote);
+            if (groesse > grenze) {
+                Merken(sonderzeilen, n, anfang, ende, quote);
             } else {
-                gang.groessen[n] = groesse;
-                gang.erkannt[n] = mitAnfrage ? 1 : 0;
-                summen.Summe = Aufsummieren(summen.Summe, groesse);
-                summen.OhneAnfrage += mitAnfrage ? 0 : 1;
-                summen.Negativ = summen.Negativ || groesse < 0;
+                groessen[n] = groesse;
+                erkannt[n] = mitAnfrage ? 1 : 0;
+                summe = Aufsummieren(summe, groesse);
+                ohneAnfrage += mitAnfrage ? 0 : 1;
+                negativ = negativ || groesse < 0;
             }
             ++n;
         }
         anfang = ende + 1;
         if (d[ende] == bytesuche::CR && anfang < laenge && d[anfang] == bytesuche::LF) ++anfang;
     }
+    Stueckschnitt::Summen summen;
     summen.Zeilen = n;
+    summen.Summe = summe;
+    summen.OhneAnfrage = ohneAnfrage;
+    summen.Negativ = negativ;
     return summen;
 }
 
