@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <random>
 #include <string>
@@ -279,28 +280,42 @@ std::vector<std::string> ZeilenWoertlich(const std::string& text) {
     return zeilen;
 }
 
-// Pieces of those lines, broken by LF, CR LF and CR alone, the last line now
-// and then without a break or ended early by a Ctrl-Z, cut at once in both
-// ways, the lines left to ZeileZerlegen cut by it, against the literal rules
-// line by line. Every line above the limit must be among those left, as
-// they make the run's entries, and every line where all are asked for;
-// marks lie in the padding behind the piece.
+// A line of the usual shape, its size of one to nine digits, now and then
+// its method or address long, or one of those lines instead.
+std::string UeblicheZeile(std::mt19937& zufall, int i) {
+    if (zufall() % 8 == 0) return Zufallszeile(zufall, i);
+    static const std::vector<std::string> methoden = {"GET", "POST", "CONNECT", "G"};
+    static const std::vector<std::string> adressen = {"http://a.de/", "http://www.example.com/downloads/x?q=1",
+                                                      "http://a.de/" + std::string(70, 'p'), "a.de:443"};
+    return "10.0.0." + std::to_string(zufall() % 256) + " - - [15/Dec/2026:00:00:00 +0100] \"" +
+           methoden[zufall() % methoden.size()] + " " + adressen[zufall() % adressen.size()] + " HTTP/1.1\" 200 " +
+           std::to_string(zufall() % static_cast<std::uint64_t>(std::pow(10, 1 + zufall() % 9))) + (zufall() % 2 == 0 ? " \"-\" \"-\"" : "");
+}
+
+// Pieces of those lines, or of mostly usual ones, broken by LF, CR LF and
+// CR alone, the last line now and then without a break or ended early by a
+// Ctrl-Z, cut at once in both ways, the lines left to ZeileZerlegen cut by
+// it, against the literal rules line by line. Every line above the limit
+// must be among those left, in order, as they make the run's entries, and
+// every line where all are asked for; marks lie in the padding behind the
+// piece.
 TEST(Stueckschnitt, WieDieWoertlichenRegeln) {
     std::mt19937 zufall(5);
-    constexpr std::int64_t grenze = 40;
     Stueckschnitt schnelle(Stueckschnitt::Weg::Schnellster), allgemeine(Stueckschnitt::Weg::Allgemein);
     int zeilennummer = 0;
     for (int runde = 0; runde < 3000; ++runde) {
         std::string stueck;
         const int anzahl = static_cast<int>(zufall() % (runde % 10 == 0 ? 200 : 12));
         for (int k = 0; k < anzahl; ++k) {
-            stueck += Zufallszeile(zufall, zeilennummer++);
+            stueck += runde % 3 == 1 ? UeblicheZeile(zufall, zeilennummer++) : Zufallszeile(zufall, zeilennummer++);
             if (zufall() % 60 == 0) stueck += "\x1a";
             if (k + 1 < anzahl || zufall() % 2 == 0) stueck += std::vector<std::string>{"\n", "\r\n", "\r"}[zufall() % 3];
         }
         const std::string speicher = stueck + std::string(ZeilenPolster, "\" \r\n"[runde % 4]);
         const std::string_view text(speicher.data(), stueck.size());
         const std::vector<std::string> soll = ZeilenWoertlich(stueck);
+        // of the usual lines, most below the limit
+        const std::int64_t grenze = runde % 3 == 1 ? 50000000 : 40;
 
         for (Stueckschnitt* schnitt : {&schnelle, &allgemeine}) {
             SCOPED_TRACE(testing::PrintToString(stueck) + (schnitt == &schnelle ? " schnell" : " allgemein"));
@@ -311,6 +326,7 @@ TEST(Stueckschnitt, WieDieWoertlichenRegeln) {
             std::vector<bool> sonder(groessen.size());
             for (const Stueckschnitt::Sonderzeile& zeile : schnitt->Sonderzeilen()) {
                 ASSERT_LT(zeile.Nummer, groessen.size());
+                ASSERT_TRUE(&zeile == schnitt->Sonderzeilen().data() || zeile.Nummer > (&zeile - 1)->Nummer);
                 const Anfrage anfrage = ZeileZerlegen(Stueckschnitt::Zeile(text, zeile));
                 groessen[zeile.Nummer] = anfrage.Groesse;
                 erkannt[zeile.Nummer] = anfrage.Erkannt ? 1 : 0;

@@ -76,23 +76,28 @@ struct Gang {
     }
 }
 
-// A size field of one to eight plain digits, read in one step; -1 for any
-// other field, which ZahlLesen reads.
-[[gnu::always_inline]] inline std::int64_t AchtZiffern(const char* p, std::size_t laenge) noexcept {
-    if constexpr (std::endian::native != std::endian::little) return -1;
-    if (laenge - 1 >= 8) return -1;
-    std::uint64_t wert;
-    std::memcpy(&wert, p, 8);
+// A size field of one to eight plain digits as a word of eight digits,
+// '0's in front; 0 for any other field, which ZahlLesen reads.
+[[gnu::always_inline]] inline std::uint64_t AchtZiffern(const char* p, std::size_t laenge) noexcept {
+    if constexpr (std::endian::native != std::endian::little) return 0;
+    if (laenge - 1 >= 8) return 0;
+    std::uint64_t wort;
+    std::memcpy(&wort, p, 8);
     // the digits moved to the top, '0's in front of them
     const auto frei = static_cast<unsigned>(8 * (8 - laenge));
     constexpr std::uint64_t Nullen = 0x3030303030303030;
-    if (frei != 0) wert = (wert << frei) | (Nullen >> (64 - frei));
+    if (frei != 0) wort = (wort << frei) | (Nullen >> (64 - frei));
     constexpr std::uint64_t Oben = 0xF0F0F0F0F0F0F0F0;
-    if ((wert & Oben) != Nullen || ((wert + 0x0606060606060606) & Oben) != Nullen) return -1;
-    // pairs, fours, then all eight digits, each step one multiplication
-    wert = ((wert & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
-    wert = ((wert & 0x00FF00FF00FF00FF) * 6553601) >> 16;
-    return static_cast<std::int64_t>(((wert & 0x0000FFFF0000FFFF) * 42949672960001) >> 32);
+    if ((wort & Oben) != Nullen || ((wort + 0x0606060606060606) & Oben) != Nullen) return 0;
+    return wort;
+}
+
+// Such a word's value: pairs, fours, then all eight digits, each step one
+// multiplication.
+[[gnu::always_inline]] inline std::int64_t AchtZiffernWert(std::uint64_t wort) noexcept {
+    wort = ((wort & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
+    wort = ((wort & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+    return static_cast<std::int64_t>(((wort & 0x0000FFFF0000FFFF) * 42949672960001) >> 32);
 }
 
 // The rarer ways, kept out of the walk's loop so its own values stay in registers.
@@ -106,36 +111,56 @@ struct Gang {
                             static_cast<std::uint32_t>(quote)});
 }
 
-// The walk over the marked piece, the same for every processor; each way
-// below compiles it with its own instructions.
-[[gnu::always_inline]] inline Stueckschnitt::Summen Gehen(const Gang& gang) noexcept {
+// What the walk's first pass leaves in a line's erkannt for the second,
+// beside what it leaves in its groessen.
+namespace befund {
+constexpr std::uint8_t MitAnfrage = 1;
+constexpr std::uint8_t Ziffern = 2;  // groessen holds the size field's AchtZiffern, else the size
+constexpr std::uint8_t Sonder = 4;   // a Sonderzeile already
+}  // namespace befund
+
+// What the second pass sums up, in locals of its loop.
+struct Lauf {
+    std::int64_t summe = 0, ohneAnfrage = 0;
+    bool negativ = false;
+};
+
+// Where the line after the break at ende begins.
+[[gnu::always_inline]] inline std::size_t NaechsterAnfang(const char* d, std::size_t ende, std::size_t laenge) noexcept {
+    std::size_t anfang = ende + 1;
+    if (d[ende] == bytesuche::CR && anfang < laenge && d[anfang] == bytesuche::LF) ++anfang;
+    return anfang;
+}
+
+// The first pass over the marked piece: each line's fields found by the
+// marks, a chain of searches each waiting for the one before, its size left
+// as the field's digits where they are plain. Lines without a quote become
+// Sonderzeilen here. The number of lines.
+[[gnu::always_inline]] inline std::uint32_t FelderSuchen(const Gang& gang) noexcept {
     const char* const d = gang.text;
     const std::size_t laenge = gang.laenge;
     const std::uint64_t* const quotes = gang.marken.quote;
     const std::uint64_t* const leer = gang.marken.leer;
     const std::uint32_t* const enden = gang.marken.enden;
-    // Everything the loop reads and sums in locals: its stores of a line's
-    // flag, a byte, might otherwise alias gang and the sums, which the
-    // compiler would then load and store again for every line.
-    const std::int64_t grenze = gang.grenze;
+    // in locals: the stores of a line's flag, a byte, might otherwise alias
+    // gang, which the compiler would then load again for every line
     std::int64_t* const groessen = gang.groessen;
     std::uint8_t* const erkannt = gang.erkannt;
     std::vector<Stueckschnitt::Sonderzeile>& sonderzeilen = gang.sonderzeilen;
-    std::int64_t summe = 0, ohneAnfrage = 0;
-    bool negativ = false;
 
-    std::size_t anfang = 0, i = 0;
+    std::size_t anfang = 0;
     std::uint32_t n = 0;
-    while (anfang < laenge) {
-        const std::size_t ende = enden[i++];
+    for (; anfang < laenge; ++n) {
+        const std::size_t ende = enden[n];
         const std::size_t quote = Naechste(quotes, anfang, ende);
         if (quote >= ende || groessen == nullptr) {
             // no quote: Squid's shape, or no request; or every line wanted whole
-            Merken(sonderzeilen, n++, anfang, ende, std::min(quote, ende));
+            Merken(sonderzeilen, n, anfang, ende, std::min(quote, ende));
+            if (erkannt != nullptr) erkannt[n] = befund::Sonder;
         } else {
             // "METHOD address PROTOCOL" status size, from the quote on
             std::int64_t groesse = 0;
-            bool mitAnfrage = false;
+            std::uint8_t art = 0;
             std::size_t methodeEnde, adresseEnde;
             ZweiNaechste(leer, quote + 1, ende, methodeEnde, adresseEnde);
             if (methodeEnde < ende) {
@@ -146,46 +171,135 @@ struct Gang {
                                                     ? adresse + static_cast<std::size_t>(std::countr_zero(quotesDanach))
                                                     : Naechste(quotes, adresse, ende);
                 // an address is there where a space ends it and a '?' does not begin it
-                mitAnfrage = adresseEnde < ende && adresseEnde != adresse && d[adresse] != '?' &&
-                             methodeEnde > quote + 1 && IstBuchstabe(d[quote + 1]) && IstBuchstabe(d[methodeEnde - 1]);
+                if (adresseEnde < ende && adresseEnde != adresse && d[adresse] != '?' && methodeEnde > quote + 1 &&
+                    IstBuchstabe(d[quote + 1]) && IstBuchstabe(d[methodeEnde - 1]))
+                    art = befund::MitAnfrage;
                 const std::size_t status = std::min(ende, anfrageEnde < ende ? anfrageEnde + 2 : adresse + 1);
                 std::size_t statusEnde, feldEnde;
                 ZweiNaechste(leer, status, ende, statusEnde, feldEnde);
                 if (statusEnde < ende) {
                     const std::size_t feld = statusEnde + 1;
-                    groesse = AchtZiffern(d + feld, std::min(feldEnde, ende) - feld);
-                    // the size field runs up to and including its space
-                    if (groesse < 0) [[unlikely]]
+                    const std::uint64_t ziffern = AchtZiffern(d + feld, std::min(feldEnde, ende) - feld);
+                    if (ziffern != 0) [[likely]] {
+                        groesse = static_cast<std::int64_t>(ziffern);
+                        art |= befund::Ziffern;
+                    } else {
+                        // the size field runs up to and including its space
                         groesse = ZahlLesenAbseits(d + feld, (feldEnde < ende ? feldEnde + 1 : ende) - feld);
+                    }
                 }
             }
-            if (groesse > grenze) {
-                Merken(sonderzeilen, n, anfang, ende, quote);
-            } else {
-                groessen[n] = groesse;
-                erkannt[n] = mitAnfrage ? 1 : 0;
-                summe = Aufsummieren(summe, groesse);
-                ohneAnfrage += mitAnfrage ? 0 : 1;
-                negativ = negativ || groesse < 0;
-            }
-            ++n;
+            groessen[n] = groesse;
+            erkannt[n] = art;
         }
-        anfang = ende + 1;
-        if (d[ende] == bytesuche::CR && anfang < laenge && d[anfang] == bytesuche::LF) ++anfang;
+        anfang = NaechsterAnfang(d, ende, laenge);
     }
+    return n;
+}
+
+// Line nummer, whose size is above the limit, a Sonderzeile.
+[[gnu::noinline]] void UeberGrenzeMerken(const Gang& gang, std::uint32_t nummer) noexcept {
+    const std::uint32_t* const enden = gang.marken.enden;
+    const std::size_t anfang = nummer == 0 ? 0 : NaechsterAnfang(gang.text, enden[nummer - 1], gang.laenge);
+    const std::size_t ende = enden[nummer];
+    Merken(gang.sonderzeilen, nummer, anfang, ende, Naechste(gang.marken.quote, anfang, ende));
+}
+
+// The second pass's work on line k.
+[[gnu::always_inline]] inline void Abschliessen(const Gang& gang, std::uint32_t k, Lauf& lauf) noexcept {
+    const std::uint8_t art = gang.erkannt[k];
+    if (art & befund::Sonder) [[unlikely]]
+        return;
+    const std::int64_t groesse =
+        art & befund::Ziffern ? AchtZiffernWert(static_cast<std::uint64_t>(gang.groessen[k])) : gang.groessen[k];
+    if (groesse > gang.grenze) [[unlikely]] {
+        UeberGrenzeMerken(gang, k);
+        return;
+    }
+    const bool mitAnfrage = (art & befund::MitAnfrage) != 0;
+    gang.groessen[k] = groesse;
+    gang.erkannt[k] = mitAnfrage ? 1 : 0;
+    lauf.summe = Aufsummieren(lauf.summe, groesse);
+    lauf.ohneAnfrage += mitAnfrage ? 0 : 1;
+    lauf.negativ = lauf.negativ || groesse < 0;
+}
+
+// The lines above the limit come as Sonderzeilen after those without a
+// quote; each in order, so they are merged.
+void Einordnen(std::vector<Stueckschnitt::Sonderzeile>& sonderzeilen, std::size_t ohneQuote) noexcept {
+    if (ohneQuote == 0 || ohneQuote == sonderzeilen.size()) return;
+    std::inplace_merge(sonderzeilen.begin(), sonderzeilen.begin() + static_cast<std::ptrdiff_t>(ohneQuote), sonderzeilen.end(),
+                       [](const Stueckschnitt::Sonderzeile& a, const Stueckschnitt::Sonderzeile& b) { return a.Nummer < b.Nummer; });
+}
+
+[[gnu::always_inline]] inline Stueckschnitt::Summen Ergebnis(std::uint32_t zeilen, const Lauf& lauf) noexcept {
     Stueckschnitt::Summen summen;
-    summen.Zeilen = n;
-    summen.Summe = summe;
-    summen.OhneAnfrage = ohneAnfrage;
-    summen.Negativ = negativ;
+    summen.Zeilen = zeilen;
+    summen.Summe = lauf.summe;
+    summen.OhneAnfrage = lauf.ohneAnfrage;
+    summen.Negativ = lauf.negativ;
     return summen;
+}
+
+// The walk: the fields found, then the sizes read and summed, each line on
+// its own, so that the processor overlaps them and they do not lengthen the
+// first pass's chain. The same for every processor; each way below compiles
+// it with its own instructions.
+[[gnu::always_inline]] inline Stueckschnitt::Summen Gehen(const Gang& gang) noexcept {
+    const std::uint32_t zeilen = FelderSuchen(gang);
+    Lauf lauf;
+    if (gang.groessen == nullptr) return Ergebnis(zeilen, lauf);
+    const std::size_t ohneQuote = gang.sonderzeilen.size();
+    for (std::uint32_t k = 0; k < zeilen; ++k) Abschliessen(gang, k, lauf);
+    Einordnen(gang.sonderzeilen, ohneQuote);
+    return Ergebnis(zeilen, lauf);
 }
 
 Stueckschnitt::Summen GehenAllgemein(const Gang& gang) noexcept { return Gehen(gang); }
 
 #if defined(NETZKAMM_AVX2)
+// The second pass four lines at a time: the digits' values by
+// multiply-adds of neighbouring bytes, then of neighbouring pairs, then the
+// two fours of each line put together. Lines of any other kind, or above the
+// limit, go one by one.
 __attribute__((target("avx2,bmi,bmi2,popcnt"))) Stueckschnitt::Summen GehenMitBits(const Gang& gang) noexcept {
-    return Gehen(gang);
+    const std::uint32_t zeilen = FelderSuchen(gang);
+    Lauf lauf;
+    if (gang.groessen == nullptr) return Ergebnis(zeilen, lauf);
+    const std::size_t ohneQuote = gang.sonderzeilen.size();
+    const __m256i grenze = _mm256_set1_epi64x(gang.grenze);
+    __m256i summe = _mm256_setzero_si256();
+    std::uint32_t k = 0;
+    for (; k + 4 <= zeilen; k += 4) {
+        std::uint32_t arten;
+        std::memcpy(&arten, gang.erkannt + k, 4);
+        // all four plain digits (only then may their sum go without the bound)
+        if ((arten & 0x02020202) != 0x02020202) [[unlikely]] {
+            for (std::uint32_t j = k; j < k + 4; ++j) Abschliessen(gang, j, lauf);
+            continue;
+        }
+        const __m256i wort = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(gang.groessen + k));
+        const __m256i ziffern = _mm256_and_si256(wort, _mm256_set1_epi8(0x0F));
+        const __m256i paare = _mm256_maddubs_epi16(ziffern, _mm256_set1_epi16(0x010A));
+        const __m256i vierer = _mm256_madd_epi16(paare, _mm256_set1_epi32(0x00010064));
+        const __m256i wert = _mm256_add_epi64(_mm256_mul_epu32(vierer, _mm256_set1_epi64x(10000)), _mm256_srli_epi64(vierer, 32));
+        if (!_mm256_testz_si256(_mm256_cmpgt_epi64(wert, grenze), _mm256_cmpgt_epi64(wert, grenze))) [[unlikely]] {
+            for (std::uint32_t j = k; j < k + 4; ++j) Abschliessen(gang, j, lauf);
+            continue;
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(gang.groessen + k), wert);
+        const std::uint32_t mitAnfrage = arten & 0x01010101;
+        std::memcpy(gang.erkannt + k, &mitAnfrage, 4);
+        summe = _mm256_add_epi64(summe, wert);
+        lauf.ohneAnfrage += 4 - std::popcount(mitAnfrage);
+    }
+    for (; k < zeilen; ++k) Abschliessen(gang, k, lauf);
+    // (at most eight digits a line, fewer than 2^32 lines: summed apart, no bound is reached)
+    alignas(32) std::int64_t teile[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(teile), summe);
+    lauf.summe = Aufsummieren(lauf.summe, teile[0] + teile[1] + teile[2] + teile[3]);
+    Einordnen(gang.sonderzeilen, ohneQuote);
+    return Ergebnis(zeilen, lauf);
 }
 #endif
 
