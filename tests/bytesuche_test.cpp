@@ -202,17 +202,22 @@ protected:
 // A piece's marks, taken byte by byte, against those of the way: pieces of
 // random marks and filler of lengths around the blocks' 64 bytes and the two
 // places the quick way writes ahead, with marks in the bytes read past the
-// end, which must not count.
+// end, which must not count. Now and then no CR nor Ctrl-Z up to some place
+// (the quick ways look for LF alone there), a TAB or a form feed among them.
 TEST_P(JeMarkenweg, Stueckmarken) {
     std::mt19937 zufall(11);
     const std::string zeichen = std::string("\r\n\"  \x1a") + Fuellbytes;
+    const std::string ohneCr = std::string("\n\"  ") + Fuellbytes + Fuellbytes + "\t\x0c";
     for (std::size_t laenge : {0, 1, 2, 3, 63, 64, 65, 127, 128, 129, 200, 1000, 4096}) {
         for (int runde = 0; runde < 40; ++runde) {
             // now and then a run of breaks, more than a block's two quick places
             const bool dicht = runde % 4 == 0;
+            const std::size_t nurLf = runde % 4 == 1 ? zufall() % (laenge + 1) : runde % 4 == 2 ? laenge : 0;
             std::string text(laenge + 64, '\n');
             for (std::size_t i = 0; i < laenge; ++i)
-                text[i] = dicht && zufall() % 2 == 0 ? "\r\n"[zufall() % 2] : zeichen[zufall() % zeichen.size()];
+                text[i] = i < nurLf ? ohneCr[zufall() % ohneCr.size()]
+                          : dicht && zufall() % 2 == 0 ? "\r\n"[zufall() % 2]
+                                                       : zeichen[zufall() % zeichen.size()];
             for (std::size_t i = laenge; i < text.size(); ++i) text[i] = "\r\n\" \x1a"[i % 5];
             SCOPED_TRACE(testing::PrintToString(text.substr(0, laenge)));
 

@@ -55,6 +55,7 @@ namespace bytesuche {
 inline constexpr char CR = 13;
 inline constexpr char LF = 10;
 inline constexpr char CtrlZ = 26;
+inline constexpr char VT = 11;  // the first byte after LF; CR and Ctrl-Z lie in [VT, Ctrl-Z]
 
 template <bool mitQuote>
 inline bool IstMarke(char c) noexcept {
@@ -332,7 +333,30 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) inline Markenbefund Stueckmarken
     const __m256i quote = _mm256_set1_epi8('"'), leer = _mm256_set1_epi8(' ');
     std::size_t n = 0;
     std::uint64_t ctrlZs = 0, crDavor = 0;
-    for (std::size_t block = 0; 64 * block < laenge; ++block) {
+    std::size_t block = 0;
+    // Whole blocks as long as none holds a byte that may be a CR or a Ctrl-Z
+    // (one from VT to Ctrl-Z, not LF nor TAB): LF alone ends their lines.
+    // From the first that does (in a CR LF log, the first line's), the blocks
+    // are looked at for both.
+    const __m256i vt = _mm256_set1_epi8(VT), bisCtrlZ = _mm256_set1_epi8(CtrlZ - VT);
+    for (; 64 * (block + 1) <= laenge; ++block) {
+        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(daten + 64 * block));
+        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(daten + 64 * block + 32));
+        const __m256i steuer0 = _mm256_sub_epi8(v0, vt), steuer1 = _mm256_sub_epi8(v1, vt);
+        const __m256i auffaellig = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(steuer0, bisCtrlZ), steuer0),
+                                                   _mm256_cmpeq_epi8(_mm256_min_epu8(steuer1, bisCtrlZ), steuer1));
+        if (!_mm256_testz_si256(auffaellig, auffaellig)) [[unlikely]]
+            break;
+        const auto lf0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, lf)));
+        const auto lf1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, lf)));
+        const auto quote0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, quote)));
+        const auto quote1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, quote)));
+        const auto leer0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, leer)));
+        const auto leer1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, leer)));
+        BlockAblegen<true>(block, laenge, 0, std::uint64_t{lf1} << 32 | lf0, std::uint64_t{quote1} << 32 | quote0,
+                           std::uint64_t{leer1} << 32 | leer0, 0, ziel, n, ctrlZs, crDavor);
+    }
+    for (; 64 * block < laenge; ++block) {
         const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(daten + 64 * block));
         const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(daten + 64 * block + 32));
         // (spelled out per half: a lambda would not inherit the target)
@@ -369,7 +393,17 @@ __attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2,popcnt"))) inline Markenbe
     const __m512i quote = _mm512_set1_epi8('"'), leer = _mm512_set1_epi8(' ');
     std::size_t n = 0;
     std::uint64_t ctrlZs = 0, crDavor = 0;
-    for (std::size_t block = 0; 64 * block < laenge; ++block) {
+    std::size_t block = 0;
+    // as StueckmarkenAvx2: LF alone until a block may hold a CR or a Ctrl-Z
+    const __m512i vt = _mm512_set1_epi8(VT), bisCtrlZ = _mm512_set1_epi8(CtrlZ - VT);
+    for (; 64 * (block + 1) <= laenge; ++block) {
+        const __m512i v = _mm512_loadu_si512(daten + 64 * block);
+        if (_mm512_cmple_epu8_mask(_mm512_sub_epi8(v, vt), bisCtrlZ) != 0) [[unlikely]]
+            break;
+        BlockAblegen<true>(block, laenge, 0, _mm512_cmpeq_epi8_mask(v, lf), _mm512_cmpeq_epi8_mask(v, quote),
+                           _mm512_cmpeq_epi8_mask(v, leer), 0, ziel, n, ctrlZs, crDavor);
+    }
+    for (; 64 * block < laenge; ++block) {
         const __m512i v = _mm512_loadu_si512(daten + 64 * block);
         BlockAblegen<true>(block, laenge, _mm512_cmpeq_epi8_mask(v, cr), _mm512_cmpeq_epi8_mask(v, lf),
                            _mm512_cmpeq_epi8_mask(v, quote), _mm512_cmpeq_epi8_mask(v, leer),
