@@ -164,12 +164,21 @@ struct Lauf {
             std::size_t methodeEnde, adresseEnde;
             ZweiNaechste(leer, quote + 1, ende, methodeEnde, adresseEnde);
             if (methodeEnde < ende) {
+                // The request ends at the first quote from the address on: in
+                // the window after the first quote, or, where that window
+                // holds none and reaches the address's end, in the one from
+                // there. (Both are read for every line: which one holds it
+                // turns on the address's length, which a branch would guess
+                // wrong often.)
                 const std::size_t adresse = methodeEnde + 1;
                 const std::size_t versatz = adresse - (quote + 1);
                 const std::uint64_t quotesDanach = versatz < 64 ? Fenster(quotes, quote + 1) >> versatz : 0;
-                const std::size_t anfrageEnde = quotesDanach != 0
-                                                    ? adresse + static_cast<std::size_t>(std::countr_zero(quotesDanach))
-                                                    : Naechste(quotes, adresse, ende);
+                const std::size_t ab = std::min(adresseEnde, ende);
+                const std::uint64_t quotesAb = Fenster(quotes, ab);
+                std::size_t anfrageEnde = quotesDanach != 0 ? adresse + static_cast<std::size_t>(std::countr_zero(quotesDanach))
+                                                            : ab + static_cast<std::size_t>(std::countr_zero(quotesAb));
+                if (quotesDanach == 0 && (ab >= FensterEnde(quote + 1) || quotesAb == 0)) [[unlikely]]
+                    anfrageEnde = Naechste(quotes, adresse, ende);
                 // an address is there where a space ends it and a '?' does not begin it
                 if (adresseEnde < ende && adresseEnde != adresse && d[adresse] != '?' && methodeEnde > quote + 1 &&
                     IstBuchstabe(d[quote + 1]) && IstBuchstabe(d[methodeEnde - 1]))
