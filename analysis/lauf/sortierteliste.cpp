@@ -109,7 +109,9 @@ std::uint64_t SortierteListe::Arena::Ablegen(std::string_view adresse, std::stri
     if (belegt + gesamt > StueckGroesse) {
         // a place must fit below the second key of its record
         if (stuecke.size() >= std::size_t{1} << (Satz::OrtBits - Bits)) throw std::length_error("Liste zu gross");
-        stuecke.push_back(std::unique_ptr<char[], Freigeben>(static_cast<char*>(GrossseitenHolen(StueckGroesse))));
+        // the first on small pages: a short list fills little of it
+        void* stueck = stuecke.empty() ? KleinseitenHolen(StueckGroesse) : GrossseitenHolen(StueckGroesse);
+        stuecke.push_back(std::unique_ptr<char[], Freigeben>(static_cast<char*>(stueck)));
         belegt = 0;
     }
     char* ziel = stuecke.back().get() + belegt;

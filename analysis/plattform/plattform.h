@@ -19,6 +19,11 @@ std::uint64_t GrobeZeit() noexcept;
 // Zero-filled. Throws std::bad_alloc. Freed with the same size.
 void* GrossseitenHolen(std::size_t groesse);
 void GrossseitenFreigeben(void* speicher, std::size_t groesse) noexcept;
+// The same on small pages, each made when first touched: for memory that a
+// short run leaves mostly unused, where making a large page would cost more
+// than its reads save (a virtual machine may take milliseconds to make one).
+// Zero-filled. Throws std::bad_alloc. Freed with GrossseitenFreigeben.
+void* KleinseitenHolen(std::size_t groesse);
 
 // Memory that is written all over as soon as it is had, such as a hash table
 // that grows: on small pages, all of them made at once where the system can,

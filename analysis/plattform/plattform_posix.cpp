@@ -71,6 +71,8 @@ void Vorbelegen(char* anfang, std::size_t groesse) noexcept {
 
 }  // namespace
 
+void* KleinseitenHolen(std::size_t groesse) { return Abbilden(groesse); }
+
 void* VorbelegtHolen(std::size_t groesse) {
     void* speicher = Abbilden(groesse);
     Vorbelegen(static_cast<char*>(speicher), groesse);

@@ -25,6 +25,8 @@ void* GrossseitenHolen(std::size_t groesse) {
 void GrossseitenFreigeben(void* speicher, std::size_t) noexcept { std::free(speicher); }
 
 // calloc's pages are made as they are first used, with no zero page between
+void* KleinseitenHolen(std::size_t groesse) { return GrossseitenHolen(groesse); }
+
 void* VorbelegtHolen(std::size_t groesse) { return GrossseitenHolen(groesse); }
 
 void VorbelegtFreigeben(void* speicher, std::size_t groesse) noexcept { GrossseitenFreigeben(speicher, groesse); }
