@@ -278,12 +278,16 @@ TEST(Logdatei, WaehrendDesLesensGekuerzt) {
         std::uintmax_t laenge;  // the file's length after the first line
         std::string dazu;       // written at its end then
         bool gekuerzt;
+        bool begonnen = false;  // its last line is still being written: no line yet
     } faelle[] = {
         {"geleert", 0, "", true},
         {"geleertUndNeuBeschrieben", 0, neueZeilen + neueZeilen, true},
         {"vorDemGelesenenGekuerzt", 1000, "", true},
         {"unveraendert", inhalt.size(), "", false},
         {"gewachsen", inhalt.size(), neueZeilen, false},
+        // (as a reader sees a line written across a page's end: up to there)
+        {"gewachsenMitBegonnenerZeile", inhalt.size(), neueZeilen + "10.0.0.2 - - [y] \"GET /halb HTTP/1.1\" 200 1", false,
+         true},
         {"hinterDemGelesenenGekuerzt", inhalt.size() - 10, "", false},
     };
     for (const auto& fall : faelle) {
@@ -308,7 +312,8 @@ TEST(Logdatei, WaehrendDesLesensGekuerzt) {
         // what the reader saw: the file as it was up to the cut, or as it is now
         const std::string gesehen = fall.gekuerzt ? inhalt.substr(0, log.GeleseneBytes())
                                                   : inhalt.substr(0, fall.laenge) + fall.dazu;
-        const std::vector<std::string> erwartet = ZeilenAbQuote(gesehen, fall.gekuerzt);
+        const std::vector<std::string> erwartet =
+            ZeilenAbQuote(fall.begonnen ? gesehen.substr(0, gesehen.find_last_of("\r\n") + 1) : gesehen, fall.gekuerzt);
         if (fall.gekuerzt) {
             EXPECT_LT(erwartet.size(), 60000u);
         }

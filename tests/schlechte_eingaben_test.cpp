@@ -335,10 +335,9 @@ TEST(SchlechteEingaben, DateiWaechstWaehrendDesLesens) {
     Ergebnis e = Zahlen(lauf.Ausgabe());
     EXPECT_GE(e.anzahl, 100000);
     EXPECT_LE(e.anzahl, zuletzt);
-    // the end may fall inside a line still being written: it counts as it
-    // stands, and its size is then whole or 0
-    EXPECT_TRUE(e.summe == SummeBis(e.anzahl) || e.summe == SummeBis(e.anzahl - 1))
-        << "Zeilen verloren oder doppelt gezählt: " << e.anzahl << " Zeilen, Summe " << e.summe;
+    // the end may fall inside a line still being written (a reader sees a
+    // write up to a page's end at first): that is no line yet
+    EXPECT_EQ(e.summe, SummeBis(e.anzahl)) << "Zeilen verloren, doppelt oder halb gezählt: " << e.anzahl << " Zeilen";
 }
 
 // Lines 1 to 99999 of the log are this long.

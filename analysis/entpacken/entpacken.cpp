@@ -387,6 +387,7 @@ public:
     std::uint64_t Groesse() const noexcept override { return entpackt_ ? entpackt_->Groesse() : roh_->Groesse(); }
     std::uint64_t Gelesen() const noexcept override { return entpackt_ ? entpackt_->Gelesen() : roh_->Gelesen(); }
     bool Gekuerzt() const noexcept override { return entpackt_ ? entpackt_->Gekuerzt() : roh_->Gekuerzt(); }
+    bool Gewachsen() const noexcept override { return entpackt_ ? entpackt_->Gewachsen() : roh_->Gewachsen(); }
     std::shared_ptr<const void> Festhalten() override { return entpackt_ ? entpackt_->Festhalten() : roh_->Festhalten(); }
     // a plain file's bytes, once it is told plain
     bool AbLesbar() const noexcept override { return erkannt_ && !entpackt_ && !nichtLesbar_ && roh_->AbLesbar(); }

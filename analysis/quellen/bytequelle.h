@@ -48,6 +48,10 @@ public:
     // Whether the file was found shorter at its end than what had been read
     // of it: cut short while it was read (as copytruncate rotation does).
     virtual bool Gekuerzt() const noexcept { return false; }
+    // Whether the file, at its end, held more than at opening: written to
+    // while it was read, so a last line without a break is one still being
+    // written.
+    virtual bool Gewachsen() const noexcept { return false; }
 
     // The block Naechster returned last, kept unchanged until the holder
     // goes, where the source can lend it (its later blocks go elsewhere

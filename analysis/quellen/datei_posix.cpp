@@ -109,6 +109,7 @@ public:
     std::uint64_t Groesse() const noexcept override { return groesse_; }
     std::uint64_t Gelesen() const noexcept override { return gelesen_; }
     bool Gekuerzt() const noexcept override { return gekuerzt_; }
+    bool Gewachsen() const noexcept override { return regulaer_ && gelesen_ > groesse_; }
     std::shared_ptr<const void> Festhalten() override { return vorleser_ ? vorleser_->Festhalten() : nullptr; }
     bool AbLesbar() const noexcept override { return regulaer_ && !vorleser_; }
     std::size_t AbLesen(std::uint64_t stelle, char* ziel, std::size_t laenge) const override {

@@ -36,11 +36,14 @@ bool Logdatei::Weiterlesen() {
 }
 
 bool Logdatei::ZeileVerwerfen() {
-    if (!angehalten_ && !quelle_->Gekuerzt()) return false;
+    // a line still being written by the program that writes the log is no
+    // line yet; that is no early end the user must be told of
+    const bool begonnen = quelle_->Gewachsen();
+    if (!angehalten_ && !quelle_->Gekuerzt() && !begonnen) return false;
     pos_ = fuellstand_;
     dateiende_ = true;
     crOffen_ = false;
-    verworfen_ = true;
+    verworfen_ = angehalten_ || quelle_->Gekuerzt();
     return true;
 }
 

@@ -54,8 +54,10 @@ public:
     // only when AmEnde() is false. Only a whole line is handed out: where the
     // source ends early (Gekuerzt, or stopped through zwischendurch) before
     // the line's break, the line is dropped, nullopt comes back, and the
-    // file ends there (ZeileVerworfen). A file's own last line without a
-    // break, at its regular end, is whole.
+    // file ends there (ZeileVerworfen). So is a last line without a break in
+    // a file that was written to while it was read (Bytequelle::Gewachsen):
+    // a line still being written, without ZeileVerworfen. A file's own last
+    // line without a break, at its regular end, is whole.
     std::optional<GepolsterteZeile> ZeileLesen();
 
     // For cutting elsewhere (stueckschnitt.h): the next whole lines as they
