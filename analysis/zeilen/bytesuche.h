@@ -326,6 +326,14 @@ inline const bool mitAvx2Bits = [] {
            __builtin_cpu_supports("popcnt");
 }();
 
+// Which of the 64 bytes in v0 and v1 are those of b, as bits.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline std::uint64_t Gleiche64(__m256i v0, __m256i v1,
+                                                                                      __m256i b) noexcept {
+    const auto unten = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, b)));
+    const auto oben = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, b)));
+    return std::uint64_t{oben} << 32 | unten;
+}
+
 __attribute__((target("avx2,bmi,bmi2,popcnt"))) inline Markenbefund StueckmarkenAvx2(const char* daten,
                                                                                      std::size_t laenge,
                                                                                      const Stueckmarken& ziel) noexcept {
@@ -347,32 +355,14 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) inline Markenbefund Stueckmarken
                                                    _mm256_cmpeq_epi8(_mm256_min_epu8(steuer1, bisCtrlZ), steuer1));
         if (!_mm256_testz_si256(auffaellig, auffaellig)) [[unlikely]]
             break;
-        const auto lf0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, lf)));
-        const auto lf1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, lf)));
-        const auto quote0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, quote)));
-        const auto quote1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, quote)));
-        const auto leer0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, leer)));
-        const auto leer1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, leer)));
-        BlockAblegen<true>(block, laenge, 0, std::uint64_t{lf1} << 32 | lf0, std::uint64_t{quote1} << 32 | quote0,
-                           std::uint64_t{leer1} << 32 | leer0, 0, ziel, n, ctrlZs, crDavor);
+        BlockAblegen<true>(block, laenge, 0, Gleiche64(v0, v1, lf), Gleiche64(v0, v1, quote), Gleiche64(v0, v1, leer), 0,
+                           ziel, n, ctrlZs, crDavor);
     }
     for (; 64 * block < laenge; ++block) {
         const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(daten + 64 * block));
         const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(daten + 64 * block + 32));
-        // (spelled out per half: a lambda would not inherit the target)
-        const auto cr0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, cr)));
-        const auto cr1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, cr)));
-        const auto lf0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, lf)));
-        const auto lf1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, lf)));
-        const auto quote0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, quote)));
-        const auto quote1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, quote)));
-        const auto leer0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, leer)));
-        const auto leer1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, leer)));
-        const auto ctrlZ0 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, ende)));
-        const auto ctrlZ1 = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, ende)));
-        BlockAblegen<true>(block, laenge, std::uint64_t{cr1} << 32 | cr0, std::uint64_t{lf1} << 32 | lf0,
-                           std::uint64_t{quote1} << 32 | quote0, std::uint64_t{leer1} << 32 | leer0,
-                           std::uint64_t{ctrlZ1} << 32 | ctrlZ0, ziel, n, ctrlZs, crDavor);
+        BlockAblegen<true>(block, laenge, Gleiche64(v0, v1, cr), Gleiche64(v0, v1, lf), Gleiche64(v0, v1, quote),
+                           Gleiche64(v0, v1, leer), Gleiche64(v0, v1, ende), ziel, n, ctrlZs, crDavor);
     }
     return {n, ctrlZs != 0};
 }
