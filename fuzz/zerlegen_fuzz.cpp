@@ -70,28 +70,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     }
 
     // as a piece cut at once, the line ended by a break or by the piece,
-    // with a mark of the walk's in the padding behind it
+    // with a mark of the walk's in the padding behind it; now and then
+    // several times over, so that the sizes are read four lines at a time,
+    // under a limit that most sizes stay below or one that few do
     {
         static Stueckschnitt schnitt;
         const bool mitUmbruch = daten[0] % 2 == 0;
-        std::string stueck = zeile + (mitUmbruch ? "\r\n" : "");
+        const std::size_t kopien = 1 + std::size_t{daten[0]} / 2 % 6;
+        std::string stueck;
+        for (std::size_t k = 1; k < kopien; ++k) stueck += zeile + "\r\n";
+        stueck += zeile + (mitUmbruch ? "\r\n" : "");
         const std::size_t laenge = stueck.size();
         stueck.append(ZeilenPolster, "\" \r"[daten[0] % 3]);
+        const std::int64_t grenze = daten[0] % 5 == 0 ? std::int64_t{1} << 40 : 1000;
         std::vector<std::int64_t> groessen;
         std::vector<std::uint8_t> erkannt;
-        schnitt.Schneiden({stueck.data(), laenge}, 1000, groessen, erkannt);
-        if (groessen.size() != (zeile.empty() && !mitUmbruch ? 0u : 1u)) Fehler("Stueck: falsche Zeilenzahl", zeile);
-        Anfrage ist;
-        if (!groessen.empty()) {
-            ist.Groesse = groessen[0];
-            ist.Erkannt = erkannt[0] != 0;
-        }
-        for (const Stueckschnitt::Sonderzeile& sonder : schnitt.Sonderzeilen()) {
-            ist = ZeileZerlegen(Stueckschnitt::Zeile({stueck.data(), laenge}, sonder));
+        schnitt.Schneiden({stueck.data(), laenge}, grenze, groessen, erkannt);
+        if (groessen.size() != kopien - 1 + (zeile.empty() && !mitUmbruch ? 0u : 1u))
+            Fehler("Stueck: falsche Zeilenzahl", zeile);
+        std::vector<bool> sonder(groessen.size());
+        for (const Stueckschnitt::Sonderzeile& zeileSonder : schnitt.Sonderzeilen()) {
+            const Anfrage ist = ZeileZerlegen(Stueckschnitt::Zeile({stueck.data(), laenge}, zeileSonder));
             Vergleichen(ist, soll, "Stueck: Schnitt weicht ab", zeile);
+            if (ist.Groesse != soll.Groesse || ist.Erkannt != soll.Erkannt) Fehler("Stueck: Groesse weicht ab", zeile);
+            sonder[zeileSonder.Nummer] = true;
         }
-        if (ist.Groesse != soll.Groesse || ist.Erkannt != soll.Erkannt)
-            Fehler("Stueck: Groesse weicht ab", zeile);
+        for (std::size_t k = 0; k < groessen.size(); ++k) {
+            if (sonder[k]) continue;
+            if (groessen[k] != soll.Groesse || (erkannt[k] != 0) != soll.Erkannt) Fehler("Stueck: Groesse weicht ab", zeile);
+            if (groessen[k] > grenze) Fehler("Stueck: Zeile ueber der Grenze nicht gelassen", zeile);
+        }
     }
 
     // through the reader, whole or streamed, with blocks of a chosen size (a
