@@ -232,21 +232,11 @@ void Stueckarbeit::Schneiden(Stueck& stueck, Werkzeug werkzeug) const noexcept {
             ClientsSchneiden(stueck, zeilen, werkzeug.Schnitt);
             return;
         }
-        const Stueckschnitt::Summen summen = werkzeug.Schnitt.Schneiden(zeilen, grenze_, stueck.Groessen, stueck.Erkannt);
-        stueck.Summe = summen.Summe;
-        stueck.OhneAnfrage = summen.OhneAnfrage;
-        stueck.Negativ = summen.Negativ;
-        stueck.CtrlZ = summen.CtrlZ;
+        StueckSchneiden(stueck, zeilen, werkzeug.Schnitt);
         // the lines the marks could not settle, in the piece's order, so its entries are too
         for (const Stueckschnitt::Sonderzeile& sonder : werkzeug.Schnitt.Sonderzeilen()) {
             const GepolsterteZeile zeile = Stueckschnitt::Zeile(zeilen, sonder);
-            const Anfrage anfrage = ZeileZerlegen(zeile);
-            stueck.Groessen[sonder.Nummer] = anfrage.Groesse;
-            stueck.Erkannt[sonder.Nummer] = anfrage.Erkannt ? 1 : 0;
-            // with no size below zero the sum is the same in any order
-            stueck.Summe = Aufsummieren(stueck.Summe, anfrage.Groesse);
-            stueck.OhneAnfrage += anfrage.Erkannt ? 0 : 1;
-            stueck.Negativ = stueck.Negativ || anfrage.Groesse < 0;
+            const Anfrage anfrage = SonderzeileZaehlen(stueck, sonder.Nummer, zeile);
             if (anfrage.Groesse > grenze_) Eintragen(stueck, sonder.Nummer, zeile, anfrage, werkzeug.Leser);
         }
         if (!stueck.Eintraege.empty()) {
@@ -266,11 +256,42 @@ void Stueckarbeit::Schneiden(Stueck& stueck, Werkzeug werkzeug) const noexcept {
     }
 }
 
+void Stueckarbeit::StueckSchneiden(Stueck& stueck, std::string_view zeilen, Stueckschnitt& schnitt) const {
+    const Stueckschnitt::Summen summen = schnitt.Schneiden(zeilen, grenze_, stueck.Groessen, stueck.Erkannt);
+    stueck.Summe = summen.Summe;
+    stueck.OhneAnfrage = summen.OhneAnfrage;
+    stueck.Negativ = summen.Negativ;
+    stueck.CtrlZ = summen.CtrlZ;
+}
+
+Anfrage Stueckarbeit::SonderzeileZaehlen(Stueck& stueck, std::uint32_t nummer, const GepolsterteZeile& zeile) {
+    const Anfrage anfrage = ZeileZerlegen(zeile);
+    stueck.Groessen[nummer] = anfrage.Groesse;
+    stueck.Erkannt[nummer] = anfrage.Erkannt ? 1 : 0;
+    // with no size below zero the sum is the same in any order
+    stueck.Summe = Aufsummieren(stueck.Summe, anfrage.Groesse);
+    stueck.OhneAnfrage += anfrage.Erkannt ? 0 : 1;
+    stueck.Negativ = stueck.Negativ || anfrage.Groesse < 0;
+    return anfrage;
+}
+
 void Stueckarbeit::ClientsSchneiden(Stueck& stueck, std::string_view zeilen, Stueckschnitt& schnitt) const {
-    // every line is wanted whole, for its client
-    stueck.CtrlZ = schnitt.ZeilenListen(zeilen);
-    for (const Stueckschnitt::Sonderzeile& sonder : schnitt.Sonderzeilen())
-        ClientAufnehmen(stueck, Stueckschnitt::Zeile(zeilen, sonder));
+    // Each line's client, in the lines' order: of the usual lines from the
+    // marks, of the others (and those above the limit, whose bytes count
+    // apart) as ZeileZerlegen cuts them.
+    StueckSchneiden(stueck, zeilen, schnitt);
+    const std::span<const Stueckschnitt::Sonderzeile> sonderzeilen = schnitt.Sonderzeilen();
+    std::size_t naechste = 0;
+    for (std::uint32_t k = 0; k < stueck.Groessen.size(); ++k) {
+        if (naechste == sonderzeilen.size() || sonderzeilen[naechste].Nummer != k) [[likely]] {
+            stueck.Clients.Zeile(schnitt.Client(zeilen, k), stueck.Groessen[k], false);
+            continue;
+        }
+        const Anfrage anfrage = SonderzeileZaehlen(stueck, k, Stueckschnitt::Zeile(zeilen, sonderzeilen[naechste++]));
+        const bool gelistet = anfrage.Groesse > grenze_;
+        if (gelistet) stueck.Ueber = Aufsummieren(stueck.Ueber, anfrage.Groesse);
+        stueck.Clients.Zeile(anfrage.Client, anfrage.Groesse, gelistet);
+    }
     // the clients are copied out: the reader may have its block back now
     stueck.Halter.reset();
 }

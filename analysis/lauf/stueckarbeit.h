@@ -151,6 +151,10 @@ private:
     Stueck::Eintrag& Eintragen(Stueck& stueck, std::size_t nummer, const GepolsterteZeile& zeile,
                                const Anfrage& anfrage, Zeitleser& leser) const;
     void Schneiden(Stueck& stueck, Werkzeug werkzeug) const noexcept;
+    // The piece cut by the marks, its sums taken.
+    void StueckSchneiden(Stueck& stueck, std::string_view zeilen, Stueckschnitt& schnitt) const;
+    // A line the marks left, cut whole, into the piece's records.
+    static Anfrage SonderzeileZaehlen(Stueck& stueck, std::uint32_t nummer, const GepolsterteZeile& zeile);
     void ClientsSchneiden(Stueck& stueck, std::string_view zeilen, Stueckschnitt& schnitt) const;
     // A line for a run per client, into the piece's records.
     void ClientAufnehmen(Stueck& stueck, const GepolsterteZeile& zeile) const;

@@ -17,7 +17,7 @@ struct Gang {
     std::size_t laenge;
     Stueckmarken marken;
     std::int64_t grenze;
-    std::int64_t* groessen;  // none: every line is a Sonderzeile
+    std::int64_t* groessen;
     std::uint8_t* erkannt;
     std::vector<Stueckschnitt::Sonderzeile>& sonderzeilen;
 };
@@ -153,10 +153,10 @@ struct Lauf {
     for (; anfang < laenge; ++n) {
         const std::size_t ende = enden[n];
         const std::size_t quote = Naechste(quotes, anfang, ende);
-        if (quote >= ende || groessen == nullptr) {
-            // no quote: Squid's shape, or no request; or every line wanted whole
-            Merken(sonderzeilen, n, anfang, ende, std::min(quote, ende));
-            if (erkannt != nullptr) erkannt[n] = befund::Sonder;
+        if (quote >= ende) {
+            // no quote: Squid's shape, or no request
+            Merken(sonderzeilen, n, anfang, ende, ende);
+            erkannt[n] = befund::Sonder;
         } else {
             // "METHOD address PROTOCOL" status size, from the quote on
             std::int64_t groesse = 0;
@@ -257,7 +257,6 @@ void Einordnen(std::vector<Stueckschnitt::Sonderzeile>& sonderzeilen, std::size_
 [[gnu::always_inline]] inline Stueckschnitt::Summen Gehen(const Gang& gang) noexcept {
     const std::uint32_t zeilen = FelderSuchen(gang);
     Lauf lauf;
-    if (gang.groessen == nullptr) return Ergebnis(zeilen, lauf);
     const std::size_t ohneQuote = gang.sonderzeilen.size();
     for (std::uint32_t k = 0; k < zeilen; ++k) Abschliessen(gang, k, lauf);
     Einordnen(gang.sonderzeilen, ohneQuote);
@@ -274,7 +273,6 @@ Stueckschnitt::Summen GehenAllgemein(const Gang& gang) noexcept { return Gehen(g
 __attribute__((target("avx2,bmi,bmi2,popcnt"))) Stueckschnitt::Summen GehenMitBits(const Gang& gang) noexcept {
     const std::uint32_t zeilen = FelderSuchen(gang);
     Lauf lauf;
-    if (gang.groessen == nullptr) return Ergebnis(zeilen, lauf);
     const std::size_t ohneQuote = gang.sonderzeilen.size();
     const __m256i grenze = _mm256_set1_epi64x(gang.grenze);
     __m256i summe = _mm256_setzero_si256();
@@ -317,14 +315,6 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) Stueckschnitt::Summen GehenMitBi
 Stueckschnitt::Summen Stueckschnitt::Schneiden(std::string_view stueck, std::int64_t grenze,
                                                std::vector<std::int64_t>& groessen,
                                                std::vector<std::uint8_t>& erkannt) {
-    return Bearbeiten(stueck, grenze, &groessen, &erkannt);
-}
-
-bool Stueckschnitt::ZeilenListen(std::string_view stueck) { return Bearbeiten(stueck, 0, nullptr, nullptr).CtrlZ; }
-
-Stueckschnitt::Summen Stueckschnitt::Bearbeiten(std::string_view stueck, std::int64_t grenze,
-                                                std::vector<std::int64_t>* groessen,
-                                                std::vector<std::uint8_t>* erkannt) {
     static_assert(ZeilenPolster >= 64, "the marks are made of whole blocks of 64 bytes");
     std::size_t laenge = stueck.size();
     // a word of each mark for every 64 bytes, the end's own and the one a window reads past it
@@ -364,6 +354,7 @@ Stueckschnitt::Summen Stueckschnitt::Bearbeiten(std::string_view stueck, std::in
         befund = markieren();
     }
     const std::size_t anzahl = befund.umbrueche;
+    laenge_ = laenge;
     // the piece's end ends its last line and every search
     marken.enden[anzahl] = static_cast<std::uint32_t>(laenge);
     const std::size_t schluss = laenge / 64;
@@ -374,26 +365,29 @@ Stueckschnitt::Summen Stueckschnitt::Bearbeiten(std::string_view stueck, std::in
     }
 
     // at most a line for each break and one behind the last
-    if (groessen != nullptr) {
-        groessen->resize(anzahl + 1);
-        erkannt->resize(anzahl + 1);
-    }
+    groessen.resize(anzahl + 1);
+    erkannt.resize(anzahl + 1);
     sonderzeilen_.clear();
     // the walk itself asks for no memory
     sonderzeilen_.reserve(anzahl + 1);
-    const Gang gang{stueck.data(), laenge, marken, grenze, groessen != nullptr ? groessen->data() : nullptr,
-                    erkannt != nullptr ? erkannt->data() : nullptr, sonderzeilen_};
+    const Gang gang{stueck.data(), laenge, marken, grenze, groessen.data(), erkannt.data(), sonderzeilen_};
 #if defined(NETZKAMM_AVX2)
     Summen summen = mitBits ? GehenMitBits(gang) : GehenAllgemein(gang);
 #else
     Summen summen = GehenAllgemein(gang);
 #endif
-    if (groessen != nullptr) {
-        groessen->resize(summen.Zeilen);
-        erkannt->resize(summen.Zeilen);
-    }
+    groessen.resize(summen.Zeilen);
+    erkannt.resize(summen.Zeilen);
     summen.CtrlZ = ctrlZ;
     return summen;
+}
+
+std::string_view Stueckschnitt::Client(std::string_view stueck, std::uint32_t nummer) const noexcept {
+    const std::uint32_t* const enden = enden_.get();
+    const std::size_t anfang = nummer == 0 ? 0 : NaechsterAnfang(stueck.data(), enden[nummer - 1], laenge_);
+    const std::size_t quote = Naechste(quote_.data(), anfang, enden[nummer]);
+    const std::size_t bis = anfang + std::min(quote - anfang, ClientHoechstens);
+    return stueck.substr(anfang, std::min(Naechste(leer_.data(), anfang, bis), bis) - anfang);
 }
 
 GepolsterteZeile Stueckschnitt::Zeile(std::string_view stueck, const Sonderzeile& zeile) noexcept {

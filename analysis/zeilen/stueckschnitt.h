@@ -57,21 +57,19 @@ public:
     Summen Schneiden(std::string_view stueck, std::int64_t grenze, std::vector<std::int64_t>& groessen,
                      std::vector<std::uint8_t>& erkannt);
 
-    // Every line of such a piece a Sonderzeile, none cut here: for a run
-    // that wants each line whole. Whether a Ctrl-Z ended the piece.
-    bool ZeilenListen(std::string_view stueck);
+    // After Schneiden of stueck: the client of line nummer, which is no
+    // Sonderzeile, as ZeileZerlegen cuts it: from the line's start up to its
+    // first space, before its first quote, of at most ClientHoechstens bytes.
+    std::string_view Client(std::string_view stueck, std::uint32_t nummer) const noexcept;
 
-    // The lines the last Schneiden or ZeilenListen left, in the piece's order.
+    // The lines the last Schneiden left, in the piece's order.
     std::span<const Sonderzeile> Sonderzeilen() const noexcept { return sonderzeilen_; }
     // Such a line of stueck as the reader hands it to ZeileZerlegen.
     static GepolsterteZeile Zeile(std::string_view stueck, const Sonderzeile& zeile) noexcept;
 
 private:
-    // Schneiden, or without groessen and erkannt ZeilenListen.
-    Summen Bearbeiten(std::string_view stueck, std::int64_t grenze, std::vector<std::int64_t>* groessen,
-                      std::vector<std::uint8_t>* erkannt);
-
     Weg weg_;
+    std::size_t laenge_ = 0;  // of the last piece, up to a Ctrl-Z
     std::vector<std::uint64_t> quote_, leer_;
     std::unique_ptr<std::uint32_t[]> enden_;
     std::size_t endenPlatz_ = 0;
