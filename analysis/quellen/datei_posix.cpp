@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -62,11 +63,30 @@ ssize_t LesenOderFehler(int fd, char* ziel, std::size_t max) noexcept {
     }
 }
 
+// Of n bytes read at stelle of a regular file, those that lie within it once
+// the read has returned. A read racing a cut may copy pages that the cut is
+// zeroing, and a cut makes the file shorter before it touches any page, so
+// what lies past the size seen afterwards was never the file's.
+std::size_t InDerDatei(int fd, std::uint64_t stelle, std::size_t n) noexcept {
+    struct stat st;
+    if (n == 0 || ::fstat(fd, &st) != 0) return n;
+    const auto groesse = static_cast<std::uint64_t>(st.st_size);
+    if (groesse >= stelle + n) return n;
+    return groesse > stelle ? static_cast<std::size_t>(groesse - stelle) : 0;
+}
+
+// A regular file's blocks, one after another, for the read-ahead.
 struct DateiLesen {
     int fd;
-    Leseergebnis operator()(char* ziel, std::size_t hoechstens) const noexcept {
+    std::atomic<bool>* gekuerzt;  // set where a read reached past the file's end
+    std::uint64_t stelle = 0;
+    Leseergebnis operator()(char* ziel, std::size_t hoechstens) noexcept {
         const ssize_t n = LesenOderFehler(fd, ziel, hoechstens);
-        return n < 0 ? Leseergebnis{0, static_cast<int>(-n)} : Leseergebnis{static_cast<std::size_t>(n), 0};
+        if (n < 0) return {0, static_cast<int>(-n)};
+        const std::size_t drin = InDerDatei(fd, stelle, static_cast<std::size_t>(n));
+        if (drin < static_cast<std::size_t>(n)) gekuerzt->store(true, std::memory_order_relaxed);
+        stelle += static_cast<std::uint64_t>(n);
+        return {drin, 0};
     }
 };
 
@@ -86,7 +106,8 @@ public:
 
     std::span<char> Naechster(std::string_view uebertrag) override {
         // a regular file is read ahead, from its first block on, unless the run reads it itself
-        if (regulaer_ && !selbst_ && !vorleser_) vorleser_ = std::make_unique<Vorleser<DateiLesen>>(DateiLesen{fd_.Nummer()});
+        if (regulaer_ && !selbst_ && !vorleser_)
+            vorleser_ = std::make_unique<Vorleser<DateiLesen>>(DateiLesen{fd_.Nummer(), &abgeschnitten_});
         if (vorleser_) {
             const bool schonAmEnde = vorleser_->AmEnde();
             const std::span<char> block = vorleser_->Naechster(uebertrag);
@@ -98,8 +119,14 @@ public:
         char* anfang = puffer_.get() + Vorlauf - uebertrag.size();
         if (!uebertrag.empty()) std::memmove(anfang, uebertrag.data(), uebertrag.size());
         if (ende_ || (!regulaer_ && !WartenBisLesbar())) return {anfang, uebertrag.size()};
-        const ssize_t n = LesenOderFehler(fd_.Nummer(), puffer_.get() + Vorlauf, Blockgroesse);
+        ssize_t n = LesenOderFehler(fd_.Nummer(), puffer_.get() + Vorlauf, Blockgroesse);
         if (n < 0) throw EAFehler::AusSystemfehler(static_cast<int>(-n));
+        if (regulaer_) {
+            const std::size_t drin = InDerDatei(fd_.Nummer(), gelesen_, static_cast<std::size_t>(n));
+            // (the file ends there: the next read, behind the cut, finds nothing)
+            if (drin < static_cast<std::size_t>(n)) abgeschnitten_.store(true, std::memory_order_relaxed);
+            n = static_cast<ssize_t>(drin);
+        }
         gelesen_ += static_cast<std::uint64_t>(n);
         ende_ = n == 0;
         if (ende_ && regulaer_) GekuerztPruefen();
@@ -121,7 +148,8 @@ public:
             if (n == 0) break;
             gelesen += static_cast<std::size_t>(n);
         }
-        return gelesen;
+        // (a part found shorter is met as a cut by the run)
+        return InDerDatei(fd_.Nummer(), stelle, gelesen);
     }
     void Springen(std::uint64_t stelle) override {
         if (::lseek(fd_.Nummer(), static_cast<off_t>(stelle), SEEK_SET) < 0) throw EAFehler::AusSystemfehler(errno);
@@ -140,7 +168,8 @@ private:
     // stood behind the cut is lost to the run.
     void GekuerztPruefen() noexcept {
         struct stat st;
-        gekuerzt_ = ::fstat(fd_.Nummer(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) < gelesen_;
+        gekuerzt_ = abgeschnitten_.load(std::memory_order_relaxed) ||
+                    (::fstat(fd_.Nummer(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) < gelesen_);
     }
 
     // A blocked read would outlast Ctrl-C (it is restarted) and a close
@@ -162,6 +191,7 @@ private:
     std::uint64_t gelesen_ = 0;
     bool ende_ = false;
     bool gekuerzt_ = false;
+    std::atomic<bool> abgeschnitten_{false};  // a read reached past the file's end (InDerDatei)
     bool regulaer_ = false;
     bool selbst_ = false;  // a regular file read here, without a read-ahead
     std::unique_ptr<char[]> puffer_;  // pipes and devices, and such a file
