@@ -1,22 +1,24 @@
 #pragma once
-// The cut of a whole piece of lines at once, for the pieces a plain run
-// spreads over its threads:
+// The cut of a whole piece of lines at once, for the pieces a run spreads
+// over its threads:
 //
 //   Stueckmarken...  one pass of vector compares over the piece marks its
 //                    quotes and spaces as bits and lists its line breaks
 //                    (bytesuche.h)
-//   Schneiden        walks the lines by the list and finds each one's first
-//                    quote and the request's spaces and closing quote by
-//                    bit searches in those marks, so no byte of the line is
-//                    looked at again but those of the method's ends and the
-//                    size; the size is read in one step where it is a few
-//                    plain digits
+//   Schneiden        walks the lines by the list in two passes: the first
+//                    finds each one's first quote and the request's spaces
+//                    and closing quote by bit searches in those marks, so no
+//                    byte of the line is looked at again but those of the
+//                    method's ends and the size field, which it checks for
+//                    plain digits; the second reads those digits, a bundle
+//                    of lines at a time where the processor has vectors
+//   Client           after it, a line's client, by the same marks
 //
-// Only what every line needs comes out of the marks: its size and whether
-// it holds a request. The lines that need more, those whose size is above
-// the limit and those without a quote (Squid's lines, or no request at all),
-// are listed as Sonderzeilen, for ZeileZerlegen, whose rules (zerlegen.h)
-// the walk follows.
+// Only what every line needs comes out of the marks: its size, whether it
+// holds a request, its client. The lines that need more, those whose size
+// is above the limit and those without a quote (Squid's lines, or no
+// request at all), are listed as Sonderzeilen, for ZeileZerlegen, whose
+// rules (zerlegen.h) the walk follows.
 
 #include <cstddef>
 #include <cstdint>
