@@ -121,6 +121,12 @@ TEST(Stueckarbeit, GleicheAufrufeWieEinFaden) {
     const std::string gestreamt =
         "10.0.0.9 - - [x] \"GET http://strom/" + std::string(200000, 'b') + " HTTP/1.1\" 200 8000000\r\n";
     const std::optional<std::string> gzip = Komprimiert(Kompression::Gzip, gemischt);
+    // every 10000th line listed too, or none of them
+    std::string alleGelistet, keinerGelistet;
+    for (int i = 0; i < 20001; ++i) {
+        alleGelistet += Zeile(2000000 + i, i);
+        keinerGelistet += Zeile(100 + i % 50, i, i % 2 ? "\n" : "\r\n");
+    }
 
     std::vector<Fall> faelle = {
         {"gemischt", {{gemischt, {}}}},
@@ -150,6 +156,11 @@ TEST(Stueckarbeit, GleicheAufrufeWieEinFaden) {
         {"datei", {{gemischt, {}, true}}},
         {"dateiMitCtrlZUndLangerZeile", {{kurz + gestreamt + gemischt + "\x1a" + kurz, {}, true}, {gemischt, {}, true}}},
         {"anhaltenInDatei", {{gemischt, {}, true}}, 700},
+        {"alleGelistet", {{alleGelistet, {}}}},
+        {"keinerGelistet", {{keinerGelistet, {}}, {keinerGelistet, {}}}},
+        // at the 10000th line's counters: its entry comes first, or its size is counted
+        {"anhaltenBeiZehntausendGelistet", {{alleGelistet, {}}}, 1 + 2 * 9999 + 1},
+        {"anhaltenBeiZehntausend", {{keinerGelistet, {}}}, 2},
     };
     if (gzip) {
         faelle.push_back({"gzip", {{*gzip, {}}}});

@@ -27,21 +27,55 @@ Stueckende PlainStueckeLesen(Logdatei& datei, std::int64_t grenze, const std::at
                              Zaehler& zaehler, Zeitleser& leser, Stueckarbeit& arbeit, std::size_t stueckgroesse) {
     return StueckeLesen(datei, arbeit, leser, abbruch, stueckgroesse, [&](const Stueck& stueck) {
         const std::size_t n = stueck.Groessen.size();
-        const auto bisMarke =
-            static_cast<std::size_t>(Aktualisierungsabstand - zaehler.Zeilennummer % Aktualisierungsabstand);
-        // Most pieces hold no mark: the counters leap to each listed entry,
-        // and to the piece's end. (Without a size below zero, sums held at
-        // the bound are the same in leaps as line by line.) A stop is met
-        // after an entry's calls, as line by line before the next line.
-        if (!stueck.Negativ && n < bisMarke &&
+        // The counters leap to each listed entry, to each 10000th line (the
+        // line's own size not yet counted, as line by line) and to the
+        // piece's end. Without a size below zero, sums held at the bound are
+        // the same in leaps as line by line. A stop is met after an entry's
+        // calls, or after a 10000th line's and its entry's, as line by line
+        // before the next line.
+        if (!stueck.Negativ &&
             zaehler.Zeilennummer < std::numeric_limits<std::int64_t>::max() - static_cast<std::int64_t>(n) &&
             !abbruch.load(std::memory_order_relaxed)) {
             const Zaehler davor = zaehler;
-            for (const Stueck::Eintrag& e : stueck.Eintraege) {
+            // the sizes and lines without a request before line zeile of the
+            // piece, summed from the nearer end (from the back only where the
+            // piece's sum is not held at the bound)
+            const auto vorZeile = [&](std::size_t zeile) {
+                std::int64_t summe = 0, ohneAnfrage = 0;
+                const bool vonHinten =
+                    2 * zeile > n && stueck.Summe < std::numeric_limits<std::int64_t>::max();
+                for (std::size_t i = vonHinten ? zeile : 0; i < (vonHinten ? n : zeile); ++i) {
+                    summe = Aufsummieren(summe, stueck.Groessen[i]);
+                    ohneAnfrage += stueck.Erkannt[i] ? 0 : 1;
+                }
+                if (vonHinten) return std::pair{stueck.Summe - summe, stueck.OhneAnfrage - ohneAnfrage};
+                return std::pair{summe, ohneAnfrage};
+            };
+            const auto stehen = [&](std::size_t zeile, std::int64_t summe, std::int64_t ohneAnfrage) {
+                zaehler.Zeilennummer = davor.Zeilennummer + static_cast<std::int64_t>(zeile) + 1;
+                zaehler.BytesGesamt = Aufsummieren(davor.BytesGesamt, summe);
+                zaehler.ZeilenOhneAnfrage = davor.ZeilenOhneAnfrage + ohneAnfrage;
+            };
+            std::size_t marke = static_cast<std::size_t>(Aktualisierungsabstand - 1 -
+                                                         davor.Zeilennummer % Aktualisierungsabstand);
+            std::size_t naechster = 0;
+            while (marke < n || naechster < stueck.Eintraege.size()) {
+                if (marke < n && (naechster == stueck.Eintraege.size() || marke <= stueck.Eintraege[naechster].Zeile)) {
+                    const auto [summe, ohneAnfrage] = vorZeile(marke);
+                    stehen(marke, summe, ohneAnfrage);
+                    senke.ZaehlerGeaendert(zaehler);
+                    // the line counted whole, unless its entry follows
+                    if (naechster == stueck.Eintraege.size() || stueck.Eintraege[naechster].Zeile != marke) {
+                        stehen(marke, Aufsummieren(summe, stueck.Groessen[marke]),
+                               ohneAnfrage + (stueck.Erkannt[marke] ? 0 : 1));
+                        if (abbruch.load(std::memory_order_relaxed)) return false;
+                    }
+                    marke += static_cast<std::size_t>(Aktualisierungsabstand);
+                    continue;
+                }
+                const Stueck::Eintrag& e = stueck.Eintraege[naechster++];
                 const std::int64_t groesse = stueck.Groessen[e.Zeile];
-                zaehler.Zeilennummer = davor.Zeilennummer + static_cast<std::int64_t>(e.Zeile) + 1;
-                zaehler.BytesGesamt = Aufsummieren(davor.BytesGesamt, e.Summe);
-                zaehler.ZeilenOhneAnfrage = davor.ZeilenOhneAnfrage + e.OhneAnfrage;
+                stehen(e.Zeile, e.Summe, e.OhneAnfrage);
                 senke.Aufnehmen({groesse, e.Adresse, e.Client, e.Zeit});
                 zaehler.BytesUeberGrenze = Aufsummieren(zaehler.BytesUeberGrenze, groesse);
                 senke.ZaehlerGeaendert(zaehler);
