@@ -87,7 +87,7 @@ int Fehlschlag(const std::string& meldung) {
 // disk or a closed output must not pass for a complete report.
 int AusgabeAbschliessen(int status) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        return Fehlschlag(MitSchlusspunkt(EAFehler::AusSystemfehler(errno).what()));
+        return Fehlschlag(MitSchlusspunkt(EAFehler::AusAusgabefehler().what()));
     return status;
 }
 
@@ -106,7 +106,7 @@ void SeiteSchreiben(std::FILE* aus, Seitensammler& seite, const std::vector<Logq
     std::ostringstream text;
     HtmlSeiteSchreiben(text, daten);
     const std::string html = std::move(text).str();
-    if (std::fwrite(html.data(), 1, html.size(), aus) != html.size()) throw EAFehler::AusSystemfehler(errno);
+    if (std::fwrite(html.data(), 1, html.size(), aus) != html.size()) throw EAFehler::AusAusgabefehler();
 }
 
 int Bericht(const Aufrufdaten& daten) {

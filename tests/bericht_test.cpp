@@ -97,6 +97,14 @@ TEST(Bericht, VolleAusgabeIstFehler) {
     }
 }
 
+// A report whose reader has gone (a pipe into head or more that quit) is a
+// failure that says so.
+TEST(Bericht, GeschlosseneAusgabeIstFehler) {
+    Programmlauf lauf = BerichtAusfuehren({daten + "/klein.log"}, GeschlossenesRohr);
+    EXPECT_EQ(lauf.status, 1);
+    EXPECT_EQ(lauf.fehler, "Die Ausgabe wurde geschlossen, bevor der Bericht ganz geschrieben war.\n");
+}
+
 // Text that is no log is counted as ever, and the user is told which log it
 // was; a log of requests with a few odd lines passes without a word.
 TEST(Bericht, LogOhneAnfragenWirdGemeldet) {

@@ -37,6 +37,12 @@ EAFehler EAFehler::AusSystemfehler(int systemcode, bool ordnerFehlt) {
     return EAFehler(code, EAFehlerText(code));
 }
 
+EAFehler EAFehler::AusAusgabefehler() {
+    const int code = errno;
+    if (code == EPIPE) return EAFehler(code, AusgabeGeschlossenText);
+    return AusSystemfehler(code);
+}
+
 namespace {
 
 // Closed when it goes; standard input is only borrowed.

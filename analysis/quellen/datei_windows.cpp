@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -24,6 +25,13 @@ EAFehler EAFehler::AusSystemfehler(int systemcode, bool /*ordnerFehlt*/) {
         default: break;
     }
     return EAFehler(code, EAFehlerText(code));
+}
+
+EAFehler EAFehler::AusAusgabefehler() {
+    const auto code = static_cast<int>(_doserrno);
+    if (code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA || code == ERROR_PIPE_NOT_CONNECTED)
+        return EAFehler(code, AusgabeGeschlossenText);
+    return AusSystemfehler(code != 0 ? code : static_cast<int>(ERROR_WRITE_FAULT));
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -141,7 +142,15 @@ Programmlauf BerichtAusfuehren(const std::vector<std::string>& argumente, const 
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;
     start.hStdInput = Vererbbar("NUL", GENERIC_READ, OPEN_EXISTING);
-    start.hStdOutput = Vererbbar(aus, GENERIC_WRITE, CREATE_ALWAYS);
+    const bool rohr = ausgabeNach == GeschlossenesRohr;
+    if (rohr) {
+        SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+        HANDLE lesen = nullptr;
+        CreatePipe(&lesen, &start.hStdOutput, &sa, 0);
+        CloseHandle(lesen);
+    } else {
+        start.hStdOutput = Vererbbar(aus, GENERIC_WRITE, CREATE_ALWAYS);
+    }
     start.hStdError = Vererbbar(fehler, GENERIC_WRITE, CREATE_ALWAYS);
     PROCESS_INFORMATION prozess{};
     Programmlauf lauf;
@@ -154,7 +163,7 @@ Programmlauf BerichtAusfuehren(const std::vector<std::string>& argumente, const 
         CloseHandle(prozess.hThread);
     }
     for (HANDLE h : {start.hStdInput, start.hStdOutput, start.hStdError}) CloseHandle(h);
-    if (ausgabeNach.empty()) lauf.ausgabe = Lesen(aus);
+    if (ausgabeNach.empty() && !rohr) lauf.ausgabe = Lesen(aus);
     lauf.fehler = Lesen(fehler);
     return lauf;
 }
@@ -169,7 +178,20 @@ Programmlauf BerichtAusfuehren(const std::vector<std::string>& argumente, const 
     posix_spawn_file_actions_t aktionen;
     posix_spawn_file_actions_init(&aktionen);
     posix_spawn_file_actions_addopen(&aktionen, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&aktionen, 1, aus.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // a pipe whose reader has gone: the report, which ignores SIGPIPE as
+    // the test does meanwhile, meets a failed write
+    const bool rohr = ausgabeNach == GeschlossenesRohr;
+    int rohrEnden[2] = {-1, -1};
+    struct sigaction vorher{};
+    if (rohr && ::pipe(rohrEnden) == 0) {
+        ::close(rohrEnden[0]);
+        posix_spawn_file_actions_adddup2(&aktionen, rohrEnden[1], 1);
+        struct sigaction ignorieren{};
+        ignorieren.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignorieren, &vorher);
+    } else {
+        posix_spawn_file_actions_addopen(&aktionen, 1, aus.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     posix_spawn_file_actions_addopen(&aktionen, 2, fehler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
     std::vector<std::string> alle{BERICHT_PROGRAMM};
@@ -186,6 +208,10 @@ Programmlauf BerichtAusfuehren(const std::vector<std::string>& argumente, const 
         lauf.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&aktionen);
+    if (rohr && rohrEnden[1] >= 0) {
+        ::close(rohrEnden[1]);
+        ::sigaction(SIGPIPE, &vorher, nullptr);
+    }
     if (ausgabeNach.empty()) lauf.ausgabe = Lesen(aus);
     lauf.fehler = Lesen(fehler);
     return lauf;

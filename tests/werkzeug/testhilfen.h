@@ -79,7 +79,9 @@ struct Programmlauf {
 };
 
 // Runs the console report with these arguments and waits for it; standard
-// output goes to ausgabeNach instead when one is given.
+// output goes to ausgabeNach instead when one is given, into a pipe whose
+// reader has gone where that is GeschlossenesRohr.
+inline constexpr char GeschlossenesRohr[] = "|geschlossen";
 Programmlauf BerichtAusfuehren(const std::vector<std::string>& argumente, const std::string& ausgabeNach = "");
 
 // Lines of a text, as the list shows them, for readable mismatches.
