@@ -296,23 +296,14 @@ void Stueckarbeit::ClientsSchneiden(Stueck& stueck, std::string_view zeilen, Stu
     stueck.Halter.reset();
 }
 
-namespace {
-
-// A line cut whole on the thread at hand, appended to the piece's records.
-Anfrage Mitzaehlen(Stueck& stueck, const GepolsterteZeile& zeile) {
-    const Anfrage anfrage = ZeileZerlegen(zeile);
-    stueck.Groessen.push_back(anfrage.Groesse);
-    stueck.Erkannt.push_back(anfrage.Erkannt ? 1 : 0);
-    stueck.Summe = Aufsummieren(stueck.Summe, anfrage.Groesse);
-    stueck.OhneAnfrage += anfrage.Erkannt ? 0 : 1;
-    stueck.Negativ = stueck.Negativ || anfrage.Groesse < 0;
-    return anfrage;
+Anfrage Stueckarbeit::ZeileAnhaengen(Stueck& stueck, const GepolsterteZeile& zeile) {
+    stueck.Groessen.push_back(0);
+    stueck.Erkannt.push_back(0);
+    return SonderzeileZaehlen(stueck, static_cast<std::uint32_t>(stueck.Groessen.size() - 1), zeile);
 }
 
-}  // namespace
-
 void Stueckarbeit::ClientAufnehmen(Stueck& stueck, const GepolsterteZeile& zeile) const {
-    const Anfrage anfrage = Mitzaehlen(stueck, zeile);
+    const Anfrage anfrage = ZeileAnhaengen(stueck, zeile);
     const bool gelistet = anfrage.Groesse > grenze_;
     if (gelistet) stueck.Ueber = Aufsummieren(stueck.Ueber, anfrage.Groesse);
     stueck.Clients.Zeile(anfrage.Client, anfrage.Groesse, gelistet);
@@ -330,7 +321,7 @@ void Stueckarbeit::StreamzeileAufnehmen(Stueck& stueck, const GepolsterteZeile& 
         ClientAufnehmen(stueck, zeile);
         return;
     }
-    const Anfrage anfrage = Mitzaehlen(stueck, zeile);
+    const Anfrage anfrage = ZeileAnhaengen(stueck, zeile);
     if (anfrage.Groesse <= grenze_) return;
     Stueck::Eintrag& eintrag = Eintragen(stueck, 0, zeile, anfrage, leser);
     eintrag.Summe = stueck.Summe;

@@ -153,8 +153,10 @@ private:
     void Schneiden(Stueck& stueck, Werkzeug werkzeug) const noexcept;
     // The piece cut by the marks, its sums taken.
     void StueckSchneiden(Stueck& stueck, std::string_view zeilen, Stueckschnitt& schnitt) const;
-    // A line the marks left, cut whole, into the piece's records.
+    // A line the marks left, cut whole, into the piece's records of line nummer.
     static Anfrage SonderzeileZaehlen(Stueck& stueck, std::uint32_t nummer, const GepolsterteZeile& zeile);
+    // A line cut whole on the run's thread, appended to the piece's records.
+    static Anfrage ZeileAnhaengen(Stueck& stueck, const GepolsterteZeile& zeile);
     void ClientsSchneiden(Stueck& stueck, std::string_view zeilen, Stueckschnitt& schnitt) const;
     // A line for a run per client, into the piece's records.
     void ClientAufnehmen(Stueck& stueck, const GepolsterteZeile& zeile) const;
