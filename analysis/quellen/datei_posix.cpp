@@ -81,14 +81,19 @@ std::size_t InDerDatei(int fd, std::uint64_t stelle, std::size_t n) noexcept {
     return groesse > stelle ? static_cast<std::size_t>(groesse - stelle) : 0;
 }
 
-// A regular file's blocks, one after another, for the read-ahead.
+// A file's blocks, one after another, for the read-ahead or the run's own
+// reads. Of a regular file (gekuerzt given) only what lies within it once
+// read (InDerDatei): a read that reached past its end sets gekuerzt, and the
+// file ends there.
 struct DateiLesen {
     int fd;
-    std::atomic<bool>* gekuerzt;  // set where a read reached past the file's end
+    std::atomic<bool>* gekuerzt;  // none: a pipe or device
     std::uint64_t stelle = 0;
     Leseergebnis operator()(char* ziel, std::size_t hoechstens) noexcept {
+        if (gekuerzt != nullptr && gekuerzt->load(std::memory_order_relaxed)) return {};
         const ssize_t n = LesenOderFehler(fd, ziel, hoechstens);
         if (n < 0) return {0, static_cast<int>(-n)};
+        if (gekuerzt == nullptr) return {static_cast<std::size_t>(n), 0};
         const std::size_t drin = InDerDatei(fd, stelle, static_cast<std::size_t>(n));
         if (drin < static_cast<std::size_t>(n)) gekuerzt->store(true, std::memory_order_relaxed);
         stelle += static_cast<std::uint64_t>(n);
@@ -104,6 +109,7 @@ public:
         if (::fstat(fd, &st) != 0) throw EAFehler::AusSystemfehler(errno);
         if (S_ISDIR(st.st_mode)) throw EAFehler::AusSystemfehler(EISDIR);
         regulaer_ = S_ISREG(st.st_mode);
+        lesen_ = {fd, regulaer_ ? &abgeschnitten_ : nullptr};
         if (regulaer_) {
             groesse_ = static_cast<std::uint64_t>(st.st_size);
             ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -112,8 +118,7 @@ public:
 
     std::span<char> Naechster(std::string_view uebertrag) override {
         // a regular file is read ahead, from its first block on, unless the run reads it itself
-        if (regulaer_ && !selbst_ && !vorleser_)
-            vorleser_ = std::make_unique<Vorleser<DateiLesen>>(DateiLesen{fd_.Nummer(), &abgeschnitten_});
+        if (regulaer_ && !selbst_ && !vorleser_) vorleser_ = std::make_unique<Vorleser<DateiLesen>>(lesen_);
         if (vorleser_) {
             const bool schonAmEnde = vorleser_->AmEnde();
             const std::span<char> block = vorleser_->Naechster(uebertrag);
@@ -125,18 +130,12 @@ public:
         char* anfang = puffer_.get() + Vorlauf - uebertrag.size();
         if (!uebertrag.empty()) std::memmove(anfang, uebertrag.data(), uebertrag.size());
         if (ende_ || (!regulaer_ && !WartenBisLesbar())) return {anfang, uebertrag.size()};
-        ssize_t n = LesenOderFehler(fd_.Nummer(), puffer_.get() + Vorlauf, Blockgroesse);
-        if (n < 0) throw EAFehler::AusSystemfehler(static_cast<int>(-n));
-        if (regulaer_) {
-            const std::size_t drin = InDerDatei(fd_.Nummer(), gelesen_, static_cast<std::size_t>(n));
-            // (the file ends there: the next read, behind the cut, finds nothing)
-            if (drin < static_cast<std::size_t>(n)) abgeschnitten_.store(true, std::memory_order_relaxed);
-            n = static_cast<ssize_t>(drin);
-        }
-        gelesen_ += static_cast<std::uint64_t>(n);
-        ende_ = n == 0;
+        const Leseergebnis n = lesen_(puffer_.get() + Vorlauf, Blockgroesse);
+        if (n.fehler != 0) throw EAFehler::AusSystemfehler(n.fehler);
+        gelesen_ += n.laenge;
+        ende_ = n.laenge == 0;
         if (ende_ && regulaer_) GekuerztPruefen();
-        return {anfang, uebertrag.size() + static_cast<std::size_t>(n)};
+        return {anfang, uebertrag.size() + n.laenge};
     }
 
     std::uint64_t Groesse() const noexcept override { return groesse_; }
@@ -159,7 +158,7 @@ public:
     }
     void Springen(std::uint64_t stelle) override {
         if (::lseek(fd_.Nummer(), static_cast<off_t>(stelle), SEEK_SET) < 0) throw EAFehler::AusSystemfehler(errno);
-        gelesen_ = stelle;
+        gelesen_ = lesen_.stelle = stelle;
         ende_ = false;
     }
 
@@ -198,6 +197,7 @@ private:
     bool ende_ = false;
     bool gekuerzt_ = false;
     std::atomic<bool> abgeschnitten_{false};  // a read reached past the file's end (InDerDatei)
+    DateiLesen lesen_{-1, nullptr};  // its blocks, for this thread or the read-ahead
     bool regulaer_ = false;
     bool selbst_ = false;  // a regular file read here, without a read-ahead
     std::unique_ptr<char[]> puffer_;  // pipes and devices, and such a file
