@@ -222,7 +222,7 @@ std::size_t GruppiertBreite(std::int64_t wert) {
 
 // The widest text GruppiertSchreiben makes.
 constexpr std::size_t GruppiertHoechstens = 26;
-// What GruppiertSchreiben and FestKopieren may write past the end they return.
+// What GruppiertSchreiben and the columns' names, copied at their full width, may write past the end they return.
 constexpr std::size_t Schreibueberhang = 32;
 
 // n bytes, at least one Wort and at most two, as two words that may overlap.

@@ -290,7 +290,8 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) Stueckschnitt::Summen GehenMitBi
         const __m256i paare = _mm256_maddubs_epi16(ziffern, _mm256_set1_epi16(0x010A));
         const __m256i vierer = _mm256_madd_epi16(paare, _mm256_set1_epi32(0x00010064));
         const __m256i wert = _mm256_add_epi64(_mm256_mul_epu32(vierer, _mm256_set1_epi64x(10000)), _mm256_srli_epi64(vierer, 32));
-        if (!_mm256_testz_si256(_mm256_cmpgt_epi64(wert, grenze), _mm256_cmpgt_epi64(wert, grenze))) [[unlikely]] {
+        const __m256i ueber = _mm256_cmpgt_epi64(wert, grenze);
+        if (!_mm256_testz_si256(ueber, ueber)) [[unlikely]] {
             for (std::uint32_t j = k; j < k + 4; ++j) Abschliessen(gang, j, lauf);
             continue;
         }
