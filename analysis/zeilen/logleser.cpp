@@ -124,11 +124,7 @@ std::optional<GepolsterteZeile> Logdatei::ZeileLesen() {
     }
     const std::string_view zeile(puffer_ + pos_, static_cast<std::size_t>(umbruch - puffer_) - pos_);
     UmbruchUeberspringen(umbruch);
-    // the client ends at the first space, before the first quote
-    const char* clientEnde =
-        LeerzeichenSuchen(zeile.data(), zeile.data() + std::min({quote, zeile.size(), ClientHoechstens}));
-    return GepolsterteZeile({zeile.data(), static_cast<std::size_t>(clientEnde - zeile.data())},
-                            quote == std::string_view::npos ? zeile : zeile.substr(quote));
+    return GanzeZeile(zeile, quote);
 }
 
 std::string_view Logdatei::StueckLesen(std::size_t hoechstens) {

@@ -59,6 +59,15 @@ public:
     // a line still being written, without ZeileVerworfen. A file's own last
     // line without a break, at its regular end, is whole.
     std::optional<GepolsterteZeile> ZeileLesen();
+    // A line that lies whole, as the reader hands it out (a piece's too,
+    // stueckschnitt.h): its first quote at quote, npos without one; its
+    // client ends at its first space before that quote.
+    static GepolsterteZeile GanzeZeile(std::string_view zeile, std::size_t quote) noexcept {
+        const char* clientEnde =
+            LeerzeichenSuchen(zeile.data(), zeile.data() + std::min({quote, zeile.size(), ClientHoechstens}));
+        return GepolsterteZeile({zeile.data(), static_cast<std::size_t>(clientEnde - zeile.data())},
+                                quote == std::string_view::npos ? zeile : zeile.substr(quote));
+    }
 
     // For cutting elsewhere (stueckschnitt.h): the next whole lines as they
     // lie in the block, from the current position up to the last line break

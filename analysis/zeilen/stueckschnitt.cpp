@@ -7,6 +7,7 @@
 #include "bytequelle.h"
 #include "bytesuche.h"
 #include "feldformen.h"
+#include "logleser.h"
 #include "zahltext.h"
 
 namespace {
@@ -392,11 +393,6 @@ std::string_view Stueckschnitt::Client(std::string_view stueck, std::uint32_t nu
 }
 
 GepolsterteZeile Stueckschnitt::Zeile(std::string_view stueck, const Sonderzeile& zeile) noexcept {
-    const std::string_view text = stueck.substr(zeile.Anfang, zeile.Ende - zeile.Anfang);
-    const std::size_t quote = zeile.Quote - zeile.Anfang;
-    // the client ends at the first space, before the first quote
-    const char* clientEnde = LeerzeichenSuchen(text.data(), text.data() + std::min(quote, ClientHoechstens));
-    // from its first quote on, or all of it without one
-    return GepolsterteZeile({text.data(), static_cast<std::size_t>(clientEnde - text.data())},
-                            zeile.Quote == zeile.Ende ? text : text.substr(quote));
+    return Logdatei::GanzeZeile(stueck.substr(zeile.Anfang, zeile.Ende - zeile.Anfang),
+                                zeile.Quote == zeile.Ende ? std::string_view::npos : zeile.Quote - zeile.Anfang);
 }

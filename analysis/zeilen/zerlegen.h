@@ -78,7 +78,6 @@ public:
 
 private:
     friend class Logdatei;
-    friend class Stueckschnitt;
     friend Anfrage ZeileZerlegen(const GepolsterteZeile& zeile) noexcept;
     GepolsterteZeile(std::string_view client, std::string_view text) noexcept : client_(client), text_(text) {}
     explicit GepolsterteZeile(const Anfrage& geschnitten) noexcept : geschnitten_(&geschnitten) {}
