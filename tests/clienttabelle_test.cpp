@@ -171,11 +171,14 @@ TEST(ClientTabelle, GrosseOrdnungWieVerglichen) {
         int clients;
         std::uint64_t summen;  // sizes drawn from this many
         bool nichtsUeber;      // listed lines of size 0 and below
+        bool alleGroessen;     // sizes of every bit width up to 2^61, some below zero
     };
     const Fall faelle[] = {
-        {"gleicheSummen", 150000, 4, false},
-        {"breiteSummen", 150000, 1u << 20, false},
-        {"gelistetOhneBytes", 20000, 3, true},
+        {"gleicheSummen", 150000, 4, false, false},
+        {"breiteSummen", 150000, 1u << 20, false, false},
+        {"gelistetOhneBytes", 20000, 3, true, false},
+        // enough for each part to be put by its sums' sizes first, on 16 cores too
+        {"summenAllerGroessen", 400000, 0, false, true},
     };
     for (const Fall& fall : faelle) {
         SCOPED_TRACE(fall.name);
@@ -188,7 +191,9 @@ TEST(ClientTabelle, GrosseOrdnungWieVerglichen) {
             const int zeilen = 1 + static_cast<int>(zufall() % 2);
             for (int z = 0; z < zeilen; ++z) {
                 const bool gelistet = zufall() % 50 == 0;
-                auto groesse = static_cast<std::int64_t>(zufall() % fall.summen);
+                auto groesse = fall.alleGroessen ? static_cast<std::int64_t>(zufall() >> (3 + zufall() % 61))
+                                                 : static_cast<std::int64_t>(zufall() % fall.summen);
+                if (fall.alleGroessen && zufall() % 8 == 0) groesse = -groesse;
                 if (gelistet && fall.nichtsUeber) groesse = -groesse;
                 tabelle.Zeile(client, groesse, gelistet);
                 Gezaehlt& c = modell[client];

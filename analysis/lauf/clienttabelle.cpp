@@ -208,7 +208,13 @@ void ClientTabelle::Haelfte::Einfuegen(Stapel& stapel) {
     const Satz* const saetze = stapel.saetze;
     constexpr std::size_t Vorhol = 16;  // lines between asking for a slot and using it
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + Vorhol < n) __builtin_prefetch(&plaetze_[Stelle(saetze[i + Vorhol].hash)]);
+        if (i + Vorhol < n) {
+            // the slot and the run behind it, up to the free slot a new client shifts it into
+            const char* const platz = reinterpret_cast<const char*>(&plaetze_[Stelle(saetze[i + Vorhol].hash)]);
+            __builtin_prefetch(platz, 1);
+            __builtin_prefetch(platz + 64, 1);
+            __builtin_prefetch(platz + 128, 1);
+        }
         const Satz& satz = saetze[i];
         Zaehlen(satz, satz.schluessel.Lang() ? LangerText(stapel.lange, satz.schluessel.vorne) : std::string_view());
     }
@@ -387,12 +393,55 @@ bool ClientTabelle::SummenVor(const Haelfte& ha, const Platz& a, const Haelfte& 
     return ClientVor(ha, a, hb, b);
 }
 
+namespace {
+
+// Puts the n clients at anfang in place into the parts ziffer gives them
+// (below Teile), in the order of the parts; the sizes of the parts go into
+// zahlen. Each part is filled from its front, its next slots asked for ahead,
+// as hundreds of streams are more than the processor follows.
+template <std::size_t Teile, class Platz, class Ziffer>
+void Verteilen(Platz* anfang, std::size_t anzahl, const Ziffer& ziffer, std::array<std::size_t, Teile>& zahlen) {
+    zahlen.fill(0);
+    for (std::size_t i = 0; i < anzahl; ++i) ++zahlen[ziffer(anfang[i])];
+    std::array<std::size_t, Teile> von, bis;
+    std::size_t summe = 0;
+    for (std::size_t z = 0; z < Teile; ++z) {
+        von[z] = summe;
+        summe += zahlen[z];
+        bis[z] = summe;
+    }
+    for (std::size_t z = 0; z < Teile; ++z) {
+        while (von[z] < bis[z]) {
+            Platz& platz = anfang[von[z]];
+            const std::size_t ziel = ziffer(platz);
+            if (ziel == z) {
+                ++von[z];
+            } else {
+                Platz& dort = anfang[von[ziel]++];
+                __builtin_prefetch(&dort + 8, 1);
+                std::swap(platz, dort);
+            }
+        }
+    }
+}
+
+// A sum's part on a scale of its bits, the largest first: its bit width and
+// the five bits below the highest one, so that sums spread over many sizes
+// still fall into parts of about one size. Sums below zero come last.
+constexpr std::size_t Groessenteile = (64 << 5) + 1;
+std::size_t Groessenteil(std::int64_t bytes) noexcept {
+    if (bytes < 0) return Groessenteile - 1;
+    const auto wert = static_cast<std::uint64_t>(bytes);
+    const auto breite = static_cast<unsigned>(std::bit_width(wert));
+    const std::uint64_t darunter = breite <= 6 ? wert << (6 - breite) : wert >> (breite - 6);
+    return Groessenteile - 2 - ((std::size_t{breite} << 5) | (darunter & 31));
+}
+
+}  // namespace
+
 // In place, a byte of the turned sum a pass from the highest: the slots
 // themselves are moved, so the ordering needs no memory beside the table.
 void ClientTabelle::NachSummenOrdnen(const Haelfte& haelfte, Platz* anfang, std::size_t anzahl, int stelle) {
-    const auto ziffer = [&haelfte](const Platz& p, int byte) {
-        return static_cast<std::size_t>(Absteigend(haelfte.Bytes(p)) >> (8 * byte) & 0xFF);
-    };
     if (anzahl < Vergleichsgrenze) {
         std::sort(anfang, anfang + anzahl, [&haelfte](const Platz& a, const Platz& b) { return SummenVor(haelfte, a, haelfte, b); });
         return;
@@ -409,33 +458,29 @@ void ClientTabelle::NachSummenOrdnen(const Haelfte& haelfte, Platz* anfang, std:
         return;
     }
     stelle = (63 - std::countl_zero(anders)) / 8;
-    std::array<std::size_t, 256> zahlen{};
-    for (std::size_t i = 0; i < anzahl; ++i) ++zahlen[ziffer(anfang[i], stelle)];
-    std::array<std::size_t, 256> von, bis;
-    std::size_t summe = 0;
-    for (std::size_t z = 0; z < 256; ++z) {
-        von[z] = summe;
-        summe += zahlen[z];
-        bis[z] = summe;
+    std::array<std::size_t, 256> zahlen;
+    Verteilen(anfang, anzahl,
+              [&haelfte, stelle](const Platz& p) {
+                  return static_cast<std::size_t>(Absteigend(haelfte.Bytes(p)) >> (8 * stelle) & 0xFF);
+              },
+              zahlen);
+    for (std::size_t z = 0, teil = 0; z < 256; teil += zahlen[z++])
+        if (zahlen[z] > 1) NachSummenOrdnen(haelfte, anfang + teil, zahlen[z], stelle - 1);
+}
+
+// Many clients are first put into parts of about one size (Groessenteil),
+// each then small enough to be ordered in the processor's cache: a byte at a
+// time from the top, a sum's leading zero bytes would take pass after pass
+// over nearly all of them.
+void ClientTabelle::GrobOrdnen(const Haelfte& haelfte, Platz* anfang, std::size_t anzahl) {
+    if (anzahl < GrobeGrenze) {
+        NachSummenOrdnen(haelfte, anfang, anzahl, 7);
+        return;
     }
-    const std::array<std::size_t, 256> teile = von;
-    for (std::size_t z = 0; z < 256; ++z) {
-        while (von[z] < bis[z]) {
-            Platz& platz = anfang[von[z]];
-            const std::size_t ziel = ziffer(platz, stelle);
-            if (ziel == z) {
-                ++von[z];
-            } else {
-                // each part is filled from its front: its next lines asked for
-                // ahead, as 256 streams are more than the processor follows
-                Platz& dort = anfang[von[ziel]++];
-                __builtin_prefetch(&dort + 8, 1);
-                std::swap(platz, dort);
-            }
-        }
-    }
-    for (std::size_t z = 0; z < 256; ++z)
-        if (zahlen[z] > 1) NachSummenOrdnen(haelfte, anfang + teile[z], zahlen[z], stelle - 1);
+    static thread_local std::array<std::size_t, Groessenteile> zahlen;
+    Verteilen(anfang, anzahl, [&haelfte](const Platz& p) { return Groessenteil(haelfte.Bytes(p)); }, zahlen);
+    for (std::size_t z = 0, teil = 0; z < Groessenteile; teil += zahlen[z++])
+        if (zahlen[z] > 1) NachSummenOrdnen(haelfte, anfang + teil, zahlen[z], 7);
 }
 
 void ClientTabelle::Haelfte::Packen() {
@@ -577,7 +622,7 @@ void ClientTabelle::Ordnen() {
             Platz* const ende = andere.anfang + andere.anzahl * (k + 1) / teile;
             folgen_.push_back({&haelfte, anfang, ende, false});
             arbeiten.push_back([&haelfte, anfang, ende] {
-                NachSummenOrdnen(haelfte, anfang, static_cast<std::size_t>(ende - anfang), 7);
+                GrobOrdnen(haelfte, anfang, static_cast<std::size_t>(ende - anfang));
             });
         }
     }

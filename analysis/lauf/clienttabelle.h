@@ -232,6 +232,8 @@ private:
     static bool ClientVor(const Haelfte& ha, const Platz& a, const Haelfte& hb, const Platz& b) noexcept;
     static bool SummenVor(const Haelfte& ha, const Platz& a, const Haelfte& hb, const Platz& b) noexcept;
     static void NachSummenOrdnen(const Haelfte& haelfte, Platz* anfang, std::size_t anzahl, int stelle);
+    static void GrobOrdnen(const Haelfte& haelfte, Platz* anfang, std::size_t anzahl);
+    static constexpr std::size_t GrobeGrenze = std::size_t{1} << 14;  // clients from which GrobOrdnen parts them by size first
     static std::uint64_t Ueber(const Folge& folge, const Platz& platz) noexcept;
     // The report's order across parts.
     static bool Vor(const Folge& fa, const Platz& a, const Folge& fb, const Platz& b) noexcept;
