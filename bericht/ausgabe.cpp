@@ -10,6 +10,7 @@
 #include <exception>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -80,29 +81,63 @@ void AufAllenKernen(std::size_t anzahl, const Arbeit& arbeit) {
     if (fehler) std::rethrow_exception(fehler);
 }
 
+// A section's text, each row written in place at its end: the room a row
+// may take is had at once, and what it leaves unused is not filled first
+// (std::string's resize zeroes it, a few hundred bytes for each of millions
+// of rows).
+class Abschnittstext {
+public:
+    void clear() noexcept { laenge_ = 0; }
+    // n more bytes that may be written at the end; EndeBei says where the text ends then
+    char* Platz(std::size_t n) {
+        if (platz_ - laenge_ < n) Wachsen(n);
+        return daten_.get() + laenge_;
+    }
+    void EndeBei(const char* ende) noexcept { laenge_ = static_cast<std::size_t>(ende - daten_.get()); }
+    void Kuerzen(std::size_t laenge) noexcept { laenge_ = std::min(laenge_, laenge); }
+    void Anhaengen(std::string_view text) {
+        char* const p = Platz(text.size());
+        if (!text.empty()) std::memcpy(p, text.data(), text.size());
+        laenge_ += text.size();
+    }
+    operator std::string_view() const noexcept { return {daten_.get(), laenge_}; }
+
+private:
+    void Wachsen(std::size_t n) {
+        const std::size_t platz = std::max(2 * platz_, laenge_ + n + 4096);
+        auto daten = std::make_unique_for_overwrite<char[]>(platz);
+        if (laenge_ != 0) std::memcpy(daten.get(), daten_.get(), laenge_);
+        daten_ = std::move(daten);
+        platz_ = platz;
+    }
+    std::unique_ptr<char[]> daten_;
+    std::size_t laenge_ = 0, platz_ = 0;
+};
+
 // The sections of a long output (millions of clients) made into text on
 // every core, a few ahead, and written in their order here while the next
 // ones are made. vorneWeg: that many bytes of the first text are left out
 // (a separator that only goes between rows). Returns whether any row was.
 // formatieren is a type of its own, not a std::function: it runs for every row.
-template <class Zahlen, class Formatieren>
+// Text: what a section's text is made in, std::string or Abschnittstext.
+template <class Zahlen, class Text, class Formatieren>
 bool AbschnitteSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& abschnitte, const Formatieren& formatieren,
                          std::size_t vorneWeg = 0) {
     bool geschriebenEtwas = false;
-    const auto ausgeben = [&](const std::string& text) {
+    const auto ausgeben = [&](std::string_view text) {
         const std::size_t weg = geschriebenEtwas ? 0 : std::min(vorneWeg, text.size());
         if (!text.empty()) geschriebenEtwas = true;
-        Ausgeben(aus, std::string_view(text).substr(weg));
+        Ausgeben(aus, text.substr(weg));
     };
     if (abschnitte.anzahl <= 1) {
-        std::string text;
+        Text text;
         for (std::size_t k = 0; k < abschnitte.anzahl; ++k)
             abschnitte.in(k, [&](const Zahlen& zahlen) { formatieren(text, zahlen); });
         ausgeben(text);
         return geschriebenEtwas;
     }
     const std::size_t ring = 2 * std::size_t{Kerne()} + 2;
-    std::vector<std::string> texte(ring);
+    std::vector<Text> texte(ring);
     std::vector<std::size_t> fertig(ring, 0);  // section k done: k + 1 in its place
     Sperre mutex;
     Bedingung geaendert;
@@ -118,7 +153,7 @@ bool AbschnitteSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& abschnitte, c
                 if (naechster == abschnitte.anzahl || fehler) return;
                 k = naechster++;
             }
-            std::string& text = texte[k % ring];
+            Text& text = texte[k % ring];
             text.clear();
             try {
                 abschnitte.in(k, [&](const Zahlen& zahlen) { formatieren(text, zahlen); });
@@ -152,7 +187,7 @@ bool AbschnitteSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& abschnitte, c
     if (faeden.empty()) {
         // no thread at all: here, one after the other
         for (std::size_t k = 0; k < abschnitte.anzahl; ++k) {
-            std::string text;
+            Text text;
             abschnitte.in(k, [&](const Zahlen& zahlen) { formatieren(text, zahlen); });
             ausgeben(text);
         }
@@ -414,19 +449,18 @@ void ZahlenTextSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& zeilen,
     for (std::size_t s = 0; s < spalten.size(); ++s)
         spaltenPlatz += std::max(breiten[s], GruppiertHoechstens) + sizeof namen[s].text;
     spaltenPlatz += Schreibueberhang;
-    AbschnitteSchreiben<Zahlen>(aus, zeilen, [&](std::string& zeile, const Zahlen& zahlen) {
-        const std::size_t anfang = zeile.size();
+    AbschnitteSchreiben<Zahlen, Abschnittstext>(aus, zeilen, [&](Abschnittstext& zeile, const Zahlen& zahlen) {
+        const std::size_t anfang = std::string_view(zeile).size();
         if (davor) {
             const std::string text = davor(zahlen);
-            zeile += text;
-            zeile.append(davorBreite - text.size() + 2, ' ');
+            char* const p = zeile.Platz(davorBreite + 2);
+            std::memcpy(p, text.data(), text.size());
+            std::memset(p + text.size(), ' ', davorBreite - text.size() + 2);
+            zeile.EndeBei(p + davorBreite + 2);
         }
-        // written in place, the string made long enough first
         const std::string_view nach = danach ? danach(zahlen) : std::string_view();
         const bool nachRoh = danach && !maskieren;
-        const std::size_t spaltenAnfang = zeile.size();
-        zeile.resize(spaltenAnfang + spaltenPlatz + (nachRoh ? nach.size() + 1 : 0));
-        char* p = zeile.data() + spaltenAnfang;
+        char* p = zeile.Platz(spaltenPlatz + (nachRoh ? nach.size() + 1 : 0));
         for (std::size_t s = 0; s < spalten.size(); ++s) {
             p = GruppiertSchreiben(p, zahlen.*spalten[s], breiten[s]);
             const Name& name = zahlen.*spalten[s] == 1 ? einzahl[s] : namen[s];
@@ -436,15 +470,21 @@ void ZahlenTextSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& zeilen,
         if (nachRoh) {
             p = KurzKopieren(p, nach.data(), nach.size());
             *p++ = '\n';
-            zeile.resize(static_cast<std::size_t>(p - zeile.data()));
+            zeile.EndeBei(p);
             return;
         }
-        zeile.resize(static_cast<std::size_t>(p - zeile.data()));
-        if (danach)
-            MaskiertAnhaengen(zeile, nach);
-        else
-            while (zeile.size() > anfang && zeile.back() == ' ') zeile.pop_back();
-        zeile.push_back('\n');
+        zeile.EndeBei(p);
+        if (danach) {
+            std::string maskiert;
+            MaskiertAnhaengen(maskiert, nach);
+            zeile.Anhaengen(maskiert);
+        } else {
+            const std::string_view text = zeile;
+            std::size_t ende = text.size();
+            while (ende > anfang && text[ende - 1] == ' ') --ende;
+            zeile.Kuerzen(ende);
+        }
+        zeile.Anhaengen("\n");
     });
 }
 
@@ -497,7 +537,7 @@ void CsvSchreiben(std::FILE* aus, const Berichtsstand& stand, bool terminal) {
     std::string zeile;
     if (stand.clients) {
         Schreiben(aus, "client,anfragen,bytes_gesamt,downloads,bytes_ueber_grenze\r\n");
-        AbschnitteSchreiben<ClientZahlen>(aus, ClientAbschnitte(stand), [terminal](std::string& text, const ClientZahlen& client) {
+        AbschnitteSchreiben<ClientZahlen, std::string>(aus, ClientAbschnitte(stand), [terminal](std::string& text, const ClientZahlen& client) {
             CsvFeldAnhaengen(text, client.Client, terminal);
             for (std::int64_t zahl : {client.Anfragen, client.BytesGesamt, client.Downloads, client.BytesUeberGrenze}) {
                 text.push_back(',');
@@ -562,7 +602,7 @@ void JsonSchreiben(std::FILE* aus, const Berichtsstand& stand) {
     };
     if (stand.clients) {
         // each row after a separator, which the first leaves out
-        erster = !AbschnitteSchreiben<ClientZahlen>(
+        erster = !AbschnitteSchreiben<ClientZahlen, std::string>(
             aus, ClientAbschnitte(stand),
             [](std::string& text, const ClientZahlen& client) {
                 text += ",\n";
