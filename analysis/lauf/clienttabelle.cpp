@@ -399,8 +399,8 @@ namespace {
 // (below Teile), in the order of the parts; the sizes of the parts go into
 // zahlen. Each part is filled from its front, its next slots asked for ahead,
 // as hundreds of streams are more than the processor follows.
-template <std::size_t Teile, class Platz, class Ziffer>
-void Verteilen(Platz* anfang, std::size_t anzahl, const Ziffer& ziffer, std::array<std::size_t, Teile>& zahlen) {
+template <std::size_t Teile, class Eintrag, class Ziffer>
+void Verteilen(Eintrag* anfang, std::size_t anzahl, const Ziffer& ziffer, std::array<std::size_t, Teile>& zahlen) {
     zahlen.fill(0);
     for (std::size_t i = 0; i < anzahl; ++i) ++zahlen[ziffer(anfang[i])];
     std::array<std::size_t, Teile> von, bis;
@@ -412,14 +412,14 @@ void Verteilen(Platz* anfang, std::size_t anzahl, const Ziffer& ziffer, std::arr
     }
     for (std::size_t z = 0; z < Teile; ++z) {
         while (von[z] < bis[z]) {
-            Platz& platz = anfang[von[z]];
-            const std::size_t ziel = ziffer(platz);
+            Eintrag& eintrag = anfang[von[z]];
+            const std::size_t ziel = ziffer(eintrag);
             if (ziel == z) {
                 ++von[z];
             } else {
-                Platz& dort = anfang[von[ziel]++];
+                Eintrag& dort = anfang[von[ziel]++];
                 __builtin_prefetch(&dort + 8, 1);
-                std::swap(platz, dort);
+                std::swap(eintrag, dort);
             }
         }
     }
