@@ -243,11 +243,13 @@ ClientTabelle::Platz& ClientTabelle::Haelfte::Suchen(const Schluessel& schluesse
         if (i == kapazitaet_) break;
         const Platz& platz = plaetze_[i];
         if (platz.schluessel.Leer()) break;
+        // a short key is its client: found, whatever the order says (and
+        // the hash of a slot passed over is made only where it is not)
+        if (platz.schluessel == schluessel && !schluessel.Lang()) return plaetze_[i];
         const std::uint64_t anderer = HashVon(platz.schluessel);
         if (anderer < hash) continue;
         if (anderer > hash) break;
-        if (schluessel.Lang() ? platz.schluessel.hinten == schluessel.hinten && Text(platz) == langerClient
-                              : platz.schluessel == schluessel)
+        if (schluessel.Lang() && platz.schluessel.hinten == schluessel.hinten && Text(platz) == langerClient)
             return plaetze_[i];
     }
     // new: at i, the run from there up one slot
