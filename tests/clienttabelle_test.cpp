@@ -55,11 +55,15 @@ std::vector<Gezaehlt> Geordnet(ClientTabelle& tabelle) {
     return clients;
 }
 
-std::vector<Gezaehlt> Auswerten(const std::vector<Zeile>& zeilen) {
-    ClientTabelle tabelle;
+// teile: the part tables (0: as the cores ask)
+std::vector<Gezaehlt> Auswerten(const std::vector<Zeile>& zeilen, std::size_t teile = 0) {
+    ClientTabelle tabelle(teile);
     for (const Zeile& z : zeilen) tabelle.Zeile(z.client, z.groesse, z.gelistet);
     return Geordnet(tabelle);
 }
+
+// The part tables a run may have: two, and the most there are.
+constexpr std::size_t TeilZahlen[] = {2, 8};
 
 struct TabellenFall {
     const char* name;
@@ -111,7 +115,7 @@ TEST(ClientTabelle, ZaehltUndOrdnet) {
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(fall.name);
-        EXPECT_EQ(Auswerten(fall.zeilen), fall.erwartet);
+        for (const std::size_t teile : TeilZahlen) EXPECT_EQ(Auswerten(fall.zeilen, teile), fall.erwartet) << teile << " Teile";
     }
 }
 
@@ -128,7 +132,7 @@ TEST(ClientTabelle, JedeLaenge) {
         erwartet.push_back({text.substr(0, laenge), 2, 100 + groesse, 0, 0});
     }
     std::reverse(zeilen.begin(), zeilen.end());
-    EXPECT_EQ(Auswerten(zeilen), erwartet);
+    for (const std::size_t teile : TeilZahlen) EXPECT_EQ(Auswerten(zeilen, teile), erwartet) << teile << " Teile";
 }
 
 // Many clients, short and long, in a random order of lines: the same figures
@@ -136,19 +140,19 @@ TEST(ClientTabelle, JedeLaenge) {
 TEST(ClientTabelle, VieleClientsWieEineMap) {
     std::mt19937_64 zufall(11);
     std::map<std::string, std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t>> modell;
-    ClientTabelle tabelle;
+    std::vector<Zeile> zeilen;
     for (int i = 0; i < 300000; ++i) {
         const std::uint64_t n = zufall() % 60000;
         std::string client = n % 5 == 0 ? "2001:db8::" + std::to_string(n) + ":" + std::to_string(n * 7)
                                         : "10." + std::to_string(n % 256) + "." + std::to_string(n / 256) + ".1";
         const auto groesse = static_cast<std::int64_t>(zufall() % 3000);
         const bool gelistet = groesse > 2500;
-        tabelle.Zeile(client, groesse, gelistet);
         auto& [anfragen, bytes, downloads, ueber] = modell[client];
         ++anfragen;
         bytes += groesse;
         downloads += gelistet;
         ueber += gelistet ? groesse : 0;
+        zeilen.push_back({std::move(client), groesse, gelistet});
     }
     std::vector<Gezaehlt> erwartet;
     for (const auto& [client, z] : modell)
@@ -157,9 +161,33 @@ TEST(ClientTabelle, VieleClientsWieEineMap) {
     std::stable_sort(erwartet.begin(), erwartet.end(), [](const Gezaehlt& a, const Gezaehlt& b) {
         return a.ueber != b.ueber ? a.ueber > b.ueber : a.bytes > b.bytes;
     });
-    const std::vector<Gezaehlt> ist = Geordnet(tabelle);
-    ASSERT_EQ(ist.size(), erwartet.size());
-    for (std::size_t i = 0; i < ist.size(); ++i) ASSERT_EQ(ist[i], erwartet[i]) << "Rang " << i;
+    // every count of part tables; the lines one by one, or in pieces made
+    // ready elsewhere (as a run on many cores hands them over), taking turns
+    for (const std::size_t teile : {2, 4, 8}) {
+        for (const bool vorgemerkt : {false, true}) {
+            SCOPED_TRACE(std::to_string(teile) + (vorgemerkt ? " Teile, vorgemerkt" : " Teile"));
+            ClientTabelle tabelle(teile);
+            ClientTabelle::Vorgemerkt stueck;
+            for (std::size_t i = 0; i < zeilen.size();) {
+                const std::size_t bis = std::min(zeilen.size(), i + 1 + zufall() % 5000);
+                const bool alsStueck = vorgemerkt && (i / 5000) % 3 != 2;
+                for (; i < bis; ++i) {
+                    const Zeile& z = zeilen[i];
+                    if (alsStueck)
+                        stueck.Zeile(z.client, z.groesse, z.gelistet);
+                    else
+                        tabelle.Zeile(z.client, z.groesse, z.gelistet);
+                }
+                if (alsStueck) {
+                    tabelle.Uebernehmen(stueck);
+                    stueck.Leeren();
+                }
+            }
+            const std::vector<Gezaehlt> ist = Geordnet(tabelle);
+            ASSERT_EQ(ist.size(), erwartet.size());
+            for (std::size_t i = 0; i < ist.size(); ++i) ASSERT_EQ(ist[i], erwartet[i]) << "Rang " << i;
+        }
+    }
 }
 
 // More clients than one thread orders, and few different sums, so that long
@@ -184,7 +212,7 @@ TEST(ClientTabelle, GrosseOrdnungWieVerglichen) {
         SCOPED_TRACE(fall.name);
         std::mt19937_64 zufall(7);
         std::map<std::string, Gezaehlt> modell;
-        ClientTabelle tabelle;
+        ClientTabelle zwei(2), acht(8);
         for (int i = 0; i < fall.clients; ++i) {
             const auto n = static_cast<std::uint64_t>(i) * 2654435761u % 1000003u;
             std::string client = n % 7 == 0 ? "2001:db8::" + std::to_string(n) : std::to_string(n % 251) + "." + std::to_string(n);
@@ -195,7 +223,8 @@ TEST(ClientTabelle, GrosseOrdnungWieVerglichen) {
                                                  : static_cast<std::int64_t>(zufall() % fall.summen);
                 if (fall.alleGroessen && zufall() % 8 == 0) groesse = -groesse;
                 if (gelistet && fall.nichtsUeber) groesse = -groesse;
-                tabelle.Zeile(client, groesse, gelistet);
+                zwei.Zeile(client, groesse, gelistet);
+                acht.Zeile(client, groesse, gelistet);
                 Gezaehlt& c = modell[client];
                 c.client = client;
                 ++c.anfragen;
@@ -209,9 +238,11 @@ TEST(ClientTabelle, GrosseOrdnungWieVerglichen) {
         std::stable_sort(erwartet.begin(), erwartet.end(), [](const Gezaehlt& a, const Gezaehlt& b) {
             return a.ueber != b.ueber ? a.ueber > b.ueber : a.bytes > b.bytes;
         });
-        const std::vector<Gezaehlt> ist = Geordnet(tabelle);
-        ASSERT_EQ(ist.size(), erwartet.size());
-        for (std::size_t i = 0; i < ist.size(); ++i) ASSERT_EQ(ist[i], erwartet[i]) << "Rang " << i;
+        for (ClientTabelle* tabelle : {&zwei, &acht}) {
+            const std::vector<Gezaehlt> ist = Geordnet(*tabelle);
+            ASSERT_EQ(ist.size(), erwartet.size());
+            for (std::size_t i = 0; i < ist.size(); ++i) ASSERT_EQ(ist[i], erwartet[i]) << "Rang " << i;
+        }
     }
 }
 

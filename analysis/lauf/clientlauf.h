@@ -8,7 +8,7 @@
 //                     (ClientTabelle::Vorgemerkt), in any order
 //   the run's thread  takes the pieces back in the log's order: their counts
 //                     into the counters, their keys into the table, whose
-//                     halves count them on threads of their own
+//                     parts count them on threads of their own
 //
 // So the figures are those of the lines one after another, sums held at
 // their bounds included, on one core as on many.

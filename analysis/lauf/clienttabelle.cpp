@@ -58,13 +58,30 @@ ClientTabelle::Speicher ClientTabelle::SpeicherHolen(std::size_t groesse) {
     return Speicher(VorbelegtHolen(groesse), SpeicherFreigeben{groesse});
 }
 
-ClientTabelle::Haelfte::Haelfte()
-    : bits_(10), kapazitaet_((std::size_t{1} << 10) + Ueberhang), stapelspeicher_(new Satz[2 * Stapelgroesse]) {
+ClientTabelle::Teiltabelle::Teiltabelle(unsigned teilbits)
+    : teilbits_(teilbits),
+      stapelgroesse_(Stapelzeilen >> teilbits),
+      bits_(10),
+      kapazitaet_((std::size_t{1} << 10) + Ueberhang),
+      stapelspeicher_(new Satz[2 * stapelgroesse_]) {
     plaetze_ = Plaetze(static_cast<Platz*>(VorbelegtHolen(kapazitaet_ * sizeof(Platz))), PlaetzeFreigeben{kapazitaet_});
-    for (std::size_t k = 0; k < 2; ++k) stapel_[k].saetze = stapelspeicher_.get() + k * Stapelgroesse;
+    for (std::size_t k = 0; k < 2; ++k) stapel_[k].saetze = stapelspeicher_.get() + k * stapelgroesse_;
 }
 
-ClientTabelle::Haelfte::~Haelfte() {
+// Part tables as the cores ask: one a core (a power of two), so that on many
+// cores the lines go in on as many threads as the cut takes; two at the
+// least, as the lines of one go in while the other's are taken.
+ClientTabelle::ClientTabelle(std::size_t teile) {
+    if (teile == 0) {
+        const std::size_t kerne = FaedenFuer({});
+        for (teile = 2; teile * 2 <= kerne && teile < MeisteTeile;) teile *= 2;
+    }
+    teilbits_ = static_cast<unsigned>(std::bit_width(std::clamp<std::size_t>(teile, 2, MeisteTeile)) - 1);
+    for (std::size_t k = 0; k < (std::size_t{1} << teilbits_); ++k)
+        teiltabellen_.push_back(std::make_unique<Teiltabelle>(teilbits_));
+}
+
+ClientTabelle::Teiltabelle::~Teiltabelle() {
     if (!einfueger_.joinable()) return;
     {
         std::lock_guard sperre(mutex_);
@@ -74,7 +91,7 @@ ClientTabelle::Haelfte::~Haelfte() {
     einfueger_.join();
 }
 
-std::string_view ClientTabelle::Haelfte::Text(const Platz& platz) const noexcept {
+std::string_view ClientTabelle::Teiltabelle::Text(const Platz& platz) const noexcept {
     const Schluessel& s = platz.schluessel;
     if (!s.Lang()) return {reinterpret_cast<const char*>(&s), static_cast<std::size_t>(s.hinten >> 56 & 0x0F)};
     return LangerText(lange_, s.vorne);
@@ -130,23 +147,26 @@ void ClientTabelle::LangAnhaengen(Satz& satz, std::string& lange, std::string_vi
 
 void ClientTabelle::Zeile(std::string_view client, std::int64_t groesse, bool gelistet) {
     Satz satz = SatzVon(client, groesse, gelistet);
-    Haelfte& haelfte = haelften_[satz.hash >> 63];
-    Stapel& stapel = haelfte.Fuellend();
+    Teiltabelle& teiltabelle = *teiltabellen_[satz.hash >> (64 - teilbits_)];
+    Stapel& stapel = teiltabelle.Fuellend();
     // its place in the batch's text
     if (client.size() > Kurz) [[unlikely]]
         LangAnhaengen(satz, stapel.lange, client);
     stapel.saetze[stapel.anzahl++] = satz;
-    if (stapel.anzahl == Stapelgroesse) [[unlikely]]
-        haelfte.Abgeben();
+    if (stapel.anzahl == teiltabelle.Stapelgroesse()) [[unlikely]]
+        teiltabelle.Abgeben();
 }
 
+// A part table takes the lines of one or more of the piece's parts (which
+// the most part tables there are cut it into), one part after the other: a
+// client's lines are all in one of them, in their order.
 void ClientTabelle::Uebernehmen(const Vorgemerkt& vorgemerkt) {
-    for (std::size_t h = 0; h < haelften_.size(); ++h) {
-        Haelfte& haelfte = haelften_[h];
+    for (std::size_t h = 0; h < MeisteTeile; ++h) {
+        Teiltabelle& teiltabelle = *teiltabellen_[h >> (MeisteTeilbits - teilbits_)];
         const std::vector<Satz>& saetze = vorgemerkt.saetze_[h];
         for (std::size_t i = 0; i < saetze.size();) {
-            Stapel& stapel = haelfte.Fuellend();
-            const std::size_t n = std::min(saetze.size() - i, Stapelgroesse - stapel.anzahl);
+            Stapel& stapel = teiltabelle.Fuellend();
+            const std::size_t n = std::min(saetze.size() - i, teiltabelle.Stapelgroesse() - stapel.anzahl);
             Satz* const ziel = stapel.saetze + stapel.anzahl;
             std::memcpy(ziel, saetze.data() + i, n * sizeof(Satz));
             // a long client's text moves into the batch's, its place with it
@@ -158,12 +178,12 @@ void ClientTabelle::Uebernehmen(const Vorgemerkt& vorgemerkt) {
             }
             stapel.anzahl += n;
             i += n;
-            if (stapel.anzahl == Stapelgroesse) haelfte.Abgeben();
+            if (stapel.anzahl == teiltabelle.Stapelgroesse()) teiltabelle.Abgeben();
         }
     }
 }
 
-void ClientTabelle::Haelfte::Abgeben() {
+void ClientTabelle::Teiltabelle::Abgeben() {
     std::unique_lock sperre(mutex_);
     if (!einfueger_.joinable()) {
         try {
@@ -183,7 +203,7 @@ void ClientTabelle::Haelfte::Abgeben() {
     geaendert_.notify_all();
 }
 
-void ClientTabelle::Haelfte::Einfuegerschleife() {
+void ClientTabelle::Teiltabelle::Einfuegerschleife() {
     std::unique_lock sperre(mutex_);
     for (;;) {
         geaendert_.wait(sperre, [this] { return ende_ || abgegeben_; });
@@ -203,7 +223,7 @@ void ClientTabelle::Haelfte::Einfuegerschleife() {
     }
 }
 
-void ClientTabelle::Haelfte::Einfuegen(Stapel& stapel) {
+void ClientTabelle::Teiltabelle::Einfuegen(Stapel& stapel) {
     const std::size_t n = stapel.anzahl;
     const Satz* const saetze = stapel.saetze;
     constexpr std::size_t Vorhol = 16;  // lines between asking for a slot and using it
@@ -222,7 +242,7 @@ void ClientTabelle::Haelfte::Einfuegen(Stapel& stapel) {
     stapel.lange.clear();
 }
 
-void ClientTabelle::Haelfte::Abarbeiten() {
+void ClientTabelle::Teiltabelle::Abarbeiten() {
     if (einfueger_.joinable()) {
         {
             std::unique_lock sperre(mutex_);
@@ -236,7 +256,7 @@ void ClientTabelle::Haelfte::Abarbeiten() {
     Einfuegen(stapel_[fuellend_]);
 }
 
-ClientTabelle::Platz& ClientTabelle::Haelfte::Suchen(const Schluessel& schluessel, std::string_view langerClient) {
+ClientTabelle::Platz& ClientTabelle::Teiltabelle::Suchen(const Schluessel& schluessel, std::string_view langerClient) {
     const std::uint64_t hash = HashVon(schluessel);
     std::size_t i = Stelle(hash);
     for (;; ++i) {
@@ -272,7 +292,7 @@ ClientTabelle::Platz& ClientTabelle::Haelfte::Suchen(const Schluessel& schluesse
     return platz;
 }
 
-void ClientTabelle::Haelfte::Zaehlen(const Satz& satz, std::string_view langerClient) {
+void ClientTabelle::Teiltabelle::Zaehlen(const Satz& satz, std::string_view langerClient) {
     Platz& platz = Suchen(satz.schluessel, langerClient);
     if (!(platz.zahlen & Gross)) [[likely]] {
         const std::uint64_t anfragen = platz.zahlen >> Bytebits, bytes = platz.zahlen & Bytemaske;
@@ -303,7 +323,7 @@ std::uint64_t ClientTabelle::HashVon(const Schluessel& schluessel) noexcept {
 
 // A table fills whole pages: the slots the last one leaves room for are more
 // room past the end, where it was made anyway.
-std::size_t ClientTabelle::Haelfte::Slots(std::size_t mindestens) noexcept {
+std::size_t ClientTabelle::Teiltabelle::Slots(std::size_t mindestens) noexcept {
     constexpr std::size_t Seite = 4096;
     const std::size_t bytes = (mindestens * sizeof(Platz) + Seite - 1) / Seite * Seite;
     return bytes / sizeof(Platz);
@@ -314,7 +334,7 @@ std::size_t ClientTabelle::Haelfte::Slots(std::size_t mindestens) noexcept {
 // slot is known from those before it; the ones that move down go first,
 // from the front, then the ones that move up, from the back, so that none
 // lands on one not yet moved.
-void ClientTabelle::Haelfte::Wachsen() {
+void ClientTabelle::Teiltabelle::Wachsen() {
     // a slot's number must fit the 32 bits kept of it here
     if (bits_ == 31) throw std::length_error("Zu viele Clients");
     const unsigned bits = bits_ + 1;
@@ -342,7 +362,7 @@ void ClientTabelle::Haelfte::Wachsen() {
     std::size_t letztes = 0;
     for (std::size_t i = 0, k = 0; i < alteKapazitaet; ++i) {
         if (plaetze[i].schluessel.Leer()) continue;
-        const std::size_t heim = (HashVon(plaetze[i].schluessel) << 1) >> (64 - bits);
+        const std::size_t heim = (HashVon(plaetze[i].schluessel) << teilbits_) >> (64 - bits);
         letztes = k == 0 ? heim : std::max(heim, letztes + 1);
         ziele[k++] = static_cast<std::uint32_t>(letztes);
         if (letztes < i) verschieben(i, letztes);
@@ -374,7 +394,7 @@ std::uint64_t Absteigend(std::int64_t wert) noexcept { return ~(static_cast<std:
 
 // Below this many clients a part is sorted by comparing them.
 constexpr std::size_t Vergleichsgrenze = 48;
-// From this many unlisted clients on, a half is ordered in parts, on more
+// From this many unlisted clients on, a part table is ordered in parts, on more
 // than two cores.
 constexpr std::size_t ZweiterFaden = std::size_t{1} << 16;
 
@@ -382,17 +402,17 @@ constexpr std::size_t ZweiterFaden = std::size_t{1} << 16;
 
 // A short client's words, turned, order as its bytes: 15 bytes zero-filled,
 // then its length.
-bool ClientTabelle::ClientVor(const Haelfte& ha, const Platz& a, const Haelfte& hb, const Platz& b) noexcept {
+bool ClientTabelle::ClientVor(const Teiltabelle& ta, const Platz& a, const Teiltabelle& tb, const Platz& b) noexcept {
     const Schluessel &x = a.schluessel, &y = b.schluessel;
-    if (x.Lang() || y.Lang()) return ha.Text(a) < hb.Text(b);
+    if (x.Lang() || y.Lang()) return ta.Text(a) < tb.Text(b);
     if (x.vorne != y.vorne) return __builtin_bswap64(x.vorne) < __builtin_bswap64(y.vorne);
     return __builtin_bswap64(x.hinten) < __builtin_bswap64(y.hinten);
 }
 
-bool ClientTabelle::SummenVor(const Haelfte& ha, const Platz& a, const Haelfte& hb, const Platz& b) noexcept {
-    const std::int64_t bytesA = ha.Bytes(a), bytesB = hb.Bytes(b);
+bool ClientTabelle::SummenVor(const Teiltabelle& ta, const Platz& a, const Teiltabelle& tb, const Platz& b) noexcept {
+    const std::int64_t bytesA = ta.Bytes(a), bytesB = tb.Bytes(b);
     if (bytesA != bytesB) return bytesA > bytesB;
-    return ClientVor(ha, a, hb, b);
+    return ClientVor(ta, a, tb, b);
 }
 
 namespace {
@@ -443,49 +463,49 @@ std::size_t Groessenteil(std::int64_t bytes) noexcept {
 
 // In place, a byte of the turned sum a pass from the highest: the slots
 // themselves are moved, so the ordering needs no memory beside the table.
-void ClientTabelle::NachSummenOrdnen(const Haelfte& haelfte, Platz* anfang, std::size_t anzahl, int stelle) {
+void ClientTabelle::NachSummenOrdnen(const Teiltabelle& teiltabelle, Platz* anfang, std::size_t anzahl, int stelle) {
     if (anzahl < Vergleichsgrenze) {
-        std::sort(anfang, anfang + anzahl, [&haelfte](const Platz& a, const Platz& b) { return SummenVor(haelfte, a, haelfte, b); });
+        std::sort(anfang, anfang + anzahl, [&teiltabelle](const Platz& a, const Platz& b) { return SummenVor(teiltabelle, a, teiltabelle, b); });
         return;
     }
     // the bytes all of them share are passed over: the first that differs
     // is where the sums part
-    const std::uint64_t erste = Absteigend(haelfte.Bytes(anfang[0]));
+    const std::uint64_t erste = Absteigend(teiltabelle.Bytes(anfang[0]));
     std::uint64_t anders = 0;
-    for (std::size_t i = 1; i < anzahl; ++i) anders |= Absteigend(haelfte.Bytes(anfang[i])) ^ erste;
+    for (std::size_t i = 1; i < anzahl; ++i) anders |= Absteigend(teiltabelle.Bytes(anfang[i])) ^ erste;
     anders &= stelle == 7 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * (stelle + 1))) - 1;
     if (anders == 0) {
         // equal sums: the client's bytes decide
-        std::sort(anfang, anfang + anzahl, [&haelfte](const Platz& a, const Platz& b) { return ClientVor(haelfte, a, haelfte, b); });
+        std::sort(anfang, anfang + anzahl, [&teiltabelle](const Platz& a, const Platz& b) { return ClientVor(teiltabelle, a, teiltabelle, b); });
         return;
     }
     stelle = (63 - std::countl_zero(anders)) / 8;
     std::array<std::size_t, 256> zahlen;
     Verteilen(anfang, anzahl,
-              [&haelfte, stelle](const Platz& p) {
-                  return static_cast<std::size_t>(Absteigend(haelfte.Bytes(p)) >> (8 * stelle) & 0xFF);
+              [&teiltabelle, stelle](const Platz& p) {
+                  return static_cast<std::size_t>(Absteigend(teiltabelle.Bytes(p)) >> (8 * stelle) & 0xFF);
               },
               zahlen);
     for (std::size_t z = 0, teil = 0; z < 256; teil += zahlen[z++])
-        if (zahlen[z] > 1) NachSummenOrdnen(haelfte, anfang + teil, zahlen[z], stelle - 1);
+        if (zahlen[z] > 1) NachSummenOrdnen(teiltabelle, anfang + teil, zahlen[z], stelle - 1);
 }
 
 // Many clients are first put into parts of about one size (Groessenteil),
 // each then small enough to be ordered in the processor's cache: a byte at a
 // time from the top, a sum's leading zero bytes would take pass after pass
 // over nearly all of them.
-void ClientTabelle::GrobOrdnen(const Haelfte& haelfte, Platz* anfang, std::size_t anzahl) {
+void ClientTabelle::GrobOrdnen(const Teiltabelle& teiltabelle, Platz* anfang, std::size_t anzahl) {
     if (anzahl < GrobeGrenze) {
-        NachSummenOrdnen(haelfte, anfang, anzahl, 7);
+        NachSummenOrdnen(teiltabelle, anfang, anzahl, 7);
         return;
     }
     static thread_local std::array<std::size_t, Groessenteile> zahlen;
-    Verteilen(anfang, anzahl, [&haelfte](const Platz& p) { return Groessenteil(haelfte.Bytes(p)); }, zahlen);
+    Verteilen(anfang, anzahl, [&teiltabelle](const Platz& p) { return Groessenteil(teiltabelle.Bytes(p)); }, zahlen);
     for (std::size_t z = 0, teil = 0; z < Groessenteile; teil += zahlen[z++])
-        if (zahlen[z] > 1) NachSummenOrdnen(haelfte, anfang + teil, zahlen[z], 7);
+        if (zahlen[z] > 1) NachSummenOrdnen(teiltabelle, anfang + teil, zahlen[z], 7);
 }
 
-void ClientTabelle::Haelfte::Packen() {
+void ClientTabelle::Teiltabelle::Packen() {
     Abarbeiten();
     // the few listed clients by slot, to be met on the way through the slots
     std::vector<std::pair<std::size_t, Gelistet>> gelistet;
@@ -564,21 +584,29 @@ ClientZahlen ClientTabelle::Groesste() noexcept {
 }
 
 std::pair<ClientZahlen, ClientZahlen> ClientTabelle::Spannen() const noexcept {
-    const auto& [a, b] = haelften_[0].Spannen();
-    const auto& [c, d] = haelften_[1].Spannen();
-    return {{{}, std::min(a.Anfragen, c.Anfragen), std::min(a.BytesGesamt, c.BytesGesamt), std::min(a.Downloads, c.Downloads),
-             std::min(a.BytesUeberGrenze, c.BytesUeberGrenze)},
-            {{}, std::max(b.Anfragen, d.Anfragen), std::max(b.BytesGesamt, d.BytesGesamt), std::max(b.Downloads, d.Downloads),
-             std::max(b.BytesUeberGrenze, d.BytesUeberGrenze)}};
+    std::pair<ClientZahlen, ClientZahlen> spannen{Kleinste(), Groesste()};
+    auto& [kleinste, groesste] = spannen;
+    for (const auto& teiltabelle : teiltabellen_) {
+        const auto& [a, b] = teiltabelle->Spannen();
+        kleinste = {{}, std::min(kleinste.Anfragen, a.Anfragen), std::min(kleinste.BytesGesamt, a.BytesGesamt),
+                    std::min(kleinste.Downloads, a.Downloads), std::min(kleinste.BytesUeberGrenze, a.BytesUeberGrenze)};
+        groesste = {{}, std::max(groesste.Anfragen, b.Anfragen), std::max(groesste.BytesGesamt, b.BytesGesamt),
+                    std::max(groesste.Downloads, b.Downloads), std::max(groesste.BytesUeberGrenze, b.BytesUeberGrenze)};
+    }
+    return spannen;
 }
 
-ClientTabelle::Haelfte::Bereich ClientTabelle::Haelfte::Andere() noexcept {
+ClientTabelle::Teiltabelle::Bereich ClientTabelle::Teiltabelle::Andere() noexcept {
     return {plaetze_.get() + gelistetGeordnet_.size(), belegt_ - gelistetGeordnet_.size()};
 }
 
-std::size_t ClientTabelle::Anzahl() const noexcept { return haelften_[0].Anzahl() + haelften_[1].Anzahl(); }
+std::size_t ClientTabelle::Anzahl() const noexcept {
+    std::size_t anzahl = 0;
+    for (const auto& teiltabelle : teiltabellen_) anzahl += teiltabelle->Anzahl();
+    return anzahl;
+}
 
-// Each half packed on a thread of its own, then the unlisted clients ordered
+// Each part table packed on a thread of its own, then the unlisted clients ordered
 // in parts, as many as there are cores; the sections merge them.
 void ClientTabelle::Ordnen() {
     std::vector<std::function<void()>> arbeiten;
@@ -609,22 +637,24 @@ void ClientTabelle::Ordnen() {
             if (f) std::rethrow_exception(f);
         arbeiten.clear();
     };
-    for (Haelfte& haelfte : haelften_) arbeiten.push_back([&haelfte] { haelfte.Packen(); });
+    for (const auto& teiltabelle : teiltabellen_) arbeiten.push_back([&teiltabelle = *teiltabelle] { teiltabelle.Packen(); });
     ausfuehren();
 
     folgen_.clear();
     const std::size_t kerne = FaedenFuer({});
-    for (const Haelfte& haelfte : haelften_)
-        folgen_.push_back({&haelfte, haelfte.Slots(), haelfte.Slots() + haelfte.Gelistete(), true});
-    for (Haelfte& haelfte : haelften_) {
-        const Haelfte::Bereich andere = haelfte.Andere();
-        const std::size_t teile = andere.anzahl >= ZweiterFaden ? (kerne + 1) / 2 : 1;
+    for (const auto& teiltabelle : teiltabellen_)
+        folgen_.push_back({teiltabelle.get(), teiltabelle->Slots(), teiltabelle->Slots() + teiltabelle->Gelistete(), true});
+    for (const auto& zeiger : teiltabellen_) {
+        Teiltabelle& teiltabelle = *zeiger;
+        const Teiltabelle::Bereich andere = teiltabelle.Andere();
+        // about as many parts in all as there are cores
+        const std::size_t teile = andere.anzahl >= ZweiterFaden ? (kerne + teiltabellen_.size() - 1) / teiltabellen_.size() : 1;
         for (std::size_t k = 0; k < teile; ++k) {
             Platz* const anfang = andere.anfang + andere.anzahl * k / teile;
             Platz* const ende = andere.anfang + andere.anzahl * (k + 1) / teile;
-            folgen_.push_back({&haelfte, anfang, ende, false});
-            arbeiten.push_back([&haelfte, anfang, ende] {
-                GrobOrdnen(haelfte, anfang, static_cast<std::size_t>(ende - anfang));
+            folgen_.push_back({&teiltabelle, anfang, ende, false});
+            arbeiten.push_back([&teiltabelle, anfang, ende] {
+                GrobOrdnen(teiltabelle, anfang, static_cast<std::size_t>(ende - anfang));
             });
         }
     }
@@ -635,13 +665,13 @@ void ClientTabelle::Ordnen() {
 std::uint64_t ClientTabelle::Ueber(const Folge& folge, const Platz& platz) noexcept {
     // the unlisted have nothing above the limit
     if (!folge.gelistet) return Absteigend(0);
-    return Absteigend(folge.haelfte->GelistetVon(static_cast<std::size_t>(&platz - folge.haelfte->Slots())).bytes);
+    return Absteigend(folge.teiltabelle->GelistetVon(static_cast<std::size_t>(&platz - folge.teiltabelle->Slots())).bytes);
 }
 
 bool ClientTabelle::Vor(const Folge& fa, const Platz& a, const Folge& fb, const Platz& b) noexcept {
     const std::uint64_t ueberA = Ueber(fa, a), ueberB = Ueber(fb, b);
     if (ueberA != ueberB) return ueberA < ueberB;
-    return SummenVor(*fa.haelfte, a, *fb.haelfte, b);
+    return SummenVor(*fa.teiltabelle, a, *fb.teiltabelle, b);
 }
 
 // Cut where every so many clients of the longest part stand (its share of
@@ -696,7 +726,7 @@ void ClientTabelle::FuerJedenIn(std::size_t abschnitt, const std::function<void(
         const Folge& folge = folgen[k];
         if (folge.anfang == folge.ende) return;
         const Platz& platz = *folge.anfang;
-        koepfe[k] = {{Ueber(folge, platz), Absteigend(folge.haelfte->Bytes(platz)), __builtin_bswap64(platz.schluessel.vorne),
+        koepfe[k] = {{Ueber(folge, platz), Absteigend(folge.teiltabelle->Bytes(platz)), __builtin_bswap64(platz.schluessel.vorne),
                       __builtin_bswap64(platz.schluessel.hinten)},
                      platz.schluessel.Lang()};
     };
@@ -719,12 +749,12 @@ void ClientTabelle::FuerJedenIn(std::size_t abschnitt, const std::function<void(
         if (erste == folgen.size()) return;
         const Folge& folge = folgen[erste];
         const Platz& platz = *folge.anfang;
-        const Haelfte& haelfte = *folge.haelfte;
+        const Teiltabelle& teiltabelle = *folge.teiltabelle;
         if (folge.gelistet) {
-            const Gelistet& g = haelfte.GelistetVon(static_cast<std::size_t>(&platz - haelfte.Slots()));
-            f({haelfte.Text(platz), haelfte.Anfragen(platz), haelfte.Bytes(platz), g.downloads, g.bytes});
+            const Gelistet& g = teiltabelle.GelistetVon(static_cast<std::size_t>(&platz - teiltabelle.Slots()));
+            f({teiltabelle.Text(platz), teiltabelle.Anfragen(platz), teiltabelle.Bytes(platz), g.downloads, g.bytes});
         } else {
-            f({haelfte.Text(platz), haelfte.Anfragen(platz), haelfte.Bytes(platz), 0, 0});
+            f({teiltabelle.Text(platz), teiltabelle.Anfragen(platz), teiltabelle.Bytes(platz), 0, 0});
         }
         ++folgen[erste].anfang;
         kopfMachen(erste);

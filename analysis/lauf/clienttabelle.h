@@ -6,11 +6,12 @@
 // Clients are bytes, as the log holds them: no name is looked up, nothing is
 // cut off (an IPv6 client stays whole). A log may hold millions of them, and
 // every line passes through here, so a client of up to 15 bytes (every IPv4
-// address) is kept in its slot of an open hash table. The clients are in two
-// halves by their hash, each a table of its own: the lines wait in batches
-// and go into each half on a thread of its own, each slot asked for a few
-// lines ahead of its use. Where a run cuts its lines on many threads, each
-// line's key is made there (Vorgemerkt) and only copied into the batches.
+// address) is kept in its slot of an open hash table. The clients are in
+// parts by the top bits of their hash, each a table of its own (two, and on
+// many cores one a core): the lines wait in batches and go into each part on
+// a thread of its own, each slot asked for a few lines ahead of its use.
+// Where a run cuts its lines on many threads, each line's key is made there
+// (Vorgemerkt) and only copied into the batches.
 
 #include <array>
 #include <cstddef>
@@ -37,7 +38,8 @@ struct ClientZahlen {
 
 class ClientTabelle {
 public:
-    ClientTabelle() = default;
+    // teile: the part tables, a power of two up to MeisteTeile; 0: as the cores ask
+    explicit ClientTabelle(std::size_t teile = 0);
     ClientTabelle(const ClientTabelle&) = delete;
     ClientTabelle& operator=(const ClientTabelle&) = delete;
 
@@ -78,7 +80,7 @@ private:
     static std::string_view LangerText(std::string_view lange, std::uint64_t stelle) noexcept;
 
     // A client of up to 15 bytes is its bytes, zero-filled, and 0x40 plus its
-    // length in the last byte. A longer one is its place in its half's
+    // length in the last byte. A longer one is its place in its part's
     // text, with 0x80 in the last byte and the top of its hash before it.
     // All zero: an empty slot, so that fresh memory is an empty table.
     struct Schluessel {
@@ -90,7 +92,7 @@ private:
     // A client's requests and bytes in one word: the requests in the 23 bits
     // below the top one, the bytes in the 40 below those. Where either would
     // not fit (or the bytes are below zero), the top bit is set and the rest
-    // is the figures' place in the half's list of large ones.
+    // is the figures' place in the part's list of large ones.
     struct Platz {
         Schluessel schluessel;
         std::uint64_t zahlen;
@@ -124,9 +126,12 @@ private:
         std::int64_t groesse;
     };
     static constexpr std::size_t Kurz = 15;
-    static constexpr std::size_t Stapelgroesse = std::size_t{1} << 17;
+    // lines the batches of all parts hold together: a part's batch is its share
+    static constexpr std::size_t Stapelzeilen = std::size_t{1} << 18;
+    static constexpr unsigned MeisteTeilbits = 3;
+    static constexpr std::size_t MeisteTeile = std::size_t{1} << MeisteTeilbits;
     struct Stapel {
-        Satz* saetze = nullptr;  // in the half's batch memory
+        Satz* saetze = nullptr;  // in the part's batch memory
         std::size_t anzahl = 0;
         std::string lange;  // its long clients, each behind its 4-byte length
     };
@@ -147,16 +152,18 @@ private:
     static std::uint64_t HashVon(const Schluessel& schluessel) noexcept;
     static Schluessel KurzerSchluessel(std::string_view client) noexcept;
 
-    // The clients whose hash has one top bit: a table of their own, filled on
-    // a thread of its own.
-    class Haelfte {
+    // The clients whose hash has the same top bits: a table of their own,
+    // filled on a thread of its own.
+    class Teiltabelle {
     public:
-        Haelfte();
-        ~Haelfte();
-        Haelfte(const Haelfte&) = delete;
-        Haelfte& operator=(const Haelfte&) = delete;
+        // teilbits: the top bits of the hash that chose this part
+        explicit Teiltabelle(unsigned teilbits);
+        ~Teiltabelle();
+        Teiltabelle(const Teiltabelle&) = delete;
+        Teiltabelle& operator=(const Teiltabelle&) = delete;
 
         Stapel& Fuellend() noexcept { return stapel_[fuellend_]; }
+        std::size_t Stapelgroesse() const noexcept { return stapelgroesse_; }
         // The full batch to the thread that puts it in; lines go to the other.
         void Abgeben();
         // Packs the clients in front, the listed ones first and in order; the
@@ -182,7 +189,8 @@ private:
         }
 
     private:
-        std::size_t Stelle(std::uint64_t hash) const noexcept { return (hash << 1) >> (64 - bits_); }
+        // the hash's bits below those that chose the part
+        std::size_t Stelle(std::uint64_t hash) const noexcept { return (hash << teilbits_) >> (64 - bits_); }
         // The slots hold the clients in the order of their hashes (HashVon),
         // each at or after the slot its hash points to with no empty slot
         // between: a new one goes where it belongs, the ones after it moving
@@ -200,6 +208,8 @@ private:
         // slots past the last one a hash points to, for the runs that end there
         static constexpr std::size_t Ueberhang = 256;
         Plaetze plaetze_;
+        unsigned teilbits_;
+        std::size_t stapelgroesse_;  // lines a batch holds
         unsigned bits_;
         std::size_t kapazitaet_;  // slots in all
         std::size_t belegt_ = 0;
@@ -224,15 +234,15 @@ private:
 
     // A part of the clients in order, to be merged with the others on the way out.
     struct Folge {
-        const Haelfte* haelfte;
+        const Teiltabelle* teiltabelle;
         const Platz* anfang;
         const Platz* ende;
-        bool gelistet;  // the listed ones, their figures in the half
+        bool gelistet;  // the listed ones, their figures in the part
     };
-    static bool ClientVor(const Haelfte& ha, const Platz& a, const Haelfte& hb, const Platz& b) noexcept;
-    static bool SummenVor(const Haelfte& ha, const Platz& a, const Haelfte& hb, const Platz& b) noexcept;
-    static void NachSummenOrdnen(const Haelfte& haelfte, Platz* anfang, std::size_t anzahl, int stelle);
-    static void GrobOrdnen(const Haelfte& haelfte, Platz* anfang, std::size_t anzahl);
+    static bool ClientVor(const Teiltabelle& ta, const Platz& a, const Teiltabelle& tb, const Platz& b) noexcept;
+    static bool SummenVor(const Teiltabelle& ta, const Platz& a, const Teiltabelle& tb, const Platz& b) noexcept;
+    static void NachSummenOrdnen(const Teiltabelle& teiltabelle, Platz* anfang, std::size_t anzahl, int stelle);
+    static void GrobOrdnen(const Teiltabelle& teiltabelle, Platz* anfang, std::size_t anzahl);
     static constexpr std::size_t GrobeGrenze = std::size_t{1} << 14;  // clients from which GrobOrdnen parts them by size first
     static std::uint64_t Ueber(const Folge& folge, const Platz& platz) noexcept;
     // The report's order across parts.
@@ -240,7 +250,8 @@ private:
     void Abschnitteinteilen();
 
     static constexpr std::size_t Abschnittsgroesse = 8192;  // clients of a section, about
-    std::array<Haelfte, 2> haelften_;
+    unsigned teilbits_;
+    std::vector<std::unique_ptr<Teiltabelle>> teiltabellen_;
     std::vector<Folge> folgen_;
 
 public:
@@ -252,7 +263,7 @@ public:
             Satz satz = SatzVon(client, groesse, gelistet);
             if (client.size() > Kurz) [[unlikely]]
                 LangAnhaengen(satz, lange_, client);
-            saetze_[satz.hash >> 63].push_back(satz);
+            saetze_[satz.hash >> (64 - MeisteTeilbits)].push_back(satz);
         }
         void Leeren() noexcept {
             for (std::vector<Satz>& saetze : saetze_) saetze.clear();
@@ -261,8 +272,9 @@ public:
 
     private:
         friend ClientTabelle;
-        std::array<std::vector<Satz>, 2> saetze_;  // by half
-        std::string lange_;  // the long clients of both
+        // by the top bits of the hash, as many as the most part tables take
+        std::array<std::vector<Satz>, MeisteTeile> saetze_;
+        std::string lange_;  // the long clients of all
     };
 
 private:
