@@ -737,16 +737,31 @@ void ClientTabelle::FuerJedenIn(std::size_t abschnitt, const std::function<void(
         if (x.lang || y.lang) return Vor(folgen[a], *folgen[a].anfang, folgen[b], *folgen[b].anfang);
         return x.worte[2] != y.worte[2] ? x.worte[2] < y.worte[2] : x.worte[3] < y.worte[3];
     };
+    // the parts with clients left, as a heap whose first is the one to go
+    // next: many cores leave some dozen parts, most of them empty in most
+    // sections, and every client passes through here
+    std::vector<std::size_t> offen;
     for (std::size_t k = 0; k < folgen.size(); ++k) {
         folgen[k].anfang = grenzen_[abschnitt * folgen.size() + k];
         folgen[k].ende = grenzen_[(abschnitt + 1) * folgen.size() + k];
         kopfMachen(k);
+        if (folgen[k].anfang != folgen[k].ende) offen.push_back(k);
     }
-    for (;;) {
-        std::size_t erste = folgen.size();
-        for (std::size_t k = 0; k < folgen.size(); ++k)
-            if (folgen[k].anfang != folgen[k].ende && (erste == folgen.size() || vor(k, erste))) erste = k;
-        if (erste == folgen.size()) return;
+    const auto spaeter = [&](std::size_t a, std::size_t b) { return vor(b, a); };
+    std::make_heap(offen.begin(), offen.end(), spaeter);
+    // the first part's new head moved down to its place
+    const auto absenken = [&] {
+        for (std::size_t i = 0;;) {
+            std::size_t erste = i;
+            for (const std::size_t kind : {2 * i + 1, 2 * i + 2})
+                if (kind < offen.size() && vor(offen[kind], offen[erste])) erste = kind;
+            if (erste == i) return;
+            std::swap(offen[i], offen[erste]);
+            i = erste;
+        }
+    };
+    while (!offen.empty()) {
+        const std::size_t erste = offen.front();
         const Folge& folge = folgen[erste];
         const Platz& platz = *folge.anfang;
         const Teiltabelle& teiltabelle = *folge.teiltabelle;
@@ -756,8 +771,13 @@ void ClientTabelle::FuerJedenIn(std::size_t abschnitt, const std::function<void(
         } else {
             f({teiltabelle.Text(platz), teiltabelle.Anfragen(platz), teiltabelle.Bytes(platz), 0, 0});
         }
-        ++folgen[erste].anfang;
-        kopfMachen(erste);
+        if (++folgen[erste].anfang == folgen[erste].ende) {
+            offen.front() = offen.back();
+            offen.pop_back();
+        } else {
+            kopfMachen(erste);
+        }
+        absenken();
     }
 }
 
