@@ -35,6 +35,9 @@ messen() {
   local art=$1
   shift
   local anfang ende
+  # the last round's output gone before the clock starts: cutting a file of
+  # hundreds of MB (per client) to nothing is the shell's work, not the run's
+  rm -f "$logs/messung-$art.out"
   anfang=$(date +%s%N)
   /usr/bin/time -o "$logs/zeit" -f "%U %S %M" "$@" >"$logs/messung-$art.out" 2>/dev/null
   ende=$(date +%s%N)
