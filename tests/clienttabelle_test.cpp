@@ -135,6 +135,20 @@ TEST(ClientTabelle, JedeLaenge) {
     for (const std::size_t teile : TeilZahlen) EXPECT_EQ(Auswerten(zeilen, teile), erwartet) << teile << " Teile";
 }
 
+// Enough clients of one sum to be ordered as a group, all of them alike in
+// their first eight bytes: the bytes after those decide, as bytes.
+TEST(ClientTabelle, GleicheSummeHinterDenErstenAchtBytes) {
+    std::vector<Zeile> zeilen;
+    std::vector<Gezaehlt> erwartet;
+    for (int x = 0; x < 200; ++x) {
+        const std::string client = "10.20.30." + std::to_string(x * 7919 % 200);
+        zeilen.push_back({client, 7, false});
+        erwartet.push_back({client, 1, 7, 0, 0});
+    }
+    std::sort(erwartet.begin(), erwartet.end(), [](const Gezaehlt& a, const Gezaehlt& b) { return a.client < b.client; });
+    for (const std::size_t teile : TeilZahlen) EXPECT_EQ(Auswerten(zeilen, teile), erwartet) << teile << " Teile";
+}
+
 // Many clients, short and long, in a random order of lines: the same figures
 // as a plain map counts, through every growth of the table.
 TEST(ClientTabelle, VieleClientsWieEineMap) {

@@ -475,7 +475,16 @@ void ClientTabelle::NachSummenOrdnen(const Teiltabelle& teiltabelle, Platz* anfa
     for (std::size_t i = 1; i < anzahl; ++i) anders |= Absteigend(teiltabelle.Bytes(anfang[i])) ^ erste;
     anders &= stelle == 7 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * (stelle + 1))) - 1;
     if (anders == 0) {
-        // equal sums: the client's bytes decide
+        // equal sums: the client's bytes decide. Where none is long (nearly
+        // always), its words, turned, order as its bytes, as in ClientVor
+        // but without asking at each comparison.
+        if (std::none_of(anfang, anfang + anzahl, [](const Platz& p) { return p.schluessel.Lang(); })) {
+            std::sort(anfang, anfang + anzahl, [](const Platz& a, const Platz& b) {
+                const std::uint64_t x = __builtin_bswap64(a.schluessel.vorne), y = __builtin_bswap64(b.schluessel.vorne);
+                return x != y ? x < y : __builtin_bswap64(a.schluessel.hinten) < __builtin_bswap64(b.schluessel.hinten);
+            });
+            return;
+        }
         std::sort(anfang, anfang + anzahl, [&teiltabelle](const Platz& a, const Platz& b) { return ClientVor(teiltabelle, a, teiltabelle, b); });
         return;
     }
