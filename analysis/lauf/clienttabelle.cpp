@@ -60,12 +60,11 @@ ClientTabelle::Speicher ClientTabelle::SpeicherHolen(std::size_t groesse) {
 
 ClientTabelle::Teiltabelle::Teiltabelle(unsigned teilbits)
     : teilbits_(teilbits),
-      stapelgroesse_(Stapelzeilen >> teilbits),
       bits_(10),
       kapazitaet_((std::size_t{1} << 10) + Ueberhang),
-      stapelspeicher_(new Satz[2 * stapelgroesse_]) {
+      stapelspeicher_(new Satz[2 * Stapelgroesse()]) {
     plaetze_ = Plaetze(static_cast<Platz*>(VorbelegtHolen(kapazitaet_ * sizeof(Platz))), PlaetzeFreigeben{kapazitaet_});
-    for (std::size_t k = 0; k < 2; ++k) stapel_[k].saetze = stapelspeicher_.get() + k * stapelgroesse_;
+    for (std::size_t k = 0; k < 2; ++k) stapel_[k].saetze = stapelspeicher_.get() + k * Stapelgroesse();
 }
 
 // Part tables as the cores ask: one a core (a power of two), so that on many
@@ -402,11 +401,14 @@ constexpr std::size_t ZweiterFaden = std::size_t{1} << 16;
 
 // A short client's words, turned, order as its bytes: 15 bytes zero-filled,
 // then its length.
-bool ClientTabelle::ClientVor(const Teiltabelle& ta, const Platz& a, const Teiltabelle& tb, const Platz& b) noexcept {
-    const Schluessel &x = a.schluessel, &y = b.schluessel;
-    if (x.Lang() || y.Lang()) return ta.Text(a) < tb.Text(b);
+bool ClientTabelle::KurzVor(const Schluessel& x, const Schluessel& y) noexcept {
     if (x.vorne != y.vorne) return __builtin_bswap64(x.vorne) < __builtin_bswap64(y.vorne);
     return __builtin_bswap64(x.hinten) < __builtin_bswap64(y.hinten);
+}
+
+bool ClientTabelle::ClientVor(const Teiltabelle& ta, const Platz& a, const Teiltabelle& tb, const Platz& b) noexcept {
+    if (a.schluessel.Lang() || b.schluessel.Lang()) return ta.Text(a) < tb.Text(b);
+    return KurzVor(a.schluessel, b.schluessel);
 }
 
 bool ClientTabelle::SummenVor(const Teiltabelle& ta, const Platz& a, const Teiltabelle& tb, const Platz& b) noexcept {
@@ -476,13 +478,9 @@ void ClientTabelle::NachSummenOrdnen(const Teiltabelle& teiltabelle, Platz* anfa
     anders &= stelle == 7 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * (stelle + 1))) - 1;
     if (anders == 0) {
         // equal sums: the client's bytes decide. Where none is long (nearly
-        // always), its words, turned, order as its bytes, as in ClientVor
-        // but without asking at each comparison.
+        // always), by KurzVor, not asking at each comparison as ClientVor does.
         if (std::none_of(anfang, anfang + anzahl, [](const Platz& p) { return p.schluessel.Lang(); })) {
-            std::sort(anfang, anfang + anzahl, [](const Platz& a, const Platz& b) {
-                const std::uint64_t x = __builtin_bswap64(a.schluessel.vorne), y = __builtin_bswap64(b.schluessel.vorne);
-                return x != y ? x < y : __builtin_bswap64(a.schluessel.hinten) < __builtin_bswap64(b.schluessel.hinten);
-            });
+            std::sort(anfang, anfang + anzahl, [](const Platz& a, const Platz& b) { return KurzVor(a.schluessel, b.schluessel); });
             return;
         }
         std::sort(anfang, anfang + anzahl, [&teiltabelle](const Platz& a, const Platz& b) { return ClientVor(teiltabelle, a, teiltabelle, b); });
@@ -563,16 +561,10 @@ void ClientTabelle::Teiltabelle::Packen() {
     }
     std::copy(gelisteteGeordnet.begin(), gelisteteGeordnet.end(), plaetze_.get());
 
-    // (references, not a structured binding: a lambda may not capture one in every compiler)
-    auto& kleinste = spannen_.first;
-    auto& groesste = spannen_.second;
-    kleinste = Kleinste();
-    groesste = Groesste();
+    spannen_ = {Kleinste(), Groesste()};
     const auto nehmen = [&](std::int64_t anfragen, std::int64_t bytes, const Gelistet& g) {
-        kleinste = {{}, std::min(kleinste.Anfragen, anfragen), std::min(kleinste.BytesGesamt, bytes),
-                    std::min(kleinste.Downloads, g.downloads), std::min(kleinste.BytesUeberGrenze, g.bytes)};
-        groesste = {{}, std::max(groesste.Anfragen, anfragen), std::max(groesste.BytesGesamt, bytes),
-                    std::max(groesste.Downloads, g.downloads), std::max(groesste.BytesUeberGrenze, g.bytes)};
+        const ClientZahlen zahlen{{}, anfragen, bytes, g.downloads, g.bytes};
+        SpannenErweitern(spannen_, zahlen, zahlen);
     };
     for (std::size_t k = 0; k < gelistetGeordnet_.size(); ++k)
         nehmen(Anfragen(plaetze_[k]), Bytes(plaetze_[k]), gelistetGeordnet_[k]);
@@ -592,15 +584,20 @@ ClientZahlen ClientTabelle::Groesste() noexcept {
     return {{}, t, t, t, t};
 }
 
+void ClientTabelle::SpannenErweitern(std::pair<ClientZahlen, ClientZahlen>& spannen, const ClientZahlen& klein,
+                                     const ClientZahlen& gross) noexcept {
+    auto& [kleinste, groesste] = spannen;
+    kleinste = {{}, std::min(kleinste.Anfragen, klein.Anfragen), std::min(kleinste.BytesGesamt, klein.BytesGesamt),
+                std::min(kleinste.Downloads, klein.Downloads), std::min(kleinste.BytesUeberGrenze, klein.BytesUeberGrenze)};
+    groesste = {{}, std::max(groesste.Anfragen, gross.Anfragen), std::max(groesste.BytesGesamt, gross.BytesGesamt),
+                std::max(groesste.Downloads, gross.Downloads), std::max(groesste.BytesUeberGrenze, gross.BytesUeberGrenze)};
+}
+
 std::pair<ClientZahlen, ClientZahlen> ClientTabelle::Spannen() const noexcept {
     std::pair<ClientZahlen, ClientZahlen> spannen{Kleinste(), Groesste()};
-    auto& [kleinste, groesste] = spannen;
     for (const auto& teiltabelle : teiltabellen_) {
-        const auto& [a, b] = teiltabelle->Spannen();
-        kleinste = {{}, std::min(kleinste.Anfragen, a.Anfragen), std::min(kleinste.BytesGesamt, a.BytesGesamt),
-                    std::min(kleinste.Downloads, a.Downloads), std::min(kleinste.BytesUeberGrenze, a.BytesUeberGrenze)};
-        groesste = {{}, std::max(groesste.Anfragen, b.Anfragen), std::max(groesste.BytesGesamt, b.BytesGesamt),
-                    std::max(groesste.Downloads, b.Downloads), std::max(groesste.BytesUeberGrenze, b.BytesUeberGrenze)};
+        const auto& [klein, gross] = teiltabelle->Spannen();
+        SpannenErweitern(spannen, klein, gross);
     }
     return spannen;
 }

@@ -148,6 +148,9 @@ private:
     // where the smallest and the largest figures start from
     static ClientZahlen Kleinste() noexcept;
     static ClientZahlen Groesste() noexcept;
+    // spannen widened by the smallest and the largest figures of others
+    static void SpannenErweitern(std::pair<ClientZahlen, ClientZahlen>& spannen, const ClientZahlen& klein,
+                                 const ClientZahlen& gross) noexcept;
     static std::uint64_t TextHash(std::string_view text) noexcept;
     static std::uint64_t HashVon(const Schluessel& schluessel) noexcept;
     static Schluessel KurzerSchluessel(std::string_view client) noexcept;
@@ -163,7 +166,8 @@ private:
         Teiltabelle& operator=(const Teiltabelle&) = delete;
 
         Stapel& Fuellend() noexcept { return stapel_[fuellend_]; }
-        std::size_t Stapelgroesse() const noexcept { return stapelgroesse_; }
+        // lines a batch holds: the part's share of Stapelzeilen
+        std::size_t Stapelgroesse() const noexcept { return Stapelzeilen >> teilbits_; }
         // The full batch to the thread that puts it in; lines go to the other.
         void Abgeben();
         // Packs the clients in front, the listed ones first and in order; the
@@ -209,7 +213,6 @@ private:
         static constexpr std::size_t Ueberhang = 256;
         Plaetze plaetze_;
         unsigned teilbits_;
-        std::size_t stapelgroesse_;  // lines a batch holds
         unsigned bits_;
         std::size_t kapazitaet_;  // slots in all
         std::size_t belegt_ = 0;
@@ -239,6 +242,8 @@ private:
         const Platz* ende;
         bool gelistet;  // the listed ones, their figures in the part
     };
+    // Two short clients in the order of their bytes: their words, turned.
+    static bool KurzVor(const Schluessel& x, const Schluessel& y) noexcept;
     static bool ClientVor(const Teiltabelle& ta, const Platz& a, const Teiltabelle& tb, const Platz& b) noexcept;
     static bool SummenVor(const Teiltabelle& ta, const Platz& a, const Teiltabelle& tb, const Platz& b) noexcept;
     static void NachSummenOrdnen(const Teiltabelle& teiltabelle, Platz* anfang, std::size_t anzahl, int stelle);
