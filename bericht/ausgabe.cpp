@@ -475,9 +475,7 @@ void ZahlenTextSchreiben(std::FILE* aus, const Abschnitte<Zahlen>& zeilen,
         }
         zeile.EndeBei(p);
         if (danach) {
-            std::string maskiert;
-            MaskiertAnhaengen(maskiert, nach);
-            zeile.Anhaengen(maskiert);
+            zeile.Anhaengen(SteuerzeichenMaskiert(nach));
         } else {
             const std::string_view text = zeile;
             std::size_t ende = text.size();
