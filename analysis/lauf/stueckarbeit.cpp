@@ -287,10 +287,7 @@ void Stueckarbeit::ClientsSchneiden(Stueck& stueck, std::string_view zeilen, Stu
             stueck.Clients.Zeile(schnitt.Client(zeilen, k), stueck.Groessen[k], false);
             continue;
         }
-        const Anfrage anfrage = SonderzeileZaehlen(stueck, k, Stueckschnitt::Zeile(zeilen, sonderzeilen[naechste++]));
-        const bool gelistet = anfrage.Groesse > grenze_;
-        if (gelistet) stueck.Ueber = Aufsummieren(stueck.Ueber, anfrage.Groesse);
-        stueck.Clients.Zeile(anfrage.Client, anfrage.Groesse, gelistet);
+        ClientZaehlen(stueck, SonderzeileZaehlen(stueck, k, Stueckschnitt::Zeile(zeilen, sonderzeilen[naechste++])));
     }
     // the clients are copied out: the reader may have its block back now
     stueck.Halter.reset();
@@ -302,11 +299,14 @@ Anfrage Stueckarbeit::ZeileAnhaengen(Stueck& stueck, const GepolsterteZeile& zei
     return SonderzeileZaehlen(stueck, static_cast<std::uint32_t>(stueck.Groessen.size() - 1), zeile);
 }
 
-void Stueckarbeit::ClientAufnehmen(Stueck& stueck, const GepolsterteZeile& zeile) const {
-    const Anfrage anfrage = ZeileAnhaengen(stueck, zeile);
+void Stueckarbeit::ClientZaehlen(Stueck& stueck, const Anfrage& anfrage) const {
     const bool gelistet = anfrage.Groesse > grenze_;
     if (gelistet) stueck.Ueber = Aufsummieren(stueck.Ueber, anfrage.Groesse);
     stueck.Clients.Zeile(anfrage.Client, anfrage.Groesse, gelistet);
+}
+
+void Stueckarbeit::ClientAufnehmen(Stueck& stueck, const GepolsterteZeile& zeile) const {
+    ClientZaehlen(stueck, ZeileAnhaengen(stueck, zeile));
 }
 
 Stueck::Eintrag& Stueckarbeit::Eintragen(Stueck& stueck, std::size_t nummer, const GepolsterteZeile& zeile,

@@ -158,6 +158,8 @@ private:
     // A line cut whole on the run's thread, appended to the piece's records.
     static Anfrage ZeileAnhaengen(Stueck& stueck, const GepolsterteZeile& zeile);
     void ClientsSchneiden(Stueck& stueck, std::string_view zeilen, Stueckschnitt& schnitt) const;
+    // A line cut whole, its client and size (and bytes above the limit) into the piece's.
+    void ClientZaehlen(Stueck& stueck, const Anfrage& anfrage) const;
     // A line for a run per client, into the piece's records.
     void ClientAufnehmen(Stueck& stueck, const GepolsterteZeile& zeile) const;
     // The oldest piece no thread has taken, cut outside the lock (held on entry and return).
