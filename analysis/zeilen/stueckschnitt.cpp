@@ -133,6 +133,12 @@ struct Lauf {
     return anfang;
 }
 
+// Where line nummer begins, by the breaks listed before it.
+[[gnu::always_inline]] inline std::size_t ZeilenAnfang(const char* d, const std::uint32_t* enden, std::uint32_t nummer,
+                                                       std::size_t laenge) noexcept {
+    return nummer == 0 ? 0 : NaechsterAnfang(d, enden[nummer - 1], laenge);
+}
+
 // The first pass over the marked piece: each line's fields found by the
 // marks, a chain of searches each waiting for the one before, its size left
 // as the field's digits where they are plain. Lines without a quote become
@@ -209,9 +215,8 @@ struct Lauf {
 
 // Line nummer, whose size is above the limit, a Sonderzeile.
 [[gnu::noinline]] void UeberGrenzeMerken(const Gang& gang, std::uint32_t nummer) noexcept {
-    const std::uint32_t* const enden = gang.marken.enden;
-    const std::size_t anfang = nummer == 0 ? 0 : NaechsterAnfang(gang.text, enden[nummer - 1], gang.laenge);
-    const std::size_t ende = enden[nummer];
+    const std::size_t anfang = ZeilenAnfang(gang.text, gang.marken.enden, nummer, gang.laenge);
+    const std::size_t ende = gang.marken.enden[nummer];
     Merken(gang.sonderzeilen, nummer, anfang, ende, Naechste(gang.marken.quote, anfang, ende));
 }
 
@@ -385,9 +390,8 @@ Stueckschnitt::Summen Stueckschnitt::Schneiden(std::string_view stueck, std::int
 }
 
 std::string_view Stueckschnitt::Client(std::string_view stueck, std::uint32_t nummer) const noexcept {
-    const std::uint32_t* const enden = enden_.get();
-    const std::size_t anfang = nummer == 0 ? 0 : NaechsterAnfang(stueck.data(), enden[nummer - 1], laenge_);
-    const std::size_t quote = Naechste(quote_.data(), anfang, enden[nummer]);
+    const std::size_t anfang = ZeilenAnfang(stueck.data(), enden_.get(), nummer, laenge_);
+    const std::size_t quote = Naechste(quote_.data(), anfang, enden_[nummer]);
     const std::size_t bis = anfang + std::min(quote - anfang, ClientHoechstens);
     return stueck.substr(anfang, std::min(Naechste(leer_.data(), anfang, bis), bis) - anfang);
 }
