@@ -38,6 +38,8 @@ for ((runde = 1; runde <= runden; ++runde)); do
   messen clients "$bericht" --je-client "$log"
   messen bericht2 taskset -c "$zwei" "$bericht" "$log"
   messen clients2 taskset -c "$zwei" "$bericht" --je-client "$log"
+  # the floor any run per client stands on: only writing its output to a file
+  messen schreiben2 taskset -c "$zwei" cat "$logs/messung-clients2.out"
   [ -z "${NETZKAMM_VERGLEICH:-}" ] || messen vergleich "$NETZKAMM_VERGLEICH/bericht/netzkamm-bericht" --je-client "$log"
 done
 last_nachher=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -58,6 +60,8 @@ zahlen() {
 }
 zahlen "Alle $(nproc) Kerne" ""
 zahlen "Zwei Kerne ($zwei)" 2
+awk -v s="$zeit_schreiben2" -v b="$zeit_bericht2" -v m="$(du -m "$logs/messung-clients2.out" | cut -f1)" \
+  'BEGIN { printf "    Nur die Ausgabe (%d MB) in eine Datei schreiben (cat): %s s, %.2f x Bericht\n", m, s, s / b }'
 if [ -n "${NETZKAMM_VERGLEICH:-}" ]; then
   cmp -s "$logs/messung-clients.out" "$logs/messung-vergleich.out" && gleich="dieselbe Ausgabe" || gleich="FEHLER: andere Ausgabe"
   echo "  Vergleich $NETZKAMM_VERGLEICH --je-client: $zeit_vergleich s (CPU $cpu_vergleich s), Spitzenspeicher $((speicher_vergleich / 1024)) MB, $gleich"
