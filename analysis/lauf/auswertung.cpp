@@ -38,18 +38,15 @@ Stueckende PlainStueckeLesen(Logdatei& datei, std::int64_t grenze, const std::at
             !abbruch.load(std::memory_order_relaxed)) {
             const Zaehler davor = zaehler;
             // the sizes and lines without a request before line zeile of the
-            // piece, summed from the nearer end (from the back only where the
-            // piece's sum is not held at the bound)
+            // piece, summed on from the 10000th line before (they come in order)
+            std::size_t summiertBis = 0;
+            std::int64_t summeDavor = 0, ohneAnfrageDavor = 0;
             const auto vorZeile = [&](std::size_t zeile) {
-                std::int64_t summe = 0, ohneAnfrage = 0;
-                const bool vonHinten =
-                    2 * zeile > n && stueck.Summe < std::numeric_limits<std::int64_t>::max();
-                for (std::size_t i = vonHinten ? zeile : 0; i < (vonHinten ? n : zeile); ++i) {
-                    summe = Aufsummieren(summe, stueck.Groessen[i]);
-                    ohneAnfrage += stueck.Erkannt[i] ? 0 : 1;
+                for (; summiertBis < zeile; ++summiertBis) {
+                    summeDavor = Aufsummieren(summeDavor, stueck.Groessen[summiertBis]);
+                    ohneAnfrageDavor += stueck.Erkannt[summiertBis] ? 0 : 1;
                 }
-                if (vonHinten) return std::pair{stueck.Summe - summe, stueck.OhneAnfrage - ohneAnfrage};
-                return std::pair{summe, ohneAnfrage};
+                return std::pair{summeDavor, ohneAnfrageDavor};
             };
             const auto stehen = [&](std::size_t zeile, std::int64_t summe, std::int64_t ohneAnfrage) {
                 zaehler.Zeilennummer = davor.Zeilennummer + static_cast<std::int64_t>(zeile) + 1;
